@@ -1,0 +1,54 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Console reporter that also keeps each benchmark's time per iteration, so a
+// run can print ratios against a baseline measured in the same run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                _times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Prints "name / baseline = ratio (target ≤ limit)"; limit 0 prints no target.
+    void printRatio(const std::string &name, const std::string &baseline, double limit = 0) const
+    {
+        const auto a = _times.find(name);
+        const auto b = _times.find(baseline);
+        if (a == _times.end() || b == _times.end() || b->second <= 0)
+            return;
+        const double ratio = a->second / b->second;
+        if (limit > 0)
+            std::printf("ratio %s / %s = %.3f (target <= %.2f: %s)\n", name.c_str(), baseline.c_str(), ratio, limit,
+                        ratio <= limit ? "met" : "MISSED");
+        else
+            std::printf("ratio %s / %s = %.3f\n", name.c_str(), baseline.c_str(), ratio);
+    }
+
+private:
+    std::map<std::string, double> _times;
+};
+
+// Runs the registered benchmarks, then prints each ratio.
+inline int runWithRatios(int argc, char **argv,
+                         const std::vector<std::pair<std::pair<std::string, std::string>, double>> &ratios)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const auto &[pair, limit] : ratios)
+        reporter.printRatio(pair.first, pair.second, limit);
+    benchmark::Shutdown();
+    return 0;
+}

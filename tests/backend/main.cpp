@@ -1,0 +1,29 @@
+// The stand-in backend in demo mode, for running the client locally.
+#include "demo_backend.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Orvane stand-in backend (demo data) on 127.0.0.1"));
+    parser.addHelpOption();
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0 picks one)."),
+                                  QStringLiteral("port"), QStringLiteral("8765"));
+    parser.addOption(portOption);
+    parser.process(app);
+
+    StandInBackend server;
+    if (server.start(quint16(parser.value(portOption).toUInt())) == 0) {
+        std::fprintf(stderr, "orvane-backend: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(portOption)));
+        return 1;
+    }
+    DemoBackend demo(server);
+    std::printf("orvane-backend listening on %s\n", qPrintable(server.baseUrl().toString()));
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class StandInBackend;
+
+// What a screen gets to build itself: the demo backend it may talk to.
+struct ScreenshotContext {
+    StandInBackend &backend;
+};
+
+struct ScreenshotEntry {
+    QString name; // file name without ".png"
+    QSize size;
+    std::function<std::unique_ptr<QWidget>(ScreenshotContext &)> make;
+    int settleMs = 200; // event-loop time before the grab, for loads and animations
+};
+
+// Every screen of the application, registered once in screens.cpp.
+const std::vector<ScreenshotEntry> &screenshotEntries();

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+class QNetworkReply;
+
+// Points HOME and the XDG folders at a fresh temporary directory while it lives,
+// so a test never touches the real user's files.
+class TemporaryHome {
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+    TemporaryHome(const TemporaryHome &) = delete;
+    TemporaryHome &operator=(const TemporaryHome &) = delete;
+
+    QString path() const { return _dir.path(); }
+
+private:
+    QTemporaryDir _dir;
+    QList<QPair<QByteArray, QByteArray>> _saved;
+};
+
+// Runs the event loop until the reply finishes; false when it does not within the time.
+bool waitForFinished(QNetworkReply *reply, int timeoutMs = 10000);
+
+// Reads a whole file; empty when it cannot be read.
+QByteArray readFile(const QString &path);
