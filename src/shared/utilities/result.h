@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -28,4 +29,18 @@ public:
 
 private:
     std::variant<T, Error> _state;
+};
+
+// A success, or a failure with its message, for operations that give no value.
+class Status {
+public:
+    Status() = default;
+    Status(Error error) : _error(std::move(error)) {}
+
+    bool ok() const { return !_error; }
+    explicit operator bool() const { return ok(); }
+    QString error() const { return _error ? _error->message : QString(); }
+
+private:
+    std::optional<Error> _error;
 };
