@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,22 +22,41 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Prints "name / baseline = ratio (target ≤ limit)"; limit 0 prints no target.
+    // Prints "name / baseline = ratio (target <= limit)"; limit 0 prints no target.
     void printRatio(const std::string &name, const std::string &baseline, double limit = 0) const
+    {
+        if (const auto times = _pair(name, baseline))
+            _print("ratio " + name + " / " + baseline, times->first / times->second, limit);
+    }
+
+    // For a benchmark that does the baseline's work and more: the added cost
+    // as a ratio of the baseline, (t(name) - t(baseline)) / t(baseline).
+    void printAddedCostRatio(const std::string &name, const std::string &baseline, double limit = 0) const
+    {
+        if (const auto times = _pair(name, baseline))
+            _print("added cost (" + name + " - " + baseline + ") / " + baseline,
+                   (times->first - times->second) / times->second, limit);
+    }
+
+private:
+    std::optional<std::pair<double, double>> _pair(const std::string &name, const std::string &baseline) const
     {
         const auto a = _times.find(name);
         const auto b = _times.find(baseline);
         if (a == _times.end() || b == _times.end() || b->second <= 0)
-            return;
-        const double ratio = a->second / b->second;
-        if (limit > 0)
-            std::printf("ratio %s / %s = %.3f (target <= %.2f: %s)\n", name.c_str(), baseline.c_str(), ratio, limit,
-                        ratio <= limit ? "met" : "MISSED");
-        else
-            std::printf("ratio %s / %s = %.3f\n", name.c_str(), baseline.c_str(), ratio);
+            return std::nullopt;
+        return std::pair(a->second, b->second);
     }
 
-private:
+    static void _print(const std::string &label, double ratio, double limit)
+    {
+        if (limit > 0)
+            std::printf("%s = %.3f (target <= %.2f: %s)\n", label.c_str(), ratio, limit,
+                        ratio <= limit ? "met" : "MISSED");
+        else
+            std::printf("%s = %.3f\n", label.c_str(), ratio);
+    }
+
     std::map<std::string, double> _times;
 };
 

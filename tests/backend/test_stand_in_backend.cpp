@@ -1,5 +1,5 @@
-#include "stand_in_backend.h"
 #include "demo_backend.h"
+#include "stand_in_backend.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
@@ -163,8 +163,8 @@ void TestStandInBackend::multipartPartsAreLogged()
     filePart.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
     filePart.setBody(QByteArray("\x89PNG\r\n\x1a\nrest", 12));
     multipart->append(filePart);
-    std::unique_ptr<QNetworkReply> reply(
-        _network->post(QNetworkRequest(_server->baseUrl().resolved(QUrl(QStringLiteral("api/upload-image")))), multipart));
+    std::unique_ptr<QNetworkReply> reply(_network->post(
+        QNetworkRequest(_server->baseUrl().resolved(QUrl(QStringLiteral("api/upload-image")))), multipart));
     multipart->setParent(reply.get());
     QVERIFY(waitForFinished(reply.get()));
 

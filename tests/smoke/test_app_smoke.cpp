@@ -23,10 +23,12 @@ void TestAppSmoke::startsShowsWindowAndQuitsCleanly()
     QVERIFY2(app.waitForStarted(10000), qPrintable(app.errorString()));
 
     QByteArray output;
-    QVERIFY(QTest::qWaitFor([&] {
-        output += app.readAll();
-        return output.contains("Orvane started") || app.state() == QProcess::NotRunning;
-    }, 60000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            output += app.readAll();
+            return output.contains("Orvane started") || app.state() == QProcess::NotRunning;
+        },
+        60000));
     QVERIFY2(app.state() == QProcess::Running, output.constData());
 
     app.terminate();

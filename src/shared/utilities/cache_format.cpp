@@ -20,22 +20,23 @@ bool isMissing(const Json::Object &object, std::string_view key)
 
 } // namespace
 
-Result<Json::Object> CacheFormat::normalize(const Json::Value &raw, const Json::Value &lastUpdated)
+Result<Json::Object> CacheFormat::normalize(Json::Value raw, const Json::Value &lastUpdated)
 {
     Json::Object page{{"data", Json::Array()}};
-    const Json::Object *source = raw.if_object();
+    Json::Object *source = raw.if_object();
 
+    // The rows are moved out of the source; its other top-level keys stay readable.
     if (source) {
-        const Json::Value *data = source->if_contains("data");
+        Json::Value *data = source->if_contains("data");
         if (data && data->is_object()) {
-            page = data->get_object();
+            page = std::move(data->get_object());
         } else if (data) {
-            page["data"] = *data;
-        } else if (const Json::Array *items = Json::array(*source, "items")) {
-            page["data"] = *items;
+            page["data"] = std::move(*data);
+        } else if (Json::Value *items = source->if_contains("items"); items && items->is_array()) {
+            page["data"] = std::move(*items);
         }
-    } else if (const Json::Array *rows = raw.if_array()) {
-        page["data"] = *rows;
+    } else if (raw.is_array()) {
+        page["data"] = std::move(raw);
     }
 
     if (isMissing(page, "data"))
@@ -62,7 +63,7 @@ Result<Json::Object> CacheFormat::normalize(const Json::Value &raw, const Json::
     if (!lastUpdated.is_null()) {
         entry["lastUpdated"] = lastUpdated;
     } else if (source && !isMissing(*source, "lastUpdated")) {
-        entry["lastUpdated"] = source->at("lastUpdated");
+        entry["lastUpdated"] = std::move(source->at("lastUpdated"));
     }
     return entry;
 }

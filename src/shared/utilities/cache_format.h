@@ -8,6 +8,7 @@
 class CacheFormat {
 public:
     // Builds a new cached page entry from any server answer or earlier entry.
-    // Fails only when "data" is neither a list, a map nor null.
-    static Result<Json::Object> normalize(const Json::Value &raw, const Json::Value &lastUpdated = nullptr);
+    // Fails only when "data" is neither a list, a map nor null. Hand over a
+    // value you no longer need (std::move) and its rows are moved, not copied.
+    static Result<Json::Object> normalize(Json::Value raw, const Json::Value &lastUpdated = nullptr);
 };

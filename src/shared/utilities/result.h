@@ -11,8 +11,7 @@ struct Error {
     QString message;
 };
 
-template <typename T>
-class Result {
+template <typename T> class Result {
 public:
     Result(T value) : _state(std::move(value)) {}
     Result(Error error) : _state(std::move(error)) {}

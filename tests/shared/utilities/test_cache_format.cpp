@@ -32,31 +32,53 @@ void TestCacheFormat::normalize_data()
     QTest::addColumn<QString>("lastUpdated");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("bare list") << R"([{"id":1},{"id":2},{"id":3}])" << "null"
+    QTest::newRow("bare list")
+        << R"([{"id":1},{"id":2},{"id":3}])"
+        << "null"
         << R"({"data":{"data":[{"id":1},{"id":2},{"id":3}],"last_page":1,"per_page":3,"current_page":1,"total":3}})";
-    QTest::newRow("data list with outer counters") << R"({"data":[{"id":1},{"id":2}],"last_page":4,"total":70})" << "null"
+    QTest::newRow("data list with outer counters")
+        << R"({"data":[{"id":1},{"id":2}],"last_page":4,"total":70})"
+        << "null"
         << R"({"data":{"data":[{"id":1},{"id":2}],"last_page":4,"per_page":2,"current_page":1,"total":70}})";
-    QTest::newRow("nested page keeps its own keys") << R"({"data":{"data":[{"id":1}],"current_page":2,"from":11}})" << "null"
+    QTest::newRow("nested page keeps its own keys")
+        << R"({"data":{"data":[{"id":1}],"current_page":2,"from":11}})"
+        << "null"
         << R"({"data":{"data":[{"id":1}],"current_page":2,"from":11,"last_page":1,"per_page":1,"total":1}})";
-    QTest::newRow("outer total fills nested page") << R"({"data":{"data":[{"id":1}]},"total":40})" << "null"
+    QTest::newRow("outer total fills nested page")
+        << R"({"data":{"data":[{"id":1}]},"total":40})"
+        << "null"
         << R"({"data":{"data":[{"id":1}],"last_page":1,"per_page":1,"current_page":1,"total":40}})";
-    QTest::newRow("null counter in page takes the outer one") << R"({"data":{"data":[],"total":null},"total":9})" << "null"
+    QTest::newRow("null counter in page takes the outer one")
+        << R"({"data":{"data":[],"total":null},"total":9})"
+        << "null"
         << R"({"data":{"data":[],"total":9,"last_page":1,"per_page":0,"current_page":1}})";
-    QTest::newRow("items") << R"({"items":[{"id":1},{"id":2}]})" << "null"
+    QTest::newRow("items")
+        << R"({"items":[{"id":1},{"id":2}]})"
+        << "null"
         << R"({"data":{"data":[{"id":1},{"id":2}],"last_page":1,"per_page":2,"current_page":1,"total":2}})";
-    QTest::newRow("data null") << R"({"data":null})" << "null"
-        << R"({"data":{"data":[],"last_page":1,"per_page":0,"current_page":1,"total":0}})";
-    QTest::newRow("empty map") << "{}" << "null"
-        << R"({"data":{"data":[],"last_page":1,"per_page":0,"current_page":1,"total":0}})";
-    QTest::newRow("null raw") << "null" << "null"
-        << R"({"data":{"data":[],"last_page":1,"per_page":0,"current_page":1,"total":0}})";
-    QTest::newRow("text raw") << R"("oops")" << "null"
-        << R"({"data":{"data":[],"last_page":1,"per_page":0,"current_page":1,"total":0}})";
-    QTest::newRow("argument wins over raw lastUpdated") << R"({"data":[],"lastUpdated":"old"})" << R"("2026-12-15 10:00:00")"
+    QTest::newRow("data null") << R"({"data":null})"
+                               << "null"
+                               << R"({"data":{"data":[],"last_page":1,"per_page":0,"current_page":1,"total":0}})";
+    QTest::newRow("empty map") << "{}"
+                               << "null"
+                               << R"({"data":{"data":[],"last_page":1,"per_page":0,"current_page":1,"total":0}})";
+    QTest::newRow("null raw") << "null"
+                              << "null"
+                              << R"({"data":{"data":[],"last_page":1,"per_page":0,"current_page":1,"total":0}})";
+    QTest::newRow("text raw") << R"("oops")"
+                              << "null"
+                              << R"({"data":{"data":[],"last_page":1,"per_page":0,"current_page":1,"total":0}})";
+    QTest::newRow("argument wins over raw lastUpdated")
+        << R"({"data":[],"lastUpdated":"old"})"
+        << R"("2026-12-15 10:00:00")"
         << R"({"data":{"data":[],"last_page":1,"per_page":0,"current_page":1,"total":0},"lastUpdated":"2026-12-15 10:00:00"})";
-    QTest::newRow("raw lastUpdated kept") << R"({"data":[],"lastUpdated":"old"})" << "null"
+    QTest::newRow("raw lastUpdated kept")
+        << R"({"data":[],"lastUpdated":"old"})"
+        << "null"
         << R"({"data":{"data":[],"last_page":1,"per_page":0,"current_page":1,"total":0},"lastUpdated":"old"})";
-    QTest::newRow("null raw lastUpdated left out") << R"({"data":[],"lastUpdated":null})" << "null"
+    QTest::newRow("null raw lastUpdated left out")
+        << R"({"data":[],"lastUpdated":null})"
+        << "null"
         << R"({"data":{"data":[],"last_page":1,"per_page":0,"current_page":1,"total":0}})";
     QTest::newRow("sync form drops metadata")
         << R"({"data":{"data":[{"id":5}],"last_page":2,"per_page":1,"current_page":1,"total":2},"metadata":{"last_updated":"t","dataKey":"TicketF3P1","version":"1.0"}})"

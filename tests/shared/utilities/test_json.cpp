@@ -24,8 +24,8 @@ private slots:
 
 void TestJson::mapTextOfMixedValues()
 {
-    const auto value = Json::parse(
-        R"({"a":1,"b":2.5,"c":100.0,"d":1e21,"e":1e-7,"f":"x y","g":null,"h":[true,false],"i":{}})"s);
+    const auto value =
+        Json::parse(R"({"a":1,"b":2.5,"c":100.0,"d":1e21,"e":1e-7,"f":"x y","g":null,"h":[true,false],"i":{}})"s);
     QVERIFY(value);
     QCOMPARE(QString::fromStdString(Json::mapText(*value)),
              QStringLiteral("{a: 1, b: 2.5, c: 100.0, d: 1e+21, e: 1e-7, f: x y, g: null, h: [true, false], i: {}}"));
@@ -77,11 +77,16 @@ void TestJson::wireWriterKeepsRealsAndEscapes_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("whole real stays real") << R"({"amount":12.0,"count":12})" << R"({"amount":12.0,"count":12})";
-    QTest::newRow("escapes") << R"(["a\"b\\c\n\t\u0001"])" << R"(["a\"b\\c\n\t\u0001"])";
-    QTest::newRow("unicode kept raw") << R"(["مرحبا","é"])" << R"(["مرحبا","é"])";
-    QTest::newRow("big unsigned") << R"([18446744073709551615])" << R"([18446744073709551615])";
-    QTest::newRow("nested empty") << R"({"a":[],"b":{},"c":null,"d":false})" << R"({"a":[],"b":{},"c":null,"d":false})";
+    QTest::newRow("whole real stays real") << R"({"amount":12.0,"count":12})"
+                                           << R"({"amount":12.0,"count":12})";
+    QTest::newRow("escapes") << R"(["a\"b\\c\n\t\u0001"])"
+                             << R"(["a\"b\\c\n\t\u0001"])";
+    QTest::newRow("unicode kept raw") << R"(["مرحبا","é"])"
+                                      << R"(["مرحبا","é"])";
+    QTest::newRow("big unsigned") << R"([18446744073709551615])"
+                                  << R"([18446744073709551615])";
+    QTest::newRow("nested empty") << R"({"a":[],"b":{},"c":null,"d":false})"
+                                  << R"({"a":[],"b":{},"c":null,"d":false})";
 }
 
 void TestJson::wireWriterKeepsRealsAndEscapes()
@@ -101,15 +106,24 @@ void TestJson::memberReaders_data()
     QTest::addColumn<double>("asReal");
     QTest::addColumn<bool>("asFlag");
     // fallbacks: text "-", integer -1, real -1.5, flag true
-    QTest::newRow("absent") << "" << "-" << qint64(-1) << -1.5 << true;
-    QTest::newRow("null") << "null" << "-" << qint64(-1) << -1.5 << true;
-    QTest::newRow("text") << R"("42")" << "42" << qint64(-1) << -1.5 << true;
-    QTest::newRow("integer") << "42" << "-" << qint64(42) << 42.0 << true;
-    QTest::newRow("real") << "4.5" << "-" << qint64(-1) << 4.5 << true;
-    QTest::newRow("false") << "false" << "-" << qint64(-1) << -1.5 << false;
-    QTest::newRow("list") << "[1]" << "-" << qint64(-1) << -1.5 << true;
-    QTest::newRow("map") << R"({"a":1})" << "-" << qint64(-1) << -1.5 << true;
-    QTest::newRow("too big for int64") << "18446744073709551615" << "-" << qint64(-1) << 18446744073709551615.0 << true;
+    QTest::newRow("absent") << ""
+                            << "-" << qint64(-1) << -1.5 << true;
+    QTest::newRow("null") << "null"
+                          << "-" << qint64(-1) << -1.5 << true;
+    QTest::newRow("text") << R"("42")"
+                          << "42" << qint64(-1) << -1.5 << true;
+    QTest::newRow("integer") << "42"
+                             << "-" << qint64(42) << 42.0 << true;
+    QTest::newRow("real") << "4.5"
+                          << "-" << qint64(-1) << 4.5 << true;
+    QTest::newRow("false") << "false"
+                           << "-" << qint64(-1) << -1.5 << false;
+    QTest::newRow("list") << "[1]"
+                          << "-" << qint64(-1) << -1.5 << true;
+    QTest::newRow("map") << R"({"a":1})"
+                         << "-" << qint64(-1) << -1.5 << true;
+    QTest::newRow("too big for int64") << "18446744073709551615"
+                                       << "-" << qint64(-1) << 18446744073709551615.0 << true;
 }
 
 void TestJson::memberReaders()
