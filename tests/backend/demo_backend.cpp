@@ -17,6 +17,8 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
         }
     }
     _installFrameRoutes();
+    _installTranslationRoutes();
+    _installDataRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

@@ -2,6 +2,8 @@
 
 #include "stand_in_backend.h"
 
+#include <QDateTime>
+
 // The stateful demo mode: a small organisation's data served on the routes
 // the client calls. Each area of the client adds its routes in install().
 class DemoBackend {
@@ -12,10 +14,29 @@ public:
     Json::Array &rows(const QString &model);
     const Json::Object &seed() const { return _seed; }
 
+    // One page of a model's rows as the server lists them.
+    Json::Object page(const QString &model, const Json::Object &query) const;
+
 private:
+    // One record change, as "checkUpdatesSince" reports it.
+    struct ChangeEvent {
+        QString model;
+        Json::Value modelId;
+        int actionType; // 10 created or changed, 20 deleted
+        QDateTime at;
+    };
+
     void _installFrameRoutes();
+    void _installTranslationRoutes();
+    void _installDataRoutes();
+    void _recordChange(const QString &model, const Json::Value &id, int actionType);
+    QStringList _changedModels() const;
 
     StandInBackend &_server;
     Json::Object _seed;
     QHash<QString, Json::Array> _models;
+    QList<ChangeEvent> _changes;
 };
+
+// Splits a filter-keyed page key ("TicketF3P2") into its model and page.
+std::optional<QPair<QString, int>> parsePageKey(const QString &key);

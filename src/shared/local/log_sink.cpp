@@ -1,21 +1,19 @@
 #include "shared/local/log_sink.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcLogSink, "orvane.log")
+#include "shared/local/app_logger.h"
 
 namespace LogSink {
 namespace {
 
-// Until the log writer exists, lines go to the debug console.
-void toConsole(const QString &message, const QString &level)
+// Queued for the log writer: the caller never runs or waits for the write.
+void toLogWriter(const QString &message, const QString &level)
 {
-    qCDebug(lcLogSink).noquote() << level << message;
+    AppLogger::instance().post(message, level);
 }
 
 Handler &handler()
 {
-    static Handler current = toConsole;
+    static Handler current = toLogWriter;
     return current;
 }
 

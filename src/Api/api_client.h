@@ -1,0 +1,82 @@
+#pragma once
+
+#include "shared/utilities/json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QHttpMultiPart;
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// How one call to the backend ended.
+struct ApiResponse {
+    enum class Failure {
+        None,           // the server answered (any status)
+        TimedOut,       // the call's total time-out elapsed; a late answer is ignored
+        ConnectionLost, // a socket error, also while connecting
+        Other,          // no base address, or anything else
+    };
+
+    Failure failure = Failure::None;
+    int status = 0;
+    QByteArray body;
+    QString error; // why it failed, for the log; empty when answered
+
+    bool answered() const { return failure == Failure::None; }
+    bool isSuccess() const { return answered() && status == 200; }
+    // The body decoded as JSON; nothing when it is not JSON.
+    std::optional<Json::Value> json() const { return Json::parse(body); }
+    QString bodyText() const { return QString::fromUtf8(body); }
+};
+
+// Rate-limit refusal: status 429, or a decoded answer whose "message" contains
+// "Too Many Attempts". Tested before the success test.
+bool isRateLimited(const ApiResponse &response, const std::optional<Json::Value> &decoded);
+
+namespace ApiHeaders {
+// "Authorization", "Accept" and "Content-Type" for a JSON call with the token.
+HttpHeaders withToken(const QString &token);
+QPair<QByteArray, QByteArray> authorization(const QString &token);
+inline const QPair<QByteArray, QByteArray> json{"Content-Type", "application/json"};
+inline const QPair<QByteArray, QByteArray> acceptJson{"Accept", "application/json"};
+} // namespace ApiHeaders
+
+// The transport every server call goes through: the address, the total
+// time-out counted from sending to the answer, and the failure classes.
+class ApiClient {
+public:
+    static constexpr std::chrono::milliseconds defaultTimeout{60000};
+
+    // The stored "link" followed by "api/" and the endpoint; empty when no link is stored.
+    static QUrl endpoint(const QString &name, const QList<QPair<QString, QString>> &query = {});
+
+    static QCoro::Task<ApiResponse> get(QUrl url, HttpHeaders headers,
+                                        std::chrono::milliseconds timeout = defaultTimeout);
+    static QCoro::Task<ApiResponse> post(QUrl url, HttpHeaders headers, QByteArray body,
+                                         std::chrono::milliseconds timeout = defaultTimeout);
+    static QCoro::Task<ApiResponse> postJson(QUrl url, HttpHeaders headers, const Json::Value &body,
+                                             std::chrono::milliseconds timeout = defaultTimeout);
+
+    // A multipart/form-data POST of the given parts (Qt sets the content type
+    // with its boundary); the parts are freed with the request.
+    static QCoro::Task<ApiResponse> postMultipart(QUrl url, HttpHeaders headers, std::unique_ptr<QHttpMultiPart> parts,
+                                                  std::chrono::milliseconds timeout = defaultTimeout);
+
+    // Tests shorten every time-out with this; nothing restores the real ones.
+    static void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout);
+
+private:
+    static QCoro::Task<ApiResponse> _send(QByteArray verb, QUrl url, HttpHeaders headers, QByteArray body,
+                                          std::chrono::milliseconds timeout,
+                                          std::unique_ptr<QHttpMultiPart> parts = nullptr);
+};

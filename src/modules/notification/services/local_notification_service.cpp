@@ -1,0 +1,15 @@
+#include "modules/notification/services/local_notification_service.h"
+
+#include "modules/notification/services/notification_logging.h"
+
+LocalNotificationService &LocalNotificationService::instance()
+{
+    static LocalNotificationService service;
+    return service;
+}
+
+QCoro::Task<> LocalNotificationService::init()
+{
+    qCDebug(lcNotifications).noquote() << "Local notifications are not supported on this platform.";
+    co_return;
+}

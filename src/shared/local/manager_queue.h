@@ -1,0 +1,93 @@
+#pragma once
+
+#include "shared/local/queue_item.h"
+#include "shared/utilities/json.h"
+#include "shared/utilities/messenger.h"
+#include "shared/utilities/result.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// A create or edit request handed to the outbox.
+struct QueueRequest {
+    QString model;
+    Json::Object body;
+    bool isCreate = false;
+    Json::Value recordId = nullptr;        // the record's "id" as loaded (edits)
+    std::optional<Json::Object> oldData{}; // the record as loaded (edits): only changed fields are sent
+};
+
+// Process-wide announcements of the outbox, for the services that follow it.
+class QueueEvents : public QObject {
+    Q_OBJECT
+public:
+    static QueueEvents &instance();
+
+signals:
+    // A replay attempt did not reach the server; the item stays queued.
+    void replayAttemptFailed();
+};
+
+// Where the outbox takes its times and its back-off waits from.
+struct QueueClock {
+    std::function<QueueTime()> now;
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> wait;
+
+    static QueueClock system();
+};
+
+// The outbox: stateless handles over one stored queue, the box "queue_system".
+// Every handle shares the one open box and the one replay flag.
+class QueueSystem {
+public:
+    // How one send of a queued request ended.
+    enum class Delivery { Delivered, Rejected, NotDelivered };
+
+    // Delivers a request body; true when the server received it.
+    using SendOperation = std::function<QCoro::Task<bool>(Json::Object body)>;
+
+    // Stores the request, or drops it when an equal one is stored already.
+    static QCoro::Task<Status> add(QueueRequest request);
+    // Replays the pending requests in the order they were queued; returns at
+    // once while a replay runs.
+    static QCoro::Task<> processQueue(QPointer<Messenger> context);
+
+    // Every stored item in key order; fails when one of them cannot be read.
+    static QCoro::Task<Result<QList<QueueItem>>> getAllItems();
+    // Sends one item by hand, whatever its state; true when delivered.
+    static QCoro::Task<bool> executeManual(QString id, SendOperation send);
+    static QCoro::Task<Status> deleteItem(QString id);
+    // Both remove every "done" item; clearByState reads each entry as an item.
+    static QCoro::Task<Status> clearDone();
+    static QCoro::Task<Status> clearByState();
+    // Deletes the box with its files; the next use opens a new, empty one.
+    static QCoro::Task<Status> clearAll();
+
+    // Tests install their own clock and waits.
+    static void setClock(QueueClock clock);
+    // Tests: closes the box and forgets everything held in memory, as at a restart.
+    static QCoro::Task<> resetForTesting();
+
+private:
+    // The wait after the n-th failed attempt: min(60, 2^(n+1)) seconds.
+    static std::chrono::seconds _backOff(qint64 retryCount);
+    static QCoro::Task<Status> _box();
+    static Json::Object _changedFields(const Json::Object &body, const Json::Object &oldData);
+    static QString _generateFingerprint(const QString &model, const Json::Value &recordId, const Json::Object &body,
+                                        bool isCreate);
+    static QCoro::Task<Delivery> _sendCreate(Json::Object body, QString model, QPointer<Messenger> context);
+    static QCoro::Task<Delivery> _sendEdit(Json::Object body, QueueItem item, QPointer<Messenger> context);
+    static QCoro::Task<> _replay(QPointer<Messenger> context);
+    // Sends one item when it is due; gives the back-off to wait after a failed attempt.
+    static QCoro::Task<std::optional<std::chrono::seconds>> _replayItem(QString id, QPointer<Messenger> context);
+    static QCoro::Task<Status> _store(const QueueItem &item);
+    static QCoro::Task<Status> _remove(QStringList ids);
+};

@@ -1,0 +1,982 @@
+#include "Api/api_client.h"
+#include "shared/local/box_database.h"
+#include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
+#include "shared/local/manager_queue.h"
+#include "stand_in_backend.h"
+#include "support/recorders.h"
+#include "support/test_support.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(ScriptedAnswer)
+Q_DECLARE_METATYPE(Json::Value)
+Q_DECLARE_METATYPE(QueueRequest)
+
+namespace {
+
+Json::Value parsed(const char *text)
+{
+    std::optional<Json::Value> value = Json::parse(std::string_view(text));
+    if (!value)
+        qFatal("test input is not JSON: %s", text);
+    return *value;
+}
+
+Json::Object object(const char *text)
+{
+    return parsed(text).as_object();
+}
+
+QString written(const Json::Value &value)
+{
+    return QString::fromUtf8(Json::writeBytes(value));
+}
+
+QCoro::Task<> finished()
+{
+    co_return;
+}
+
+template <typename T> QCoro::Task<> into(std::optional<T> &out, QCoro::Task<T> task)
+{
+    out.emplace(co_await std::move(task));
+}
+
+// Runs the event loop until the task ends; also for results without a default value.
+template <typename T> T run(QCoro::Task<T> task)
+{
+    if constexpr (std::is_void_v<T> || std::is_default_constructible_v<T>) {
+        return QCoro::waitFor(std::move(task));
+    } else {
+        std::optional<T> out;
+        QCoro::waitFor(into(out, std::move(task)));
+        return std::move(*out);
+    }
+}
+
+const QString editPath = QStringLiteral("/api/edit");
+const QString createPath = QStringLiteral("/api/create");
+const QString token = QStringLiteral("tok-1");
+
+QueueRequest editOf(const QString &model, Json::Value id, const char *body, std::optional<const char *> old = {})
+{
+    QueueRequest request{model, object(body), false, std::move(id)};
+    if (old)
+        request.oldData = object(*old);
+    return request;
+}
+
+QueueRequest createOf(const QString &model, const char *body)
+{
+    return QueueRequest{model, object(body), true};
+}
+
+// The folders of one run of the client, shared with the child process of the kill test.
+struct Folders {
+    QString prefs;
+    QString documents;
+};
+
+void pointStoresAt(const Folders &folders)
+{
+    CacheHelper::resetForTesting(folders.prefs);
+    QCoro::waitFor(CacheHelper::init());
+    BoxDatabase::shared().setFolder(folders.documents);
+    QCoro::waitFor(HiveService::resetForTesting(folders.documents));
+}
+
+// The child side of the kill test: replays the outbox until it is killed.
+int replayUntilKilled(const Folders &folders)
+{
+    pointStoresAt(folders);
+    for (;;)
+        QCoro::waitFor(QueueSystem::processQueue(nullptr));
+}
+
+} // namespace
+
+#define COMPARE_JSON(actual, expected)                                                                                 \
+    do {                                                                                                               \
+        const QString actualText = written(actual);                                                                    \
+        const QString expectedText = written(expected);                                                                \
+        QVERIFY2(actualText == expectedText,                                                                           \
+                 qPrintable(QStringLiteral("\n  actual:   %1\n  expected: %2").arg(actualText, expectedText)));        \
+    } while (false)
+
+class TestManagerQueue : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void storedItemHasElevenKeysInOrder();
+    void timeTexts_data();
+    void timeTexts();
+    void readingStoredMaps_data();
+    void readingStoredMaps();
+
+    void changeFilter_data();
+    void changeFilter();
+    void duplicates_data();
+    void duplicates();
+    void equalRequestsQueuedAtOnceAreStoredOnce();
+    void removedItemsNoLongerBlockEqualRequests();
+
+    void replaySendsOnlyTheChangedFields();
+    void replayFollowsTheOrderOfQueuing();
+    void itemQueuedDuringAReplayIsSentInIt();
+    void oneReplayAtATime();
+    void manualExecutionNeverSendsBesideTheReplay();
+    void itemDeletedWhileBeingSentStaysDeleted_data();
+    void itemDeletedWhileBeingSentStaysDeleted();
+    void failedEditWaitsAndBecomesFailed();
+    void createIsSkippedAfterTwoFailures();
+    void jsonRejectionMarksTheItemFailed_data();
+    void jsonRejectionMarksTheItemFailed();
+    void undeliveredAttempts_data();
+    void undeliveredAttempts();
+    void manualExecution_data();
+    void manualExecution();
+    void clearsRemoveWhatTheySay();
+    void unreadableEntryIsKeptAndSkipped();
+    void queuedItemsSurviveARestart();
+    void killDuringReplayLosesNothing();
+
+private:
+    void queue(QueueRequest request);
+    QList<QueueItem> items();
+    QueueItem onlyItem();
+    void replay() { run(QueueSystem::processQueue(_messenger.get())); }
+    QString textAt(qint64 offsetMs) const;
+    // The injected clock: its time moves only when a test or a back-off wait moves it.
+    void installClock();
+    void scriptEdit(ScriptedAnswer answer) { _server->script("POST", editPath, std::move(answer)); }
+
+    std::unique_ptr<TemporaryHome> _home;
+    std::unique_ptr<LogRecorder> _log;
+    std::unique_ptr<StandInBackend> _server;
+    std::unique_ptr<RecordingMessenger> _messenger;
+    Folders _folders;
+    QDateTime _start;
+    qint64 _nowUs = 0; // the injected clock, microseconds after _start
+    QList<std::chrono::milliseconds> _waits;
+    int _failedAttempts = 0;
+};
+
+void TestManagerQueue::init()
+{
+    _home = std::make_unique<TemporaryHome>();
+    _log = std::make_unique<LogRecorder>();
+    _folders = {_home->path() + QStringLiteral("/prefs"), _home->path() + QStringLiteral("/documents")};
+    pointStoresAt(_folders);
+    run(QueueSystem::resetForTesting());
+
+    _server = std::make_unique<StandInBackend>();
+    QVERIFY(_server->start() != 0);
+    QVERIFY(run(CacheHelper::saveData(QStringLiteral("link"), Json::fromQString(_server->baseUrl().toString()))));
+    QVERIFY(run(CacheHelper::saveData(QStringLiteral("token"), Json::fromQString(token))));
+    _server->script("POST", editPath, ScriptedAnswer::json(200, parsed(R"({"message":"Updated"})")));
+    _server->script("POST", createPath, ScriptedAnswer::json(200, parsed(R"({"message":"Created"})")));
+    _messenger = std::make_unique<RecordingMessenger>();
+
+    _start = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::LocalTime);
+    _nowUs = 0;
+    _waits.clear();
+    _failedAttempts = 0;
+    installClock();
+    connect(&QueueEvents::instance(), &QueueEvents::replayAttemptFailed, this, [this] { ++_failedAttempts; });
+}
+
+void TestManagerQueue::cleanup()
+{
+    disconnect(&QueueEvents::instance(), nullptr, this, nullptr);
+    run(QueueSystem::resetForTesting());
+    run(HiveService::resetForTesting());
+    CacheHelper::resetForTesting();
+    ApiClient::setTimeoutOverride(std::nullopt);
+    _messenger.reset();
+    _server.reset();
+    _log.reset();
+    _home.reset();
+}
+
+void TestManagerQueue::queue(QueueRequest request)
+{
+    const Status added = run(QueueSystem::add(std::move(request)));
+    QVERIFY2(added, qPrintable(added.error()));
+    _nowUs += 1000; // every request is queued a millisecond after the one before
+}
+
+void TestManagerQueue::installClock()
+{
+    QueueSystem::setClock({[this] { return QueueTime::fromMicroseconds(_start.toMSecsSinceEpoch() * 1000 + _nowUs); },
+                           [this](std::chrono::milliseconds wait) {
+                               _waits.append(wait);
+                               _nowUs += wait.count() * 1000;
+                               return finished();
+                           }});
+}
+
+QList<QueueItem> TestManagerQueue::items()
+{
+    Result<QList<QueueItem>> all = run(QueueSystem::getAllItems());
+    if (!all) {
+        QTest::qFail(qPrintable(all.error()), __FILE__, __LINE__);
+        return {};
+    }
+    return std::move(all).value();
+}
+
+QueueItem TestManagerQueue::onlyItem()
+{
+    const QList<QueueItem> all = items();
+    if (all.size() != 1) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 items stored, not one").arg(all.size())), __FILE__, __LINE__);
+        return {};
+    }
+    return all.first();
+}
+
+QString TestManagerQueue::textAt(qint64 offsetMs) const
+{
+    return _start.addMSecs(offsetMs).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+void TestManagerQueue::storedItemHasElevenKeysInOrder()
+{
+    _nowUs = 1500; // 1.5 ms: the microseconds are written
+    queue(editOf(QStringLiteral("Ticket"), 12, R"({"subject":"New"})", R"({"id":12,"subject":"Old"})"));
+
+    Result<Box> box = run(BoxDatabase::shared().openBox(QStringLiteral("queue_system")));
+    QVERIFY2(box, qPrintable(box.error()));
+    const QList<BoxValue> values = box.value().values();
+    QCOMPARE(values.size(), 1);
+    const Json::Object stored = values.first().toJson().as_object();
+
+    QStringList keys;
+    for (const auto &entry : stored)
+        keys.append(QString::fromUtf8(entry.key().data(), qsizetype(entry.key().size())));
+    QCOMPARE(keys, QStringList({"id", "model", "action", "record_id", "request_body", "state", "is_create",
+                                "created_at", "executed_at", "retry_count", "fingerprint"}));
+
+    static const QRegularExpression uuid4(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    const QString id = Json::text(stored, "id");
+    QVERIFY2(uuid4.match(id).hasMatch(), qPrintable(id));
+    QCOMPARE(box.value().keys().first().text(), id);
+
+    COMPARE_JSON(stored, Json::Object({{"id", Json::fromQString(id)},
+                                       {"model", "Ticket"},
+                                       {"action", "edit"},
+                                       {"record_id", 12},
+                                       {"request_body", object(R"({"subject":"New"})")},
+                                       {"state", "pending"},
+                                       {"is_create", false},
+                                       {"created_at", Json::fromQString(textAt(1) + QStringLiteral("500"))},
+                                       {"executed_at", nullptr},
+                                       {"retry_count", 0},
+                                       {"fingerprint", R"(["Ticket","12"]{subject: New}false)"}}));
+}
+
+void TestManagerQueue::timeTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("local");
+    QTest::addColumn<int>("microseconds");
+    QTest::addColumn<QString>("written");
+
+    const QDateTime local(QDate(2024, 5, 1), QTime(10, 20, 30, 123), Qt::LocalTime);
+    QTest::newRow("milliseconds") << "2024-05-01T10:20:30.123" << local << 0 << "2024-05-01T10:20:30.123";
+    QTest::newRow("microseconds kept, not rounded")
+        << "2024-05-01T10:20:30.123999" << local << 999 << "2024-05-01T10:20:30.123999";
+    QTest::newRow("digits below microseconds dropped")
+        << "2024-05-01T10:20:30.1230051" << local << 5 << "2024-05-01T10:20:30.123005";
+    QTest::newRow("short fraction") << "2024-05-01T10:20:30.1" << local.addMSecs(-23) << 0 << "2024-05-01T10:20:30.100";
+    const QDateTime utc(QDate(2024, 5, 1), QTime(10, 20, 30, 123), Qt::UTC);
+    QTest::newRow("UTC becomes local") << "2024-05-01T10:20:30.123Z" << utc.toLocalTime() << 0
+                                       << utc.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    QTest::newRow("not a time") << "yesterday" << QDateTime() << 0 << "";
+}
+
+void TestManagerQueue::timeTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, local);
+    QFETCH(int, microseconds);
+    QFETCH(QString, written);
+
+    const std::optional<QueueTime> time = QueueTime::parse(text);
+    QCOMPARE(time.has_value(), local.isValid());
+    if (!time)
+        return;
+    QCOMPARE(time->dateTime, local);
+    QCOMPARE(time->microseconds, microseconds);
+    QCOMPARE(time->toText(), written);
+}
+
+void TestManagerQueue::readingStoredMaps_data()
+{
+    QTest::addColumn<Json::Value>("stored");
+    QTest::addColumn<bool>("readable");
+
+    const char *whole = R"({"id":"a","model":"Customer","action":"edit","record_id":"57","request_body":{"x":1},)"
+                        R"("state":"failed","is_create":false,"created_at":"2024-05-01T10:00:00.000",)"
+                        R"("executed_at":"2024-05-01T10:00:01.000","retry_count":6,"fingerprint":"f"})";
+    QTest::newRow("whole item") << parsed(whole) << true;
+    Json::Object item = parsed(whole).as_object();
+    const auto without = [&](const char *key) {
+        Json::Object copy = item;
+        copy.erase(key);
+        return Json::Value(copy);
+    };
+    const auto with = [&](const char *key, Json::Value value) {
+        Json::Object copy = item;
+        copy[key] = std::move(value);
+        return Json::Value(copy);
+    };
+    QTest::newRow("retry count missing") << without("retry_count") << true;
+    QTest::newRow("execution time missing") << without("executed_at") << true;
+    QTest::newRow("execution time null") << with("executed_at", nullptr) << true;
+    QTest::newRow("record id null") << with("record_id", nullptr) << true;
+    for (const char *key : {"id", "model", "action", "state", "created_at", "fingerprint", "request_body", "is_create"})
+        QTest::newRow(qPrintable(QStringLiteral("%1 missing").arg(key))) << without(key) << false;
+    QTest::newRow("id not a text") << with("id", 5) << false;
+    QTest::newRow("body a list") << with("request_body", Json::Array{1}) << false;
+    QTest::newRow("create flag a text") << with("is_create", "false") << false;
+    QTest::newRow("retry count a text") << with("retry_count", "2") << false;
+    QTest::newRow("creation time not a time") << with("created_at", "soon") << false;
+    QTest::newRow("execution time not a time") << with("executed_at", 5) << false;
+    QTest::newRow("not a map") << Json::Value(Json::Array{}) << false;
+}
+
+void TestManagerQueue::readingStoredMaps()
+{
+    QFETCH(Json::Value, stored);
+    QFETCH(bool, readable);
+
+    const Result<QueueItem> item = QueueItem::fromJson(stored);
+    QCOMPARE(item.ok(), readable);
+    if (!readable)
+        return;
+    // Read back and written again, the item keeps what it held; a missing
+    // count reads as 0 and a missing execution time as none.
+    Json::Object expected = stored.as_object();
+    if (!expected.contains("retry_count"))
+        expected["retry_count"] = 0;
+    if (!expected.contains("executed_at"))
+        expected["executed_at"] = nullptr;
+    Json::Object reordered;
+    for (const auto &entry : item.value().toJson())
+        reordered[entry.key()] = expected.at(entry.key());
+    COMPARE_JSON(item.value().toJson(), reordered);
+}
+
+void TestManagerQueue::changeFilter_data()
+{
+    QTest::addColumn<QueueRequest>("request");
+    QTest::addColumn<Json::Value>("sent");
+
+    const auto edit = [](const char *body, std::optional<const char *> old) {
+        return editOf(QStringLiteral("Customer"), 57, body, old);
+    };
+    QTest::newRow("integer 1 equals real 1.0") << edit(R"({"a":1,"b":2.0})", R"({"a":1.0,"b":2})") << parsed("{}");
+    QTest::newRow("text 1 differs from number 1") << edit(R"({"a":"1"})", R"({"a":1})") << parsed(R"({"a":"1"})");
+    QTest::newRow("changed text kept, equal text dropped")
+        << edit(R"({"name":"Ann","phone":"555"})", R"({"id":57,"name":"Ann","phone":"123"})")
+        << parsed(R"({"phone":"555"})");
+    QTest::newRow("lists are always kept")
+        << edit(R"({"tags":[1,2]})", R"({"tags":[1,2]})") << parsed(R"({"tags":[1,2]})");
+    QTest::newRow("maps are always kept")
+        << edit(R"({"address":{"city":"X"}})", R"({"address":{"city":"X"}})") << parsed(R"({"address":{"city":"X"}})");
+    QTest::newRow("absent key counts as null")
+        << edit(R"({"note":null,"city":"X"})", R"({})") << parsed(R"({"city":"X"})");
+    QTest::newRow("booleans by value, not as numbers")
+        << edit(R"({"a":true,"b":true})", R"({"a":true,"b":1})") << parsed(R"({"b":true})");
+    QTest::newRow("fraction differs from integer") << edit(R"({"a":1.5})", R"({"a":1})") << parsed(R"({"a":1.5})");
+    QTest::newRow("order of the body kept")
+        << edit(R"({"z":1,"a":2,"m":3})", R"({"a":0})") << parsed(R"({"z":1,"a":2,"m":3})");
+    QTest::newRow("without the old record the body is sent whole")
+        << edit(R"({"a":1,"b":null})", std::nullopt) << parsed(R"({"a":1,"b":null})");
+    QueueRequest create = createOf(QStringLiteral("Customer"), R"({"a":1})");
+    create.oldData = object(R"({"a":1})");
+    QTest::newRow("a create is never filtered") << create << parsed(R"({"a":1})");
+}
+
+void TestManagerQueue::changeFilter()
+{
+    QFETCH(QueueRequest, request);
+    QFETCH(Json::Value, sent);
+
+    queue(request);
+    COMPARE_JSON(onlyItem().requestBody, sent);
+
+    replay();
+    const QList<RecordedRequest> requests = _server->requestsTo(request.isCreate ? createPath : editPath);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().body, Json::writeBytes(sent));
+}
+
+void TestManagerQueue::duplicates_data()
+{
+    QTest::addColumn<QueueRequest>("first");
+    QTest::addColumn<QueueRequest>("second");
+    QTest::addColumn<int>("stored");
+
+    const auto edit = [](const QString &model, Json::Value id, const char *body, const char *old) {
+        return editOf(model, std::move(id), body, old);
+    };
+    const QString customer = QStringLiteral("Customer");
+    QTest::newRow("same edit again") << edit(customer, 57, R"({"phone":"555"})", R"({"phone":"1"})")
+                                     << edit(customer, 57, R"({"phone":"555"})", R"({"phone":"2"})") << 1;
+    QTest::newRow("same change to another record")
+        << edit(customer, 57, R"({"phone":"555"})", "{}") << edit(customer, 58, R"({"phone":"555"})", "{}") << 2;
+    QTest::newRow("same change to another model") << edit(customer, 57, R"({"phone":"555"})", "{}")
+                                                  << edit(QStringLiteral("Leads"), 57, R"({"phone":"555"})", "{}") << 2;
+    QTest::newRow("record id as number and as text")
+        << edit(customer, 57, R"({"phone":"555"})", "{}") << edit(customer, "57", R"({"phone":"555"})", "{}") << 1;
+    QTest::newRow("edits without changes of one record")
+        << edit(customer, 57, R"({"phone":"1"})", R"({"phone":"1"})")
+        << edit(customer, 57, R"({"name":"A"})", R"({"name":"A"})") << 1;
+    QTest::newRow("resent edit without its null values is another request")
+        << edit(customer, 57, R"({"phone":"555","fax":null})", R"({"phone":"1","fax":"2"})")
+        << edit(customer, 57, R"({"phone":"555","fax":null})", "{}") << 2;
+    QTest::newRow("same note twice") << createOf(QStringLiteral("TicketNote"), R"({"ticket_id":3,"note":"Hi"})")
+                                     << createOf(QStringLiteral("TicketNote"), R"({"ticket_id":3,"note":"Hi"})") << 1;
+    QTest::newRow("create and edit of one body")
+        << createOf(customer, R"({"phone":"555"})") << editOf(customer, nullptr, R"({"phone":"555"})") << 2;
+    QTest::newRow("other value") << createOf(customer, R"({"phone":"555"})") << createOf(customer, R"({"phone":"556"})")
+                                 << 2;
+    QTest::newRow("real and integer are written apart")
+        << createOf(customer, R"({"n":1})") << createOf(customer, R"({"n":1.0})") << 2;
+}
+
+void TestManagerQueue::duplicates()
+{
+    QFETCH(QueueRequest, first);
+    QFETCH(QueueRequest, second);
+    QFETCH(int, stored);
+
+    queue(first);
+    queue(second);
+    QCOMPARE(items().size(), stored);
+}
+
+void TestManagerQueue::equalRequestsQueuedAtOnceAreStoredOnce()
+{
+    // The 61st rewrite of one item starts a compaction of the box file, which
+    // keeps the box busy: the two adds below both wait for their write.
+    queue(createOf(QStringLiteral("Customer"), R"({"name":"Ann"})"));
+    const QString id = onlyItem().id;
+    const auto deliver = [](Json::Object) -> QCoro::Task<bool> { co_return true; };
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(run(QueueSystem::executeManual(id, deliver)));
+    QCoro::Task<bool> compacting = QueueSystem::executeManual(id, deliver);
+
+    const QueueRequest request = createOf(QStringLiteral("CustomerNote"), R"({"customer_id":4,"note":"Call back"})");
+    QCoro::Task<Status> first = QueueSystem::add(request);
+    QCoro::Task<Status> second = QueueSystem::add(request);
+    QVERIFY(!first.isReady());
+    QVERIFY(run(std::move(compacting)));
+    QVERIFY(run(std::move(first)));
+    QVERIFY(run(std::move(second)));
+    QCOMPARE(items().size(), 2);
+}
+
+void TestManagerQueue::removedItemsNoLongerBlockEqualRequests()
+{
+    const QueueRequest request = createOf(QStringLiteral("Customer"), R"({"name":"Ann"})");
+    const auto storedAfterQueuingAgain = [&] {
+        queue(request);
+        return items().size();
+    };
+
+    queue(request);
+    QVERIFY(run(QueueSystem::deleteItem(onlyItem().id)));
+    QCOMPARE(storedAfterQueuingAgain(), 1);
+
+    QVERIFY(run(QueueSystem::executeManual(onlyItem().id, [](Json::Object) -> QCoro::Task<bool> { co_return true; })));
+    QCOMPARE(storedAfterQueuingAgain(), 1); // a done item still counts
+    QVERIFY(run(QueueSystem::clearDone()));
+    QCOMPARE(storedAfterQueuingAgain(), 1);
+
+    QVERIFY(run(QueueSystem::clearAll()));
+    QVERIFY(!QFile::exists(_folders.documents + QStringLiteral("/queue_system.hive")));
+    QCOMPARE(storedAfterQueuingAgain(), 1); // a new, empty box
+    QVERIFY(QFile::exists(_folders.documents + QStringLiteral("/queue_system.hive")));
+}
+
+void TestManagerQueue::replaySendsOnlyTheChangedFields()
+{
+    queue(editOf(QStringLiteral("Customer"), 57, R"({"name":"Ann","phone":"555"})",
+                 R"({"id":57,"name":"Ann","phone":"123"})"));
+    _nowUs = 5'000'000;
+    replay();
+
+    const QList<RecordedRequest> requests = _server->requestsTo(editPath);
+    QCOMPARE(requests.size(), 1);
+    const RecordedRequest &sent = requests.first();
+    QCOMPARE(sent.method, QByteArray("POST"));
+    QCOMPARE(sent.query.toString(), QStringLiteral("model=Customer&id=57"));
+    QCOMPARE(sent.body, QByteArray(R"({"phone":"555"})"));
+    QCOMPARE(sent.header("Authorization"), QByteArray("Bearer tok-1"));
+    QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(sent.header("Accept"), QByteArray("application/json"));
+
+    const QueueItem item = onlyItem();
+    QCOMPARE(item.state, QStringLiteral("done"));
+    QVERIFY(item.executedAt);
+    QCOMPARE(item.executedAt->toText(), textAt(5000));
+    QCOMPARE(item.retryCount, 0);
+    QVERIFY(_waits.isEmpty());
+    QCOMPARE(_failedAttempts, 0);
+    QVERIFY(!_messenger->bars.isEmpty());
+    QCOMPARE(_messenger->bars.last().text, QStringLiteral("Updated successfully"));
+
+    replay(); // the next run removes the done item and sends nothing
+    QVERIFY(items().isEmpty());
+    QCOMPARE(_server->requestsTo(editPath).size(), 1);
+}
+
+void TestManagerQueue::replayFollowsTheOrderOfQueuing()
+{
+    // Eight edits of one record, queued one after the other: the ids are random,
+    // so only the order of queuing brings them in order.
+    QStringList queued;
+    for (int i = 0; i < 8; ++i) {
+        const std::string body = "{\"phone\":\"" + std::to_string(100 + i) + "\"}";
+        queue(editOf(QStringLiteral("Customer"), 57, body.c_str()));
+        queued.append(QString::fromStdString(body));
+    }
+    // Two at the same moment go by id.
+    _nowUs += 1000;
+    const qint64 moment = _nowUs;
+    queue(createOf(QStringLiteral("Task"), R"({"title":"A"})"));
+    _nowUs = moment;
+    queue(createOf(QStringLiteral("Task"), R"({"title":"B"})"));
+
+    QStringList tied;
+    for (const QueueItem &item : items()) {
+        if (item.isCreate)
+            tied.append(QString::fromStdString(Json::write(item.requestBody)));
+    }
+    replay();
+
+    QStringList edits;
+    for (const RecordedRequest &request : _server->requestsTo(editPath))
+        edits.append(QString::fromUtf8(request.body));
+    QCOMPARE(edits, queued);
+    QStringList creates;
+    for (const RecordedRequest &request : _server->requestsTo(createPath))
+        creates.append(QString::fromUtf8(request.body));
+    QCOMPARE(creates, tied); // items() lists in id order
+}
+
+void TestManagerQueue::itemQueuedDuringAReplayIsSentInIt()
+{
+    queue(editOf(QStringLiteral("Customer"), 1, R"({"phone":"1"})"));
+    scriptEdit(ScriptedAnswer::json(200, parsed("{}")).after(50ms));
+    std::optional<QCoro::Task<Status>> adding;
+    connect(_server.get(), &StandInBackend::requestReceived, this, [&](const RecordedRequest &request) {
+        if (request.path == editPath && !adding)
+            adding = QueueSystem::add(editOf(QStringLiteral("Customer"), 2, R"({"phone":"2"})"));
+    });
+    replay();
+    QVERIFY(adding);
+    QVERIFY(run(std::move(*adding)));
+    QCOMPARE(_server->requestsTo(editPath).size(), 2);
+    QCOMPARE(_server->requestsTo(editPath).last().query.toString(), QStringLiteral("model=Customer&id=2"));
+}
+
+void TestManagerQueue::oneReplayAtATime()
+{
+    queue(editOf(QStringLiteral("Customer"), 1, R"({"phone":"1"})"));
+    scriptEdit(ScriptedAnswer::json(200, parsed("{}")).after(300ms));
+
+    // The first run is always waited for, so that no run outlives the test.
+    QCoro::Task<> first = QueueSystem::processQueue(_messenger.get());
+    const bool sending = QTest::qWaitFor([&] { return _server->requestsTo(editPath).size() == 1; }, 5000);
+    QCoro::Task<> second = QueueSystem::processQueue(_messenger.get());
+    const bool returnedAtOnce = second.isReady();
+    run(std::move(first));
+    QVERIFY(sending);
+    QVERIFY(returnedAtOnce);
+
+    replay(); // the flag is down again: a new run starts
+    QCOMPARE(_server->requestsTo(editPath).size(), 1);
+    QVERIFY(items().isEmpty());
+}
+
+void TestManagerQueue::manualExecutionNeverSendsBesideTheReplay()
+{
+    queue(editOf(QStringLiteral("Customer"), 1, R"({"phone":"1"})"));
+    const QString id = onlyItem().id;
+    scriptEdit(ScriptedAnswer::json(200, parsed("{}")).after(300ms));
+
+    QCoro::Task<> replaying = QueueSystem::processQueue(_messenger.get());
+    const bool sending = QTest::qWaitFor([&] { return _server->requestsTo(editPath).size() == 1; }, 5000);
+    QString stateWhenSentByHand;
+    const bool delivered = run(QueueSystem::executeManual(id, [&](Json::Object) -> QCoro::Task<bool> {
+        const Result<QList<QueueItem>> all = co_await QueueSystem::getAllItems();
+        stateWhenSentByHand = all.value().first().state;
+        co_return true;
+    }));
+    run(std::move(replaying));
+    QVERIFY(sending);
+    QVERIFY(delivered);
+    QCOMPARE(stateWhenSentByHand, QStringLiteral("done")); // the replay had finished with it
+}
+
+void TestManagerQueue::itemDeletedWhileBeingSentStaysDeleted_data()
+{
+    QTest::addColumn<QueueRequest>("request");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<ScriptedAnswer>("answer");
+
+    QTest::newRow("delivered") << editOf(QStringLiteral("Customer"), 1, R"({"phone":"1"})") << editPath
+                               << ScriptedAnswer::json(200, parsed("{}")).after(200ms);
+    QTest::newRow("not delivered") << createOf(QStringLiteral("Customer"), R"({"name":"Ann"})") << createPath
+                                   << ScriptedAnswer::text(500, "<html>Error</html>", "text/html").after(200ms);
+}
+
+void TestManagerQueue::itemDeletedWhileBeingSentStaysDeleted()
+{
+    QFETCH(QueueRequest, request);
+    QFETCH(QString, path);
+    QFETCH(ScriptedAnswer, answer);
+
+    queue(request);
+    _server->script("POST", path, answer);
+    QCoro::Task<> replaying = QueueSystem::processQueue(_messenger.get());
+    const bool sending = QTest::qWaitFor([&] { return !_server->requestsTo(path).isEmpty(); }, 5000);
+    const Status deleted = run(QueueSystem::deleteItem(onlyItem().id));
+    run(std::move(replaying));
+    QVERIFY(sending);
+    QVERIFY(deleted);
+    QVERIFY(items().isEmpty());
+}
+
+void TestManagerQueue::failedEditWaitsAndBecomesFailed()
+{
+    queue(editOf(QStringLiteral("Customer"), 57, R"({"phone":"555"})", R"({"phone":"1"})"));
+    scriptEdit(ScriptedAnswer::text(500, "<html><body>Server Error</body></html>", "text/html"));
+
+    QList<qint64> counts;
+    for (int run = 0; run < 7; ++run) {
+        replay();
+        counts.append(onlyItem().retryCount); // the edit call's own queuing adds nothing
+    }
+    QCOMPARE(_waits, QList<std::chrono::milliseconds>({4s, 8s, 16s, 32s, 60s, 60s}));
+    QCOMPARE(counts, QList<qint64>({1, 2, 3, 4, 5, 6, 6}));
+    QCOMPARE(onlyItem().state, QStringLiteral("failed"));
+    QVERIFY(!onlyItem().executedAt);
+    QCOMPARE(_server->requestsTo(editPath).size(), 6);
+    QCOMPARE(_failedAttempts, 6);
+}
+
+void TestManagerQueue::createIsSkippedAfterTwoFailures()
+{
+    queue(createOf(QStringLiteral("Customer"), R"({"name":"Ann"})"));
+    _server->script("POST", createPath, ScriptedAnswer::text(503, "<html>Service Unavailable</html>", "text/html"));
+
+    for (int run = 0; run < 4; ++run)
+        replay();
+    QCOMPARE(_server->requestsTo(createPath).size(), 2);
+    QCOMPARE(_waits, QList<std::chrono::milliseconds>({4s, 8s}));
+    const QueueItem item = onlyItem();
+    QCOMPARE(item.state, QStringLiteral("pending"));
+    QCOMPARE(item.retryCount, 2);
+
+    // Only by hand does it leave the outbox.
+    QVERIFY(run(QueueSystem::executeManual(item.id, [](Json::Object) -> QCoro::Task<bool> { co_return true; })));
+    QCOMPARE(onlyItem().state, QStringLiteral("done"));
+}
+
+void TestManagerQueue::jsonRejectionMarksTheItemFailed_data()
+{
+    QTest::addColumn<QueueRequest>("request");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("edit") << editOf(QStringLiteral("Customer"), 57, R"({"phone":"x"})") << editPath;
+    QTest::newRow("create") << createOf(QStringLiteral("Customer"), R"({"phone":"x"})") << createPath;
+}
+
+void TestManagerQueue::jsonRejectionMarksTheItemFailed()
+{
+    QFETCH(QueueRequest, request);
+    QFETCH(QString, path);
+
+    queue(request);
+    _server->script("POST", path, ScriptedAnswer::json(422, parsed(R"({"message":"The phone is invalid."})")));
+    replay();
+
+    QueueItem item = onlyItem();
+    QCOMPARE(item.state, QStringLiteral("failed"));
+    QCOMPARE(item.retryCount, 0);
+    QVERIFY(!item.executedAt);
+    QVERIFY(_waits.isEmpty());
+    QCOMPARE(_failedAttempts, 0); // the server was reached
+
+    replay(); // kept, and never sent again by itself
+    QCOMPARE(_server->requestsTo(path).size(), 1);
+    QCOMPARE(onlyItem().state, QStringLiteral("failed"));
+    QVERIFY(_log->containsText(QStringLiteral("The phone is invalid.")));
+}
+
+void TestManagerQueue::undeliveredAttempts_data()
+{
+    QTest::addColumn<QueueRequest>("request");
+    QTest::addColumn<ScriptedAnswer>("answer");
+    QTest::addColumn<bool>("withToken");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("state");
+
+    const QueueRequest edit = editOf(QStringLiteral("Customer"), 57, R"({"phone":"555"})");
+    const ScriptedAnswer accepted = ScriptedAnswer::json(200, parsed("{}"));
+    const auto notDelivered = [&](const char *name, ScriptedAnswer answer) {
+        QTest::newRow(name) << edit << std::move(answer) << true << true << "pending";
+    };
+    notDelivered("not JSON", ScriptedAnswer::text(200, "OK"));
+    notDelivered("HTML error page", ScriptedAnswer::text(502, "<html><h1>Bad Gateway</h1></html>", "text/html"));
+    notDelivered("truncated JSON", ScriptedAnswer::jsonText(200, R"({"message":"Upd)"));
+    notDelivered("10 MB that is not JSON", ScriptedAnswer::text(200, QByteArray(10 << 20, '{')));
+    notDelivered("connection reset", ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset));
+    notDelivered("connection closed", ScriptedAnswer::failing(ScriptedAnswer::Fault::Close));
+    notDelivered("no answer", ScriptedAnswer::failing(ScriptedAnswer::Fault::Hang));
+    notDelivered("rate limit status", ScriptedAnswer::json(429, parsed(R"({"message":"Slow down"})")));
+    notDelivered("rate limit message", ScriptedAnswer::json(200, parsed(R"({"message":"Too Many Attempts."})")));
+    QTest::newRow("JSON of another kind is an answer")
+        << edit << ScriptedAnswer::json(200, parsed("[1,2]")) << true << true << "done";
+    QTest::newRow("no token") << edit << accepted << false << false << "pending";
+    QTest::newRow("no record id") << editOf(QStringLiteral("Customer"), nullptr, R"({"phone":"555"})") << accepted
+                                  << true << false << "pending";
+}
+
+void TestManagerQueue::undeliveredAttempts()
+{
+    QFETCH(QueueRequest, request);
+    QFETCH(ScriptedAnswer, answer);
+    QFETCH(bool, withToken);
+    QFETCH(bool, sent);
+    QFETCH(QString, state);
+
+    ApiClient::setTimeoutOverride(300ms);
+    if (!withToken)
+        QVERIFY(run(CacheHelper::removeData(QStringLiteral("token"))));
+    queue(request);
+    scriptEdit(answer);
+    replay();
+
+    // Qt's HTTP layer may resend once on a dropped connection: one attempt all the same.
+    QCOMPARE(!_server->requestsTo(editPath).isEmpty(), sent);
+    const QueueItem item = onlyItem();
+    QCOMPARE(item.state, state);
+    const bool delivered = state == QLatin1String("done");
+    QCOMPARE(item.retryCount, delivered ? 0 : 1);
+    QCOMPARE(_failedAttempts, delivered ? 0 : 1);
+    QCOMPARE(_waits.size(), delivered ? 0 : 1);
+}
+
+void TestManagerQueue::manualExecution_data()
+{
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("state");
+
+    QTest::newRow("delivered") << "true"
+                               << "done";
+    QTest::newRow("not delivered") << "false"
+                                   << "failed";
+    QTest::newRow("send throws") << "throw"
+                                 << "failed";
+}
+
+void TestManagerQueue::manualExecution()
+{
+    QFETCH(QString, outcome);
+    QFETCH(QString, state);
+
+    queue(editOf(QStringLiteral("Customer"), 57, R"({"phone":"555"})"));
+    _server->script("POST", editPath, ScriptedAnswer::json(422, parsed(R"({"message":"No"})")));
+    replay(); // now failed
+    const QueueItem before = onlyItem();
+    _nowUs = 9'000'000;
+
+    Json::Object given;
+    const bool delivered = run(QueueSystem::executeManual(before.id, [&](Json::Object body) -> QCoro::Task<bool> {
+        given = body;
+        if (outcome == QLatin1String("throw"))
+            throw std::runtime_error("send failed");
+        co_return outcome == QLatin1String("true");
+    }));
+    QCOMPARE(delivered, outcome == QLatin1String("true"));
+    COMPARE_JSON(given, before.requestBody);
+    const QueueItem after = onlyItem();
+    QCOMPARE(after.state, state);
+    QCOMPARE(after.retryCount, before.retryCount);
+    QCOMPARE(after.executedAt ? after.executedAt->toText() : QString(), delivered ? textAt(9000) : QString());
+
+    QVERIFY(!run(QueueSystem::executeManual(QStringLiteral("no-such-id"),
+                                            [](Json::Object) -> QCoro::Task<bool> { co_return true; })));
+}
+
+void TestManagerQueue::clearsRemoveWhatTheySay()
+{
+    const auto deliverByHand = [](const QString &id) {
+        return run(QueueSystem::executeManual(id, [](Json::Object) -> QCoro::Task<bool> { co_return true; }));
+    };
+    for (const char *name : {"A", "B", "C", "D"})
+        queue(createOf(QStringLiteral("Customer"), (std::string(R"({"name":")") + name + "\"}").c_str()));
+    QList<QueueItem> all = items();
+    QVERIFY(deliverByHand(all[0].id));
+    QVERIFY(deliverByHand(all[1].id));
+
+    QVERIFY(run(QueueSystem::clearDone()));
+    QCOMPARE(items().size(), 2);
+    QVERIFY(deliverByHand(all[2].id));
+    QVERIFY(run(QueueSystem::clearByState()));
+    QCOMPARE(items().size(), 1);
+    QVERIFY(run(QueueSystem::deleteItem(QStringLiteral("not-stored"))));
+    QCOMPARE(items().size(), 1);
+    QVERIFY(run(QueueSystem::deleteItem(all[3].id)));
+    QVERIFY(items().isEmpty());
+}
+
+void TestManagerQueue::unreadableEntryIsKeptAndSkipped()
+{
+    queue(editOf(QStringLiteral("Customer"), 57, R"({"phone":"555"})"));
+    run(QueueSystem::resetForTesting());
+    {
+        Result<Box> box = run(BoxDatabase::shared().openBox(QStringLiteral("queue_system")));
+        QVERIFY2(box, qPrintable(box.error()));
+        QVERIFY(run(box.value().put(QStringLiteral("0-broken"),
+                                    BoxValue::fromJson(parsed(R"({"id":"0-broken","fingerprint":"f"})")))));
+        run(box.value().close());
+    }
+
+    QVERIFY(!run(QueueSystem::getAllItems()).ok());
+    replay();
+    QCOMPARE(_server->requestsTo(editPath).size(), 1);
+    Result<Box> box = run(BoxDatabase::shared().openBox(QStringLiteral("queue_system")));
+    QVERIFY2(box, qPrintable(box.error()));
+    QVERIFY(box.value().contains(QStringLiteral("0-broken")));
+}
+
+void TestManagerQueue::queuedItemsSurviveARestart()
+{
+    queue(editOf(QStringLiteral("Customer"), 57, R"({"phone":"555"})"));
+    queue(createOf(QStringLiteral("Customer"), R"({"name":"Ann"})"));
+    const QList<QueueItem> before = items();
+
+    run(QueueSystem::resetForTesting());
+    run(HiveService::resetForTesting(_folders.documents));
+    installClock();
+
+    const QList<QueueItem> after = items();
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i)
+        COMPARE_JSON(after[i].toJson(), before[i].toJson());
+    queue(createOf(QStringLiteral("Customer"), R"({"name":"Ann"})")); // still an equal request
+    QCOMPARE(items().size(), 2);
+
+    replay(); // still in the order of queuing
+    QCOMPARE(_server->requests().first().path, editPath);
+    QCOMPARE(_server->requestsTo(createPath).size(), 1);
+}
+
+void TestManagerQueue::killDuringReplayLosesNothing()
+{
+    // Each request's phone is its record id; every one must reach the server
+    // at least once, whatever moment the client is killed at.
+    constexpr int count = 60;
+    for (int i = 0; i < count; ++i)
+        queue(editOf(QStringLiteral("Customer"), i, ("{\"phone\":\"" + std::to_string(i) + "\"}").c_str()));
+    QSet<QString> delivered;
+    _server->clearScripts();
+    _server->route("POST", editPath, [&](const RecordedRequest &request) {
+        delivered.insert(request.query.queryItemValue(QStringLiteral("id")));
+        const auto delay = std::chrono::milliseconds(QRandomGenerator::global()->bounded(0, 4));
+        return ScriptedAnswer::json(200, parsed("{}")).after(delay);
+    });
+
+    QStringList summary;
+    for (int round = 0; round < 6; ++round) {
+        run(QueueSystem::resetForTesting());
+        run(HiveService::resetForTesting(_folders.documents));
+        // The first round is killed while its send hangs; the others at random
+        // moments around an answer and its write-back.
+        _server->clearScripts();
+        if (round == 0)
+            scriptEdit(ScriptedAnswer::failing(ScriptedAnswer::Fault::Hang));
+
+        QProcess child;
+        const int killAt = round == 0 ? 1 : QRandomGenerator::global()->bounded(1, 5);
+        int seen = 0;
+        const QMetaObject::Connection killer =
+            connect(_server.get(), &StandInBackend::requestReceived, this, [&](const RecordedRequest &request) {
+                if (request.path != editPath || ++seen != killAt)
+                    return;
+                if (round == 0)
+                    child.kill();
+                else
+                    QTimer::singleShot(QRandomGenerator::global()->bounded(0, 5), &child, [&] { child.kill(); });
+            });
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--replay-until-killed"), _folders.prefs, _folders.documents});
+        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+        QVERIFY(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 30000));
+        disconnect(killer);
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        if (round == 0)
+            QVERIFY(delivered.isEmpty()); // the hanging send never reached the handler
+
+        run(QueueSystem::resetForTesting());
+        QSet<QString> stillQueued;
+        for (const QueueItem &item : items()) {
+            QVERIFY2(item.state == QLatin1String("pending") || item.state == QLatin1String("done"),
+                     qPrintable(item.state));
+            QCOMPARE(item.retryCount, 0);
+            const QString id = QueueItem::recordIdText(item.recordId);
+            COMPARE_JSON(item.requestBody, Json::Object({{"phone", Json::fromQString(id)}}));
+            if (item.state == QLatin1String("pending"))
+                stillQueued.insert(id);
+        }
+        for (int i = 0; i < count; ++i) {
+            const QString id = QString::number(i);
+            QVERIFY2(delivered.contains(id) || stillQueued.contains(id), qPrintable(QStringLiteral("lost: ") + id));
+        }
+        // Delivered but still pending: the kill came between the answer and its write-back.
+        summary.append(QStringLiteral("%1 delivered, %2 of them still pending")
+                           .arg(delivered.size())
+                           .arg((QSet<QString>(delivered) &= stillQueued).size()));
+    }
+    qInfo().noquote() << "after each kill:" << summary.join(QStringLiteral("; "));
+
+    _server->clearScripts();
+    replay();
+    QCOMPARE(delivered.size(), count);
+    for (const QueueItem &item : items())
+        QCOMPARE(item.state, QStringLiteral("done"));
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--replay-until-killed") == 0)
+        return replayUntilKilled({QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])});
+    TestManagerQueue test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_manager_queue.moc"

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "shared/local/log_sink.h"
+#include "shared/utilities/messenger.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// Keeps every bar it is asked to show.
+class RecordingMessenger : public Messenger {
+    Q_OBJECT
+public:
+    using Messenger::Messenger;
+    void showSnackBar(const SnackBar &bar) override { bars.append(bar); }
+
+    QList<SnackBar> bars;
+};
+
+// Receives the log-file lines while it lives, in place of the log writer.
+class LogRecorder {
+public:
+    LogRecorder();
+    ~LogRecorder();
+    LogRecorder(const LogRecorder &) = delete;
+    LogRecorder &operator=(const LogRecorder &) = delete;
+
+    // (level, message) in the order written.
+    QList<QPair<QString, QString>> lines;
+    bool contains(const QString &level, const QString &message) const;
+    bool containsText(const QString &part) const;
+
+private:
+    LogSink::Handler _previous;
+};
