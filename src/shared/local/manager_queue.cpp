@@ -323,7 +323,8 @@ QCoro::Task<Status> QueueSystem::add(QueueRequest request)
 
     Shared &state = shared();
     if (state.fingerprints.contains(fingerprint)) {
-        qCDebug(lcQueue).noquote() << "Outbox: an equal request is stored already, dropped:" << fingerprint;
+        // The body is left out: it may hold a password.
+        qCDebug(lcQueue).noquote() << "Outbox: an equal request for" << request.model << "is stored already, dropped";
         co_return Status();
     }
 

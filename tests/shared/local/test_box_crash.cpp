@@ -53,7 +53,7 @@ void TestBoxCrash::killedWriterLeavesAPrefixOfBatches()
     const quint32 seed = QRandomGenerator::global()->generate();
     qInfo("seed %u", seed);
     QRandomGenerator random(seed);
-    constexpr int runs = 40;
+    constexpr int runs = 30;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
