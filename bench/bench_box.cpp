@@ -163,11 +163,7 @@ void putPage100KB(benchmark::State &state)
     refill();
     int written = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        BoxValue value = page(); // the caller's own copy, handed over
-        const QString key = pageKey(written);
-        state.ResumeTiming();
-        if (!wait(box.put(key, std::move(value))) || box.obsoleteFrames() == 0)
+        if (!wait(box.put(pageKey(written), page())) || box.obsoleteFrames() == 0)
             state.SkipWithError("put failed");
         if (++written % writesPerFile == 0) {
             state.PauseTiming();

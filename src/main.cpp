@@ -1,19 +1,31 @@
-#include "platform/main_window.h"
+#include "platform/app_startup.h"
+#include "platform/my_app.h"
 #include "platform/termination_signals.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
+    // The window stays alive in the tray when it is closed.
+    QApplication::setQuitOnLastWindowClosed(false);
+    MyApp::applyTheme(app);
 
+    auto startup = std::make_unique<AppStartup>();
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &QApplication::quit);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, startup.get(),
+                     &AppStartup::exitApplication);
+    QObject::connect(startup.get(), &AppStartup::firstScreenShown, startup.get(), [] { qInfo("Orvane started"); });
 
-    MainWindow window;
-    window.show();
-    qInfo("Orvane started");
-    return app.exec();
+    QCoro::Task<> running = startup->run();
+    const int code = app.exec();
+    // Whatever still waits on a screen of the window is told it is gone.
+    startup.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return code;
 }

@@ -55,6 +55,30 @@ public:
     static QCoro::Task<Json::Array> getChangedModules(Json::Array entries);
     static QCoro::Task<Json::Array> getDataModules(Json::Array changedEntries);
 
+    // ---- Schedule, fax and booking calls (crud_api_fax_booking.cpp) ----
+
+    // POST "getSchedule": the decoded answer object; {"data": []} on an error
+    // status or a bad answer, {"statusCode": 400, "data": []} on a time-out or
+    // a lost connection.
+    static QCoro::Task<Json::Object> getSchedule(Json::Object query, QString token);
+    // GET "getPhones": the fax number options, with the fallbacks of getSchedule.
+    static QCoro::Task<Json::Object> getFaxOptions(QString token);
+    // Uploads a document: the path the server stored it under, or the empty text.
+    static QCoro::Task<QString> uploadFaxFile(QString path, QString token);
+    // Uploads a photo that the server turns into a document: its address, or an
+    // empty list when the file is missing or the server refused it. A failure
+    // while sending, reading or decoding reaches the caller as an error.
+    static QCoro::Task<Result<QStringList>> convertImagesToPdf(QString imagePath, QString token);
+    // Start a fax conversation / add a fax to one: true when the server accepted (status 200).
+    static QCoro::Task<bool> newFax(Json::Object fax, QString token);
+    static QCoro::Task<bool> newFaxMessage(Json::Object message, QString token);
+    // POST "storeBooking": the decoded answer (also for a refusal), or nothing
+    // when the call failed or the answer is not JSON.
+    static QCoro::Task<std::optional<Json::Value>> storeBooking(QPointer<Messenger> screen, QString token,
+                                                                Json::Object booking);
+
+    // ---- end of schedule, fax and booking calls ----
+
     // {"statusCode": code, "data": []}
     static Json::Object fallback(int statusCode);
 };

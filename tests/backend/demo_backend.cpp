@@ -19,6 +19,9 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installFrameRoutes();
     _installTranslationRoutes();
     _installDataRoutes();
+    _installAccountRoutes();
+    _installFilterRoutes();
+    _installLookupRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

@@ -29,6 +29,9 @@ private:
     void _installFrameRoutes();
     void _installTranslationRoutes();
     void _installDataRoutes();
+    void _installAccountRoutes();
+    void _installFilterRoutes();
+    void _installLookupRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 

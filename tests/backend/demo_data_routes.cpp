@@ -121,8 +121,13 @@ void DemoBackend::_installDataRoutes()
     });
 
     _server.route("POST", QStringLiteral("/api/create"), [this](const RecordedRequest &request) {
-        const QString model = modelOf(request);
         Json::Object record = bodyOf(request);
+        // Filters are created with the model in the body rather than the query.
+        QString model = modelOf(request);
+        if (model.isEmpty()) {
+            model = Json::text(record, "model");
+            record.erase("model");
+        }
         Json::Array &rows = _models[model];
         std::int64_t nextId = 1;
         for (const Json::Value &row : rows)

@@ -1,11 +1,18 @@
-// Renders every registered screen offscreen to PNG files, against the demo backend.
-//   orvane-screenshots <output folder> [name filter]
+// Renders registered screens offscreen to PNG files, against the demo backend.
+//   orvane-screenshots <output folder> [name filter] [--screen NAME] [--size WIDTHxHEIGHT] [--lang en|ar]
 #include "screenshot_registry.h"
 
+#include "core/translations/app_translations.h"
 #include "demo_backend.h"
+#include "platform/app_session.h"
+#include "platform/my_app.h"
+#include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -20,6 +27,26 @@ void settle(int ms)
     loop.exec();
 }
 
+std::optional<QSize> parseSize(const QString &text)
+{
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QSize(match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+// The stores of a fresh install that has found the demo server, in the language asked for.
+void prepareStores(const StandInBackend &backend, const QString &language)
+{
+    QCoro::waitFor(CacheHelper::init());
+    QCoro::waitFor(HiveService::initHive());
+    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), Json::fromQString(backend.baseUrl().toString())));
+    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("lang"), Json::fromQString(language)));
+    AppSession::instance().setLocale(language);
+    S::load(QLocale(language));
+    QCoro::waitFor(AppTranslations::load(language));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -31,13 +58,40 @@ int main(int argc, char *argv[])
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
     QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: orvane-screenshots <output folder> [name filter]\n");
+    MyApp::applyTheme(app);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Renders the application's screens to PNG files."));
+    parser.addHelpOption();
+    const QCommandLineOption screenOption(QStringLiteral("screen"), QStringLiteral("Only the screen of this name."),
+                                          QStringLiteral("name"));
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("Window size, WIDTHxHEIGHT."),
+                                        QStringLiteral("size"));
+    const QCommandLineOption langOption(QStringLiteral("lang"), QStringLiteral("Language: en or ar."),
+                                        QStringLiteral("language"), QStringLiteral("en"));
+    parser.addOptions({screenOption, sizeOption, langOption});
+    parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("Folder for the PNG files."));
+    parser.addPositionalArgument(QStringLiteral("filter"), QStringLiteral("Only screens whose name contains this."),
+                                 QStringLiteral("[filter]"));
+    parser.process(app);
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
         return 2;
     }
-    const QDir output(arguments.at(1));
-    const QString filter = arguments.value(2);
+    std::optional<QSize> size;
+    if (parser.isSet(sizeOption)) {
+        size = parseSize(parser.value(sizeOption));
+        if (!size) {
+            std::fprintf(stderr, "orvane-screenshots: --size takes WIDTHxHEIGHT, e.g. 1280x800\n");
+            return 2;
+        }
+    }
+    const QDir output(positional.at(0));
+    const QString filter = positional.value(1);
+    const QString only = parser.value(screenOption);
+    const QString language = parser.value(langOption);
     if (!QDir().mkpath(output.path()))
         return 1;
 
@@ -45,20 +99,30 @@ int main(int argc, char *argv[])
     if (backend.start() == 0)
         return 1;
     DemoBackend demo(backend);
-    ScreenshotContext context{backend};
+    prepareStores(backend, language);
+    ScreenshotContext context{backend, demo, language};
 
     int failures = 0;
+    int rendered = 0;
     for (const ScreenshotEntry &entry : screenshotEntries()) {
-        if (!filter.isEmpty() && !entry.name.contains(filter))
+        if ((!filter.isEmpty() && !entry.name.contains(filter)) || (!only.isEmpty() && entry.name != only))
             continue;
         std::unique_ptr<QWidget> screen = entry.make(context);
-        screen->resize(entry.size);
+        screen->resize(size.value_or(entry.size));
         screen->show();
         settle(entry.settleMs);
         const QString file = output.filePath(entry.name + QStringLiteral(".png"));
         const bool saved = screen->grab().save(file);
         std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
         failures += saved ? 0 : 1;
+        ++rendered;
+        screen.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    if (rendered == 0) {
+        std::fprintf(stderr, "orvane-screenshots: no screen matches\n");
+        return 1;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -8,16 +8,20 @@
 #include <memory>
 #include <vector>
 
+class DemoBackend;
 class StandInBackend;
 
-// What a screen gets to build itself: the demo backend it may talk to.
+// What a screen gets to build itself: the demo backend it may talk to (its
+// address is the stored "link"), its data, and the language the run was asked for.
 struct ScreenshotContext {
     StandInBackend &backend;
+    DemoBackend &demo;
+    QString language;
 };
 
 struct ScreenshotEntry {
     QString name; // file name without ".png"
-    QSize size;
+    QSize size;   // the window size unless the run asks for another
     std::function<std::unique_ptr<QWidget>(ScreenshotContext &)> make;
     int settleMs = 200; // event-loop time before the grab, for loads and animations
 };

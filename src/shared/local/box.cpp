@@ -18,8 +18,8 @@ struct BoxState {
     qint64 writePosition = 0;
     bool tailDirty = false;
     bool open = true;
-    AsyncMutex turn; // writes, clearing, compaction, closing and deleting
-    QByteArray scratch; // the encoding buffer of the next batch
+    AsyncMutex turn;             // writes, clearing, compaction, closing and deleting
+    qsizetype lastBatchSize = 0; // the next batch's encoding buffer starts at this size
     std::function<void()> onClosed;
 };
 
@@ -27,8 +27,8 @@ namespace {
 
 constexpr quint64 compactionMinimum = 60;
 constexpr double compactionRatio = 0.15;
-// A larger encoding buffer is let go after its batch.
-constexpr qsizetype scratchLimit = 1 << 20;
+// The next batch's buffer starts at the size of the last one, up to this.
+constexpr qsizetype batchSizeHint = 1 << 20;
 
 struct Frame {
     BoxKey key;
@@ -89,8 +89,9 @@ Status commit(BoxState &state, BoxFrame::Encoder &encoder, const std::vector<Fra
         return {};
     if (Status written = append(state, encoder.data(), encoder.size(), frames); !written)
         return written;
-    // The entries keep a copy of just their frames.
-    const auto bytes = std::make_shared<const QByteArray>(encoder.data(), encoder.size());
+    // The entries keep the buffer, shrunk in place to their frames.
+    state.lastBatchSize = std::min(encoder.size(), batchSizeHint);
+    const auto bytes = std::make_shared<const QByteArray>(encoder.take());
     const qint64 start = state.writePosition;
     state.writePosition += bytes->size();
     for (const Frame &frame : frames) {
@@ -161,7 +162,7 @@ struct Pending {
 
 Pending startPuts(BoxState &state, qsizetype count)
 {
-    Pending pending{BoxFrame::Encoder(std::exchange(state.scratch, {})), {}, {}, {}};
+    Pending pending{BoxFrame::Encoder(QByteArray(state.lastBatchSize, Qt::Uninitialized)), {}, {}, {}};
     pending.frames.reserve(std::size_t(count));
     return pending;
 }
@@ -195,8 +196,6 @@ QCoro::Task<Status> write(std::shared_ptr<BoxState> state, Pending pending)
         pending.frames.push_back({key, true, place.value()});
     }
     const Status status = commit(*state, pending.encoder, pending.frames);
-    if (QByteArray scratch = pending.encoder.release(); scratch.size() <= scratchLimit)
-        state->scratch = std::move(scratch);
     if (status)
         co_await compactIfDue(state);
     co_return status;

@@ -131,8 +131,7 @@ __attribute__((target("pclmul,sse2"))) quint32 updateClmul(quint32 crc, const uc
 
 // The same folding, four blocks to a 512-bit register, 256 bytes a round.
 // Needs at least 256 bytes.
-__attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul"))) inline __m512i fold(__m512i block,
-                                                                                     __m512i constants)
+__attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul"))) inline __m512i fold(__m512i block, __m512i constants)
 {
     return _mm512_xor_si512(_mm512_clmulepi64_epi128(block, constants, 0x00),
                             _mm512_clmulepi64_epi128(block, constants, 0x11));
@@ -144,7 +143,7 @@ __attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul"))) inline __m512i loa
 }
 
 __attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul"))) quint32 updateWide(quint32 crc, const uchar *data,
-                                                                                    std::size_t size)
+                                                                                 std::size_t size)
 {
     constexpr quint64 fold2048High = foldConstant(63 + 2048);
     constexpr quint64 fold2048Low = foldConstant(2048 - 1);

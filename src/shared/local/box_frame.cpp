@@ -2,11 +2,15 @@
 
 #include "shared/local/box_crc.h"
 
+#include <QThread>
 #include <QtEndian>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace BoxFrame {
 namespace {
@@ -140,8 +144,7 @@ Fault readKey(Reader &r, BoxKey *out)
 }
 
 // Reads one value into out (Build), or only checks and skips it.
-template <bool Build>
-Fault readValue(Reader &r, BoxValue *out, int depth)
+template <bool Build> Fault readValue(Reader &r, BoxValue *out, int depth)
 {
     if (r.left() < 1)
         return Fault::Truncated;
@@ -267,7 +270,8 @@ Fault readValue(Reader &r, BoxValue *out, int depth)
             if constexpr (Build)
                 list.resize(count);
             for (quint32 i = 0; i < count; ++i) {
-                if (const Fault fault = readValue<Build>(r, Build ? &list[i] : nullptr, depth + 1); fault != Fault::None)
+                if (const Fault fault = readValue<Build>(r, Build ? &list[i] : nullptr, depth + 1);
+                    fault != Fault::None)
                     return fault;
             }
             if constexpr (Build)
@@ -277,9 +281,11 @@ Fault readValue(Reader &r, BoxValue *out, int depth)
             if constexpr (Build)
                 map.resize(count);
             for (quint32 i = 0; i < count; ++i) {
-                if (const Fault fault = readValue<Build>(r, Build ? &map[i].first : nullptr, depth + 1); fault != Fault::None)
+                if (const Fault fault = readValue<Build>(r, Build ? &map[i].first : nullptr, depth + 1);
+                    fault != Fault::None)
                     return fault;
-                if (const Fault fault = readValue<Build>(r, Build ? &map[i].second : nullptr, depth + 1); fault != Fault::None)
+                if (const Fault fault = readValue<Build>(r, Build ? &map[i].second : nullptr, depth + 1);
+                    fault != Fault::None)
                     return fault;
             }
             if constexpr (Build)
@@ -400,6 +406,14 @@ void Encoder::writeDouble(double value)
     qToLittleEndian(bits, space(8));
 }
 
+void Encoder::writeText(const QByteArray &utf8)
+{
+    char *at = space(5 + utf8.size());
+    at[0] = char(TypeText);
+    qToLittleEndian(quint32(utf8.size()), at + 1);
+    std::memcpy(at + 5, utf8.constData(), std::size_t(utf8.size()));
+}
+
 void Encoder::writeBytes(const char *data, qsizetype size)
 {
     if (size > 0)
@@ -436,9 +450,7 @@ bool Encoder::writeValue(const BoxValue &value, int depth, QString &error)
         writeByte(*value.as<bool>() ? 1 : 0);
         return true;
     case Kind::Text: {
-        const QByteArray &utf8 = value.as<BoxValue::Text>()->utf8;
-        writeCounted(TypeText, quint32(utf8.size()));
-        writeBytes(utf8.constData(), utf8.size());
+        writeText(value.as<BoxValue::Text>()->utf8);
         return true;
     }
     case Kind::Bytes: {
@@ -493,7 +505,12 @@ bool Encoder::writeValue(const BoxValue &value, int depth, QString &error)
             const auto &map = *value.as<BoxValue::Map>();
             writeCounted(TypeMap, quint32(map.size()));
             for (const auto &[key, element] : map) {
-                if (!writeValue(key, depth + 1, error) || !writeValue(element, depth + 1, error))
+                // Text keys, the usual kind, without the round through writeValue.
+                if (const auto *text = key.as<BoxValue::Text>())
+                    writeText(text->utf8);
+                else if (!writeValue(key, depth + 1, error))
+                    return false;
+                if (!writeValue(element, depth + 1, error))
                     return false;
             }
         }
@@ -563,11 +580,7 @@ Result<Place> Encoder::add(const BoxKey &key, const BoxValue *value)
 QByteArray Encoder::take()
 {
     _buffer.resize(_size);
-    return release();
-}
-
-QByteArray Encoder::release()
-{
+    _buffer.squeeze();
     _data = nullptr;
     _size = 0;
     return std::exchange(_buffer, QByteArray());
@@ -592,44 +605,118 @@ BoxValue Entry::value() const
     return decoded.ok() ? std::move(decoded).value() : BoxValue();
 }
 
+namespace {
+
+// Files this large have their frames checked by several threads.
+constexpr qsizetype parallelFrom = 4 << 20;
+constexpr int checkThreads = 4;
+
+struct Bounds {
+    qsizetype position;
+    quint32 length;
+};
+
+// What checking one frame found: its checksum, then whether its key and value can be read.
+struct Check {
+    bool checksum = false;
+    Fault fault = Fault::None;
+    bool inKey = false;
+    quint8 unknownType = 0;
+};
+
+Check check(const uchar *frame, quint32 length)
+{
+    Check result;
+    if (BoxCrc::checksum(reinterpret_cast<const char *>(frame), length - 4) !=
+        qFromLittleEndian<quint32>(frame + length - 4))
+        return result;
+    result.checksum = true;
+    Reader reader{frame + 4, frame + length - 4};
+    result.fault = readKey(reader, nullptr);
+    result.inKey = result.fault != Fault::None;
+    if (!result.inKey && reader.left() > 0) {
+        result.fault = readValue<false>(reader, nullptr, 0);
+        result.unknownType = reader.unknownType;
+    }
+    return result;
+}
+
+// Frames are independent, so a large file is shared out among threads; the
+// calling thread checks alone when no thread can be had.
+std::vector<Check> checkAll(const uchar *data, const std::vector<Bounds> &frames, int threads)
+{
+    std::vector<Check> checks(frames.size());
+    const auto run = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            checks[i] = check(data + frames[i].position, frames[i].length);
+    };
+    const std::size_t share = (frames.size() + std::size_t(threads) - 1) / std::size_t(threads);
+    std::vector<std::thread> helpers;
+    std::size_t from = share;
+    try {
+        for (; from < frames.size(); from += share)
+            helpers.emplace_back(run, from, std::min(from + share, frames.size()));
+    } catch (const std::system_error &) {
+        run(from, frames.size());
+    }
+    run(0, std::min(share, frames.size()));
+    for (std::thread &helper : helpers)
+        helper.join();
+    return checks;
+}
+
+} // namespace
+
 Result<Parsed> parse(std::shared_ptr<const QByteArray> file)
 {
-    Parsed parsed;
     const auto *data = reinterpret_cast<const uchar *>(file->constData());
     const qsizetype size = file->size();
-    qsizetype position = 0;
-    while (position < size) {
-        if (size - position < 4)
-            break;
-        const quint32 length = qFromLittleEndian<quint32>(data + position);
-        if (length < 8 || qsizetype(length) > size - position)
-            break;
-        const uchar *frame = data + position;
-        const quint32 checksum = qFromLittleEndian<quint32>(frame + length - 4);
-        if (BoxCrc::checksum(reinterpret_cast<const char *>(frame), length - 4) != checksum)
-            break;
 
-        Reader reader{frame + 4, frame + length - 4};
+    // Where the frames lie, by their lengths alone, up to the first that cannot be one.
+    std::vector<Bounds> frames;
+    qsizetype end = 0;
+    while (size - end >= 4) {
+        const quint32 length = qFromLittleEndian<quint32>(data + end);
+        if (length < 8 || qsizetype(length) > size - end)
+            break;
+        frames.push_back({end, length});
+        end += length;
+    }
+    const int threads = size >= parallelFrom ? std::clamp(QThread::idealThreadCount(), 1, checkThreads) : 1;
+    const std::vector<Check> checks = checkAll(data, frames, threads);
+
+    // In file order: the first bad checksum ends the good frames; an
+    // unreadable frame before it fails the opening.
+    Parsed parsed;
+    parsed.validLength = end;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const auto [position, length] = frames[i];
+        const Check &result = checks[i];
+        if (!result.checksum) {
+            parsed.validLength = position;
+            break;
+        }
+        if (result.inKey)
+            return Error{result.fault == Fault::UnknownKey
+                             ? faultText(result.fault, 0)
+                             : QStringLiteral("Key runs past the end of its frame. Frame might be corrupted.")};
+        if (result.fault != Fault::None)
+            return Error{faultText(result.fault, result.unknownType)};
+
+        Reader reader{data + position + 4, data + position + length - 4};
         BoxKey key(0u);
-        if (const Fault fault = readKey(reader, &key); fault != Fault::None)
-            return Error{fault == Fault::UnknownKey ? faultText(fault, 0)
-                                                    : QStringLiteral("Key runs past the end of its frame. "
-                                                                     "Frame might be corrupted.")};
-        const auto valueStart = quint32(reader.p - frame);
+        readKey(reader, &key);
         if (reader.left() == 0) {
             if (parsed.index.erase(key))
                 ++parsed.obsoleteFrames;
-        } else {
-            if (const Fault fault = readValue<false>(reader, nullptr, 0); fault != Fault::None)
-                return Error{faultText(fault, reader.unknownType)};
-            const auto [it, inserted] = parsed.index.insert_or_assign(
-                std::move(key), Entry{file, Place{position, length, valueStart}, position});
-            if (!inserted)
-                ++parsed.obsoleteFrames;
+            continue;
         }
-        position += length;
+        const auto valueStart = quint32(reader.p - (data + position));
+        const auto [it, inserted] =
+            parsed.index.insert_or_assign(std::move(key), Entry{file, Place{position, length, valueStart}, position});
+        if (!inserted)
+            ++parsed.obsoleteFrames;
     }
-    parsed.validLength = position;
     return parsed;
 }
 

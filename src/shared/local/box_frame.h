@@ -28,7 +28,7 @@ struct Place {
 // Encodes frames one after another into one buffer.
 class Encoder {
 public:
-    // Encodes into the buffer given, reusing its bytes (4,096 at least), grown as needed.
+    // Encodes into the buffer given (4,096 bytes at least), grown as needed.
     explicit Encoder(QByteArray buffer = {});
 
     // Appends one frame: a deletion frame when value is null. On failure
@@ -37,10 +37,8 @@ public:
 
     char *data() { return _data; }
     qsizetype size() const { return _size; }
-    // The encoded frames alone.
+    // The encoded frames alone, in the buffer shrunk to them.
     QByteArray take();
-    // The whole buffer, to encode the next frames into.
-    QByteArray release();
 
 private:
     void grow(qsizetype bytes);
@@ -52,6 +50,7 @@ private:
     // A type byte with an 8-byte double, or with a 4-byte count.
     void writeTyped(quint8 type, double value);
     void writeCounted(quint8 type, quint32 count);
+    void writeText(const QByteArray &utf8);
     void writeBytes(const char *data, qsizetype size);
     bool writeKey(const BoxKey &key, QString &error);
     bool writeValue(const BoxValue &value, int depth, QString &error);

@@ -1,5 +1,6 @@
 #include "shared/local/box_crc.h"
 #include "shared/local/box_database.h"
+#include "shared/local/box_frame.h"
 
 #include "support/test_support.h"
 #include "test_box_support.h"
@@ -89,6 +90,8 @@ private slots:
     void recovery();
     void unreadableFrameFailsTheOpening_data();
     void unreadableFrameFailsTheOpening();
+    void largeFile_data();
+    void largeFile();
     void keyOrder();
     void sameKeyTwiceAndNull();
     void compactionThresholds_data();
@@ -207,6 +210,9 @@ void TestBox::recovery_data()
                                     << textFrame << recovering;
     QTest::newRow("bad checksum in the middle drops later good frames")
         << textFrame + badChecksum + mapFrame << QByteArray() << QStringLiteral(R"(a="hi")") << textFrame << recovering;
+    QTest::newRow("unreadable frame after a bad checksum is never read")
+        << textFrame + badChecksum + frameAround(hex("01 01 7a 0d")) << QByteArray() << QStringLiteral(R"(a="hi")")
+        << textFrame << recovering;
     QTest::newRow("garbage after good frames")
         << textFrame + integerFrame + QByteArray("not a frame at all, just some trailing bytes") << QByteArray() << both
         << textFrame + integerFrame << recovering;
@@ -287,6 +293,53 @@ void TestBox::unreadableFrameFailsTheOpening()
         QVERIFY(!QFile::exists(path(QStringLiteral("box.lock"))));
         QCOMPARE(readFile(path(QStringLiteral("box.hive"))), data);
     }
+}
+
+void TestBox::largeFile_data()
+{
+    QTest::addColumn<int>("badChecksumAt"); // -1: none
+    QTest::addColumn<int>("unreadableAt");  // -1: none
+    QTest::addColumn<int>("kept");          // -1: the opening fails
+
+    QTest::newRow("all good") << -1 << -1 << 130;
+    QTest::newRow("bad checksum late") << 100 << -1 << 100;
+    QTest::newRow("unreadable frame after the bad checksum") << 100 << 110 << 100;
+    QTest::newRow("unreadable frame before the bad checksum") << 100 << 90 << -1;
+}
+
+void TestBox::largeFile()
+{
+    QFETCH(int, badChecksumAt);
+    QFETCH(int, unreadableAt);
+    QFETCH(int, kept);
+
+    // Over 4 MiB of frames: checked by several threads, read as one sequence.
+    QList<QByteArray> frames;
+    for (int i = 0; i < 130; ++i) {
+        BoxFrame::Encoder encoder;
+        const BoxValue value = BoxValue::text(QString(40000, QChar(u'a' + i % 26)));
+        QVERIFY(encoder.add(quint32(i), &value).ok());
+        frames.append(encoder.take());
+    }
+    if (badChecksumAt >= 0)
+        frames[badChecksumAt].back() = char(frames[badChecksumAt].back() ^ 0x10);
+    if (unreadableAt >= 0)
+        frames[unreadableAt] = frameAround(hex("01 01 7a 0d"));
+    const QByteArray data = frames.join();
+    BoxTest::writeFile(path(QStringLiteral("large.hive")), data);
+
+    if (badChecksumAt >= 0 && kept >= 0)
+        QTest::ignoreMessage(QtWarningMsg, "Recovering corrupted box.");
+    const Result<Box> box = await(_database->openBox(QStringLiteral("large")));
+    if (kept < 0) {
+        QCOMPARE(box.error(), QStringLiteral("Unsupported value type 13. Frame might be corrupted."));
+        QCOMPARE(readFile(path(QStringLiteral("large.hive"))), data);
+        return;
+    }
+    QVERIFY2(box.ok(), qPrintable(box.error()));
+    QCOMPARE(box.value().size(), kept);
+    QCOMPARE(box.value().keys().back(), BoxKey(quint32(kept - 1)));
+    QCOMPARE(QFileInfo(path(QStringLiteral("large.hive"))).size(), frames.mid(0, kept).join().size());
 }
 
 void TestBox::keyOrder()

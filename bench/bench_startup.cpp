@@ -1,0 +1,138 @@
+// Cold start of the application to its first painted sign-in screen, and its
+// peak resident memory there, each against a minimal Qt Widgets program that
+// paints one window, measured in the same run. Every iteration starts a fresh
+// process offscreen with an empty home folder.
+#include "ratio_reporter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+struct Launch {
+    double seconds = 0;
+    double peakKiB = 0;
+};
+
+// The peak resident set so far, from /proc; 0 when it cannot be read.
+double peakResidentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble();
+    }
+    return 0;
+}
+
+// Starts the program and waits for the line it prints on its first paint.
+std::optional<Launch> launch(const QString &program, const QByteArray &ready)
+{
+    QTemporaryDir home;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    if (!process.waitForStarted(10000))
+        return std::nullopt;
+    QByteArray output;
+    while (!output.contains(ready)) {
+        if (!process.waitForReadyRead(30000))
+            return std::nullopt;
+        output += process.readAll();
+    }
+    Launch result{double(clock.nsecsElapsed()) / 1e9, peakResidentKiB(process.processId())};
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return result;
+}
+
+void runLaunches(benchmark::State &state, const QString &program, const QByteArray &ready)
+{
+    double peak = 0;
+    for (auto _ : state) {
+        const std::optional<Launch> run = launch(program, ready);
+        if (!run) {
+            state.SkipWithError("the program did not paint its first screen");
+            return;
+        }
+        state.SetIterationTime(run->seconds);
+        peak += run->peakKiB;
+    }
+    state.counters["peak_rss_kib"] = peak / double(state.iterations());
+}
+
+void BM_MinimalWidgetsProgram(benchmark::State &state)
+{
+    runLaunches(state, QStringLiteral(MINIMAL_APP_PATH), "started");
+}
+
+void BM_ColdStartToSignIn(benchmark::State &state)
+{
+    runLaunches(state, QStringLiteral(ORVANE_APP_PATH), "Orvane started");
+}
+
+BENCHMARK(BM_MinimalWidgetsProgram)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdStartToSignIn)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's peak memory besides its time.
+class StartupReporter : public RatioReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (const auto found = run.counters.find("peak_rss_kib"); found != run.counters.end())
+                _peaks[run.benchmark_name()] = found->second.value;
+        }
+        RatioReporter::ReportRuns(runs);
+    }
+
+    void printMemoryRatio(const std::string &name, const std::string &baseline, double limit) const
+    {
+        const auto a = _peaks.find(name);
+        const auto b = _peaks.find(baseline);
+        if (a == _peaks.end() || b == _peaks.end() || b->second <= 0)
+            return;
+        const double ratio = a->second / b->second;
+        std::printf("peak memory ratio %s / %s = %.3f (%.0f KiB / %.0f KiB; target <= %.2f: %s)\n", name.c_str(),
+                    baseline.c_str(), ratio, a->second, b->second, limit, ratio <= limit ? "met" : "MISSED");
+    }
+
+private:
+    std::map<std::string, double> _peaks;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    StartupReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::string started = "BM_ColdStartToSignIn/iterations:10/manual_time";
+    const std::string baseline = "BM_MinimalWidgetsProgram/iterations:10/manual_time";
+    reporter.printRatio(started, baseline, 1.5);
+    reporter.printMemoryRatio(started, baseline, 1.5);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/titled_page.h"
+
+// The page of one chat room. The conversation itself is not built yet: the
+// page shows the room's name.
+class ChatScreen : public TitledPage {
+    Q_OBJECT
+public:
+    ChatScreen(QString roomId, QString roomName, QString userName, QString chatSessionToken, QString description,
+               QWidget *parent = nullptr);
+
+    QString roomId() const { return _roomId; }
+    QString roomName() const { return _roomName; }
+    QString userName() const { return _userName; }
+    QString chatSessionToken() const { return _chatSessionToken; }
+    QString description() const { return _description; }
+
+private:
+    QString _roomId;
+    QString _roomName;
+    QString _userName;
+    QString _chatSessionToken;
+    QString _description;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/cubit.h"
+
+#include <variant>
+
+struct ForgotPasswordInitialState {
+    static constexpr const char *name = "ForgotPasswordInitialState";
+};
+
+using ForgotPasswordStates = std::variant<ForgotPasswordInitialState>;
+
+// The forgot-password state holder that the application root provides to
+// every screen. It has no operation yet: it stays in its initial state.
+class ForgotPasswordCubit : public Cubit {
+    Q_OBJECT
+public:
+    explicit ForgotPasswordCubit(QObject *parent = nullptr);
+
+    const ForgotPasswordStates &state() const { return _state; }
+
+private:
+    ForgotPasswordStates _state;
+};

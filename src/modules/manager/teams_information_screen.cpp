@@ -1,0 +1,3 @@
+#include "modules/manager/teams_information_screen.h"
+
+TeamsInformationScreen::TeamsInformationScreen(QWidget *parent) : TitledPage(QStringLiteral("My Teams"), parent) {}

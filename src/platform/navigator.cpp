@@ -1,0 +1,267 @@
+#include "platform/navigator.h"
+
+#include "shared/local/box_await.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+
+QPointer<Navigator> &applicationNavigator()
+{
+    static QPointer<Navigator> navigator;
+    return navigator;
+}
+
+// Dialogs keep this far from the edges and stay within Material's widths.
+constexpr int dialogInsetX = 40;
+constexpr int dialogInsetY = 24;
+constexpr int dialogMinWidth = 280;
+constexpr int dialogMaxWidth = 560;
+constexpr int sheetMaxWidth = 640;
+constexpr int drawerWidth = 304;
+constexpr int drawerEdgeGap = 56;
+
+// The barrier of a popup route and the place of its widget on it.
+class PopupLayer : public QWidget {
+public:
+    PopupLayer(QWidget *content, RouteOptions options, std::function<void()> dismiss, QWidget *parent)
+        : QWidget(parent), _content(content), _options(options), _dismiss(std::move(dismiss))
+    {
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::StrongFocus);
+        content->setParent(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), _options.barrierColor);
+    }
+
+    void resizeEvent(QResizeEvent *) override { _place(); }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (_options.dismissible && _content && !_content->geometry().contains(event->position().toPoint()))
+            _dismiss();
+        event->accept();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && _options.dismissible)
+            _dismiss();
+        event->accept();
+    }
+
+private:
+    int _heightFor(int width) const
+    {
+        return _content->hasHeightForWidth() ? _content->heightForWidth(width) : _content->sizeHint().height();
+    }
+
+    void _place()
+    {
+        if (!_content)
+            return;
+        const QRect area = rect();
+        const QSize hint = _content->sizeHint();
+        QRect place;
+        switch (_options.kind) {
+        case RouteKind::Dialog: {
+            const int maxWidth = std::max(0, std::min(dialogMaxWidth, area.width() - 2 * dialogInsetX));
+            const int width = std::clamp(hint.width(), std::min(dialogMinWidth, maxWidth), maxWidth);
+            const int height = std::min(_heightFor(width), area.height() - 2 * dialogInsetY);
+            place = QRect(0, 0, width, height);
+            place.moveCenter(area.center());
+            break;
+        }
+        case RouteKind::BottomSheet: {
+            const int width = std::min(area.width(), sheetMaxWidth);
+            const int height = std::min(_heightFor(width), area.height() * 9 / 16);
+            place = QRect((area.width() - width) / 2, area.height() - height, width, height);
+            break;
+        }
+        case RouteKind::StartDrawer:
+        case RouteKind::EndDrawer: {
+            const int width = std::min(hint.width() > 0 ? hint.width() : drawerWidth, area.width() - drawerEdgeGap);
+            const bool left = (_options.kind == RouteKind::StartDrawer) == (layoutDirection() == Qt::LeftToRight);
+            place = QRect(left ? 0 : area.width() - width, 0, width, area.height());
+            break;
+        }
+        case RouteKind::Page: place = area; break;
+        }
+        _content->setGeometry(place);
+    }
+
+    QPointer<QWidget> _content;
+    RouteOptions _options;
+    std::function<void()> _dismiss;
+};
+
+} // namespace
+
+struct Navigator::Route {
+    QPointer<QWidget> content;
+    RouteOptions options;
+    // The widget the navigator lays out: the content of a page, the layer of a popup.
+    QPointer<QWidget> frame;
+    BoxAwait::Shared<QVariant> result;
+};
+
+Navigator::Navigator(QWidget *parent) : QWidget(parent) {}
+
+Navigator::~Navigator()
+{
+    // The widgets go with the navigator; whoever awaits a route gets nothing.
+    for (const std::shared_ptr<Route> &route : std::exchange(_routes, {})) {
+        if (route->content)
+            disconnect(route->content, &QObject::destroyed, this, nullptr);
+        route->result.set(QVariant());
+    }
+}
+
+Navigator *Navigator::of(const QObject *context)
+{
+    for (const QObject *object = context; object; object = object->parent()) {
+        if (auto *navigator = qobject_cast<Navigator *>(const_cast<QObject *>(object)))
+            return navigator;
+    }
+    return navigatorKey();
+}
+
+Navigator *Navigator::navigatorKey()
+{
+    return applicationNavigator();
+}
+
+void Navigator::setNavigatorKey(Navigator *navigator)
+{
+    applicationNavigator() = navigator;
+}
+
+std::shared_ptr<Navigator::Route> Navigator::_add(QWidget *content, RouteOptions options)
+{
+    auto route = std::make_shared<Route>();
+    route->content = content;
+    route->options = options;
+    if (options.kind == RouteKind::Page) {
+        content->setParent(this);
+        route->frame = content;
+    } else {
+        route->frame = new PopupLayer(
+            content, options, [this, content] { close(content); }, this);
+    }
+    // A route whose widget is deleted by someone else is gone.
+    connect(content, &QObject::destroyed, this, [this, raw = route.get()] {
+        for (std::size_t index = 0; index < _routes.size(); ++index) {
+            if (_routes[index].get() == raw) {
+                _remove(index, QVariant());
+                return;
+            }
+        }
+    });
+    _routes.push_back(route);
+    _layout();
+    route->frame->setFocus(Qt::OtherFocusReason);
+    emit routesChanged();
+    return route;
+}
+
+QCoro::Task<QVariant> Navigator::push(QWidget *content, RouteOptions options)
+{
+    const BoxAwait::Shared<QVariant> result = _add(content, options)->result;
+    co_return co_await result;
+}
+
+void Navigator::open(QWidget *content, RouteOptions options)
+{
+    _add(content, options);
+}
+
+QCoro::Task<QVariant> Navigator::pushAndRemoveAll(QWidget *screen)
+{
+    const BoxAwait::Shared<QVariant> result = _add(screen, {})->result;
+    while (_routes.size() > 1)
+        _remove(0, QVariant());
+    co_return co_await result;
+}
+
+void Navigator::_remove(std::size_t index, const QVariant &result)
+{
+    const std::shared_ptr<Route> route = _routes[index];
+    _routes.erase(_routes.begin() + std::ptrdiff_t(index));
+    if (route->content)
+        disconnect(route->content, &QObject::destroyed, this, nullptr);
+    // Later: the route may be closed from a handler of its own widget.
+    if (route->frame) {
+        route->frame->hide();
+        route->frame->deleteLater();
+    }
+    _layout();
+    route->result.set(result);
+    emit routesChanged();
+}
+
+void Navigator::pop(const QVariant &result)
+{
+    if (canPop())
+        _remove(_routes.size() - 1, result);
+}
+
+void Navigator::popUntilFirst()
+{
+    while (canPop())
+        _remove(_routes.size() - 1, QVariant());
+}
+
+bool Navigator::close(QWidget *content, const QVariant &result)
+{
+    for (std::size_t index = 0; index < _routes.size(); ++index) {
+        if (_routes[index]->content == content) {
+            _remove(index, result);
+            return true;
+        }
+    }
+    return false;
+}
+
+QWidget *Navigator::top() const
+{
+    return _routes.empty() ? nullptr : _routes.back()->content.data();
+}
+
+QList<QWidget *> Navigator::routes() const
+{
+    QList<QWidget *> widgets;
+    for (const std::shared_ptr<Route> &route : _routes)
+        widgets.append(route->content);
+    return widgets;
+}
+
+void Navigator::resizeEvent(QResizeEvent *)
+{
+    _layout();
+}
+
+// The top page and the popups above it show; everything below that page is hidden.
+void Navigator::_layout()
+{
+    std::size_t firstShown = 0;
+    for (std::size_t index = _routes.size(); index-- > 0;) {
+        if (_routes[index]->options.kind == RouteKind::Page) {
+            firstShown = index;
+            break;
+        }
+    }
+    for (std::size_t index = 0; index < _routes.size(); ++index) {
+        QWidget *frame = _routes[index]->frame;
+        if (!frame)
+            continue;
+        frame->setGeometry(rect());
+        frame->setVisible(index >= firstShown);
+        frame->raise();
+    }
+}

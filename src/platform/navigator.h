@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QColor>
+#include <QCoroTask>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+// How a route shows its widget: a page fills the navigator and hides the
+// routes below it; the other kinds lay a barrier over the routes below and
+// place the widget on it.
+enum class RouteKind {
+    Page,
+    Dialog,      // centred
+    BottomSheet, // along the bottom edge
+    StartDrawer, // along the start edge, full height
+    EndDrawer,   // along the end edge, full height
+};
+
+struct RouteOptions {
+    RouteKind kind = RouteKind::Page;
+    // Whether a press on the barrier or Escape closes a popup route (with no value).
+    bool dismissible = true;
+    QColor barrierColor = QColor(0, 0, 0, 138);
+};
+
+// A stack of routes bound to one area of a window: pages, dialogs, sheets
+// and drawers, each closed with a value that the code that opened it awaits.
+class Navigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget *parent = nullptr);
+    ~Navigator() override;
+
+    // The navigator of the context: the nearest one above it, else the
+    // application's navigator.
+    static Navigator *of(const QObject *context);
+    // The application's navigator, for code without a screen at hand.
+    static Navigator *navigatorKey();
+    static void setNavigatorKey(Navigator *navigator);
+
+    // Pushes a route holding the widget, which the navigator takes over.
+    // Resolves to the value the route is closed with; null when the route is
+    // removed in another way.
+    QCoro::Task<QVariant> push(QWidget *content, RouteOptions options = {});
+    // Pushes a route whose value nobody waits for.
+    void open(QWidget *content, RouteOptions options = {});
+    // Pushes a page and removes every other route.
+    QCoro::Task<QVariant> pushAndRemoveAll(QWidget *screen);
+    // Closes the top route with the value; the first route is never popped.
+    void pop(const QVariant &result = {});
+    void popUntilFirst();
+    // Closes the route of that widget wherever it stands; false when the
+    // widget is not a route of this navigator.
+    bool close(QWidget *content, const QVariant &result = {});
+
+    int depth() const { return int(_routes.size()); }
+    bool canPop() const { return _routes.size() > 1; }
+    // The widget of the top route; null when there is none.
+    QWidget *top() const;
+    QList<QWidget *> routes() const;
+
+signals:
+    void routesChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Route;
+
+    std::shared_ptr<Route> _add(QWidget *content, RouteOptions options);
+    void _remove(std::size_t index, const QVariant &result);
+    void _layout();
+
+    std::vector<std::shared_ptr<Route>> _routes;
+};

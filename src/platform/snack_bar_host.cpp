@@ -1,0 +1,113 @@
+#include "platform/snack_bar_host.h"
+
+#include "platform/material_icon.h"
+#include "shared/utilities/app_theme.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// A floating bar's distance from the area's edges, as Material places it.
+constexpr QMargins floatingMargins(15, 5, 15, 10);
+constexpr int defaultRadius = 4;
+
+class SnackBarView : public QWidget {
+public:
+    SnackBarView(const SnackBar &bar, QWidget *parent) : QWidget(parent), _bar(bar)
+    {
+        setObjectName(QStringLiteral("snackBar"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 14, 16, 14);
+        row->setSpacing(8);
+        if (bar.checkIcon)
+            row->addWidget(MaterialIcon::label(MaterialIcon::checkCircle, 20, Qt::white, this));
+        auto *text = new QLabel(bar.text, this);
+        text->setWordWrap(true);
+        QFont font = AppTheme::textTheme().bodyMedium.font();
+        text->setFont(font);
+        text->setStyleSheet(QStringLiteral("color: white;"));
+        row->addWidget(text, 1);
+
+        auto *shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setBlurRadius(12);
+        shadow->setOffset(0, 3);
+        shadow->setColor(QColor(0, 0, 0, 70));
+        setGraphicsEffect(shadow);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        const int radius = _bar.cornerRadius > 0 ? _bar.cornerRadius : defaultRadius;
+        shape.addRoundedRect(QRectF(rect()), radius, radius);
+        painter.fillPath(shape, _bar.background);
+    }
+
+private:
+    SnackBar _bar;
+};
+
+} // namespace
+
+SnackBarHost::SnackBarHost(QWidget *host) : Messenger(host), _host(host)
+{
+    _timer.setSingleShot(true);
+    connect(&_timer, &QTimer::timeout, this, &SnackBarHost::hideCurrentSnackBar);
+    host->installEventFilter(this);
+}
+
+void SnackBarHost::showSnackBar(const SnackBar &bar)
+{
+    _queue.append(bar);
+    if (!_current)
+        _showNext();
+}
+
+void SnackBarHost::hideCurrentSnackBar()
+{
+    _timer.stop();
+    if (_current) {
+        _current->hide();
+        _current->deleteLater();
+        _current = nullptr;
+    }
+    _showNext();
+}
+
+void SnackBarHost::_showNext()
+{
+    if (_queue.isEmpty() || !_host)
+        return;
+    const SnackBar bar = _queue.takeFirst();
+    _current = new SnackBarView(bar, _host);
+    _place();
+    _current->show();
+    _current->raise();
+    _timer.start(bar.duration);
+}
+
+void SnackBarHost::_place()
+{
+    if (!_current || !_host)
+        return;
+    const QRect area = _host->rect().marginsRemoved(floatingMargins);
+    const int height =
+        _current->hasHeightForWidth() ? _current->heightForWidth(area.width()) : _current->sizeHint().height();
+    _current->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+}
+
+bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _host && event->type() == QEvent::Resize)
+        _place();
+    return Messenger::eventFilter(watched, event);
+}

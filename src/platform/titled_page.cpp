@@ -1,0 +1,58 @@
+#include "platform/titled_page.h"
+
+#include "platform/material_icon.h"
+#include "platform/navigator.h"
+#include "shared/utilities/app_theme.h"
+
+#include <QHBoxLayout>
+
+TitledPage::TitledPage(const QString &title, QWidget *parent) : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    const AppBarTheme &theme = AppTheme::appBarTheme();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *bar = new QWidget(this);
+    bar->setProperty("themeRole", "appBar");
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setFixedHeight(64);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 0, 16, 0);
+    _back = new QToolButton(bar);
+    _back->setObjectName(QStringLiteral("back"));
+    _back->setIconSize(QSize(theme.iconSize, theme.iconSize));
+    _back->setAutoRaise(true);
+    _back->hide();
+    connect(_back, &QToolButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->close(this);
+    });
+    row->addWidget(_back);
+    _title = new QLabel(title, bar);
+    _title->setProperty("themeRole", "appBarTitle");
+    _title->setAlignment(Qt::AlignCenter);
+    row->addWidget(_title, 1);
+    row->addSpacing(_back->sizeHint().width());
+    column->addWidget(bar);
+
+    auto *content = new QWidget(this);
+    _body = new QVBoxLayout(content);
+    _body->setContentsMargins(24, 24, 24, 24);
+    column->addWidget(content, 1);
+}
+
+void TitledPage::showEvent(QShowEvent *event)
+{
+    // Back leads somewhere only when another route lies below this page.
+    const Navigator *navigator = Navigator::of(this);
+    const QList<QWidget *> routes = navigator ? navigator->routes() : QList<QWidget *>();
+    _back->setVisible(routes.contains(this) && routes.constFirst() != this);
+    // Back points to the start side.
+    const AppBarTheme &theme = AppTheme::appBarTheme();
+    const MaterialIcon::Glyph arrow =
+        layoutDirection() == Qt::LeftToRight ? MaterialIcon::arrowBack : MaterialIcon::arrowForward;
+    _back->setIcon(MaterialIcon::icon(arrow, theme.iconSize, theme.iconColor));
+    QWidget::showEvent(event);
+}

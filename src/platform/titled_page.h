@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+// A page with an app bar holding its title and, when the page was pushed
+// over another, a back button; the body below is the page's own.
+class TitledPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TitledPage(const QString &title, QWidget *parent = nullptr);
+
+    QString title() const { return _title->text(); }
+    QToolButton *backButton() const { return _back; }
+    QVBoxLayout *body() const { return _body; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QLabel *_title;
+    QToolButton *_back;
+    QVBoxLayout *_body;
+};

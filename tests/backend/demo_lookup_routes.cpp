@@ -1,0 +1,198 @@
+// The demo's look-up lists, schedule, dashboard counts, fax, booking and notes routes.
+#include "demo_backend.h"
+
+#include <QDate>
+
+namespace {
+
+Json::Value parsedText(std::string_view text)
+{
+    return Json::parse(text).value_or(Json::Value());
+}
+
+Json::Object bodyOf(const RecordedRequest &request)
+{
+    if (auto body = request.json(); body && body->is_object())
+        return body->get_object();
+    return {};
+}
+
+ScriptedAnswer fixed(std::string_view text)
+{
+    return ScriptedAnswer::jsonText(200, text);
+}
+
+// The stored file name of an upload: its base name, never a path.
+QString uploadedName(const RecordedRequest &request)
+{
+    for (const MultipartPart &part : request.parts) {
+        if (!part.fileName.isEmpty()) {
+            const QString name = QString::fromUtf8(part.fileName).section(u'/', -1);
+            if (!name.isEmpty() && name != u"." && name != u"..")
+                return name;
+        }
+    }
+    return QStringLiteral("upload.bin");
+}
+
+std::int64_t nextId(const Json::Array &rows, std::int64_t first)
+{
+    std::int64_t id = first;
+    for (const Json::Value &row : rows)
+        id = std::max<std::int64_t>(id, Json::integer(row.get_object(), "id") + 1);
+    return id;
+}
+
+QString today(int offsetDays = 0)
+{
+    return QDate::currentDate().addDays(offsetDays).toString(Qt::ISODate);
+}
+
+constexpr std::string_view provinces = R"({
+  "CA": {"ON": "Ontario", "QC": "Quebec", "BC": "British Columbia", "AB": "Alberta", "NS": "Nova Scotia"},
+  "US": {"NY": "New York", "CA": "California", "TX": "Texas", "WA": "Washington"},
+  "DE": {"BY": "Bavaria", "BE": "Berlin", "HH": "Hamburg"}
+})";
+
+constexpr std::string_view taskNotes = R"([
+  {"id": 301, "task_id": 57, "note": "Called the customer, printer driver reinstalled.", "user_name": "Ann Keller", "created_at": "2026-12-14 10:02:00"},
+  {"id": 302, "task_id": 57, "note": "Toner ordered, delivery expected Thursday.", "user_name": "Omar Haddad", "created_at": "2026-12-14 15:40:00"},
+  {"id": 303, "task_id": 58, "note": "Extension 214 re-provisioned on the PBX.", "user_name": "Bob Tremblay", "created_at": "2026-12-15 09:15:00"}
+])";
+
+} // namespace
+
+void DemoBackend::_installLookupRoutes()
+{
+    _server.route("GET", QStringLiteral("/api/getEmployees"), [](const RecordedRequest &) {
+        return fixed(R"({"12":"Ann Keller","14":"Bob Tremblay","17":"Omar Haddad","21":"Lina Sato"})");
+    });
+    _server.route("GET", QStringLiteral("/api/getTeamNames"), [](const RecordedRequest &) {
+        return fixed(R"({"3":"Field Service","4":"Help Desk","6":"Installations"})");
+    });
+    _server.route("GET", QStringLiteral("/api/getCountries"), [](const RecordedRequest &) {
+        return fixed(R"({"CA":"Canada","US":"United States","DE":"Germany"})");
+    });
+    _server.route("POST", QStringLiteral("/api/getProvinces"), [](const RecordedRequest &request) {
+        const Json::Value all = parsedText(provinces);
+        const Json::Object *ofCountry =
+            Json::object(all.get_object(), Json::toJsonString(Json::text(bodyOf(request), "countryCode")));
+        return ScriptedAnswer::json(200, ofCountry ? Json::Value(*ofCountry) : Json::Value(Json::Object()));
+    });
+    _server.route("GET", QStringLiteral("/api/getAllLanguages"), [](const RecordedRequest &) {
+        return fixed(R"({"data":{"en":"English","ar":"العربية","fr":"Français","de":"Deutsch"}})");
+    });
+    _server.route("GET", QStringLiteral("/api/getRoles"), [](const RecordedRequest &) {
+        return fixed(R"({"1":"Admin","2":"Manager","3":"Technician","4":"Customer"})");
+    });
+    _server.route("GET", QStringLiteral("/api/getTypesTask"), [](const RecordedRequest &) {
+        return fixed(R"({"data":{"1":"Installation","2":"Repair","3":"Maintenance","4":"Site survey"}})");
+    });
+    _server.route("GET", QStringLiteral("/api/getStatusTask"), [](const RecordedRequest &) {
+        return fixed(R"({"data":{"1":"Open","2":"In progress","3":"Waiting for parts","4":"Done"}})");
+    });
+    _server.route("GET", QStringLiteral("/api/getParentsTask"), [](const RecordedRequest &) {
+        return fixed(R"({"data":{"880":"Harbor Dental office move","881":"Greenway lobby renovation"}})");
+    });
+    _server.route("GET", QStringLiteral("/api/getPrioritiesTask"), [](const RecordedRequest &) {
+        return fixed(R"({"data":{"1":"Low","2":"Medium","3":"High","4":"Urgent"}})");
+    });
+    _server.route("POST", QStringLiteral("/api/getAllListDeliveryForm"), [](const RecordedRequest &) {
+        return fixed(R"({"data":{
+          "types":[{"id":1,"name":"Parcel"},{"id":2,"name":"Pallet"},{"id":3,"name":"Document"}],
+          "states":[{"id":1,"name":"Scheduled"},{"id":2,"name":"On the way"},{"id":3,"name":"Delivered"}],
+          "customers":[{"id":57,"name":"Harbor Dental Group"},{"id":58,"name":"Maple Leaf Logistics"}],
+          "leads":[{"id":9,"name":"Lakeside Pharmacy"}],
+          "vendors":[{"id":31,"name":"Office Supply Depot"}],
+          "service_contacts":[{"id":44,"name":"Dana Whitfield"}],
+          "others":[]}})");
+    });
+    _server.route("GET", QStringLiteral("/api/getClients"), [](const RecordedRequest &) {
+        return fixed(R"([
+          {"id":12,"username":"akeller","employee":{"name":"Ann Keller","user":{"name":"Ann Keller","username":"akeller","image":"avatars/akeller.png"}}},
+          {"id":14,"username":"btremblay","employee":{"name":"Bob Tremblay","user":{"name":"Bob Tremblay","username":"btremblay","image":"avatars/btremblay.png"}}},
+          {"id":90,"username":"harbor.office"}])");
+    });
+
+    // Workforce schedule of one user; the dashboard counts from the tickets.
+    _server.route("POST", QStringLiteral("/api/getSchedule"), [](const RecordedRequest &request) {
+        const std::int64_t user = Json::integer(bodyOf(request), "user_id");
+        Json::Array entries;
+        for (int day = 0; day < 3; ++day)
+            entries.push_back(Json::Object{{"id", 500 + day},
+                                           {"user_id", user},
+                                           {"date", Json::fromQString(today(day))},
+                                           {"start_time", "08:30"},
+                                           {"end_time", day == 2 ? "12:30" : "17:00"},
+                                           {"title", day == 1 ? "On-site: Maple Leaf Logistics" : "Help desk shift"}});
+        return ScriptedAnswer::json(200, Json::Object{{"data", std::move(entries)}});
+    });
+    _server.route("POST", QStringLiteral("/api/getTicketAndTasksOverview"), [this](const RecordedRequest &) {
+        std::int64_t open = 0;
+        for (const Json::Value &row : rows(QStringLiteral("Ticket")))
+            open += Json::text(row.get_object(), "status") == u"open" ? 1 : 0;
+        const Json::Object data{{"tickets", Json::Object{{"new", open}, {"overDue", 1}}},
+                                {"tasks", Json::Object{{"new", 2}, {"overDue", 0}}}};
+        return ScriptedAnswer::json(200, Json::Object{{"data", data}, {"eTag", Json::fromQString(today())}});
+    });
+
+    // Fax: the sending numbers, uploads and new conversations or messages.
+    _server.route("GET", QStringLiteral("/api/getPhones"), [](const RecordedRequest &) {
+        return fixed(R"({"data":{"org_phones":["+1 416 555 0100","+1 416 555 0101"],
+          "customer_phones":{"57":"Harbor Dental Group — +1 416 555 0143","58":"Maple Leaf Logistics — +1 905 555 0198"},
+          "vendor_phones":{"31":"Office Supply Depot — +1 647 555 0170"},
+          "lead_phones":{"9":"Lakeside Pharmacy — +1 416 555 0188"},
+          "contact_phones":["+1 416 555 0111"]}})");
+    });
+    _server.route("POST", QStringLiteral("/api/uploadFaxFile"), [](const RecordedRequest &request) {
+        return ScriptedAnswer::json(
+            200, Json::Object{{"path", Json::fromQString(QStringLiteral("fax/uploads/") + uploadedName(request))}});
+    });
+    _server.route("POST", QStringLiteral("/api/convertImagesToPdf"), [this](const RecordedRequest &request) {
+        const QString document = uploadedName(request).section(u'.', 0, 0) + QStringLiteral(".pdf");
+        return ScriptedAnswer::json(
+            200, Json::Object{{"imageUrl", Json::fromQString(_server.baseUrl().toString() +
+                                                             QStringLiteral("storage/fax/") + document)}});
+    });
+    _server.route("POST", QStringLiteral("/api/newFax"), [this](const RecordedRequest &request) {
+        Json::Array &groups = rows(QStringLiteral("FaxGroup"));
+        Json::Object group = bodyOf(request);
+        group["id"] = nextId(groups, 1);
+        group["status"] = "sent";
+        groups.push_back(group);
+        return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"data", group}});
+    });
+    _server.route("POST", QStringLiteral("/api/newFaxMsg"), [this](const RecordedRequest &request) {
+        Json::Array &messages = rows(QStringLiteral("FaxMsg"));
+        Json::Object message = bodyOf(request);
+        message["id"] = nextId(messages, 1);
+        messages.push_back(message);
+        return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"data", message}});
+    });
+
+    // Marketplace booking: refused without a date, as the server validates it.
+    _server.route("POST", QStringLiteral("/api/storeBooking"), [this](const RecordedRequest &request) {
+        Json::Object booking = bodyOf(request);
+        if (Json::text(booking, "booking_date").isEmpty())
+            return ScriptedAnswer::jsonText(
+                422,
+                R"({"message":"The booking date field is required.","errors":{"booking_date":["The booking date field is required."]}})");
+        Json::Array &bookings = rows(QStringLiteral("Booking"));
+        booking["id"] = nextId(bookings, 1);
+        booking["status"] = "pending";
+        bookings.push_back(booking);
+        return ScriptedAnswer::json(201, Json::Object{{"message", "Booking created successfully"}, {"data", booking}});
+    });
+
+    // The notes of one task, first page.
+    rows(QStringLiteral("TaskNote")) = parsedText(taskNotes).get_array();
+    _server.route("GET", QStringLiteral("/api/getNotes"), [this](const RecordedRequest &request) {
+        const QString model = request.query.queryItemValue(QStringLiteral("model"));
+        const Json::Object filter{
+            {"attribute", Json::fromQString(request.query.queryItemValue(QStringLiteral("field")))},
+            {"value", Json::Array{Json::fromQString(request.query.queryItemValue(QStringLiteral("id")))}}};
+        const Json::Object query{{"page", request.query.queryItemValue(QStringLiteral("page")).toLongLong()},
+                                 {"filters", Json::Array{filter}}};
+        return ScriptedAnswer::json(200, Json::Object{{"data", page(model, query)}});
+    });
+}
