@@ -57,7 +57,7 @@ public:
             return false;
         messenger = std::make_unique<RecordingMessenger>();
         Messenger::setApplication(messenger.get());
-        ApiClient::setTimeoutOverride(300ms);
+        ApiClient::setTimeoutOverride(testTimeout);
         const bool stored =
             run(CacheHelper::saveData(QStringLiteral("link"), Json::fromQString(server->baseUrl().toString()))) &&
             run(CacheHelper::saveData(QStringLiteral("token"), Json::Value("tok")));

@@ -90,7 +90,7 @@ void TestCrudApi::init()
     QVERIFY(run(CacheHelper::saveData(QStringLiteral("link"), Json::fromQString(_server->baseUrl().toString()))));
     _messenger = std::make_unique<RecordingMessenger>();
     Messenger::setApplication(_messenger.get());
-    ApiClient::setTimeoutOverride(300ms);
+    ApiClient::setTimeoutOverride(testTimeout);
 }
 
 void TestCrudApi::cleanup()
@@ -168,6 +168,8 @@ void TestCrudApi::serverErrorStoresNothing()
 
 void TestCrudApi::timeoutAnswers400FromIndexAnd300FromGetData()
 {
+    // Short, so that the late answer below comes well after it.
+    ApiClient::setTimeoutOverride(300ms);
     _server->script("POST", QStringLiteral("/api/fetchData"), ScriptedAnswer::failing(ScriptedAnswer::Fault::Hang));
     QCOMPARE(written(run(CrudApi::index(parsed(ticketQuery).get_object(), QStringLiteral("TicketF0P1"), "tok"))),
              QStringLiteral(R"({"statusCode":400,"data":[]})"));

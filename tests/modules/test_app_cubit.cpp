@@ -146,7 +146,7 @@ void TestAppCubit::init()
     QVERIFY(_server->start() != 0);
     _messenger = std::make_unique<RecordingMessenger>();
     Messenger::setApplication(_messenger.get());
-    ApiClient::setTimeoutOverride(500ms);
+    ApiClient::setTimeoutOverride(testTimeout);
     _ui = std::make_unique<RecordingAccountUi>();
     _states.clear();
 

@@ -176,7 +176,7 @@ void TestAppStartup::init()
     _now = std::chrono::steady_clock::now();
     SyncStreamManager::setInstance(std::make_unique<SyncStreamManager>([this] { return _now; }));
     _syncing = std::make_unique<QSignalSpy>(&SyncStreamManager::instance(), &SyncStreamManager::syncingStatus);
-    AppTranslations::setTimeout(500ms);
+    AppTranslations::setTimeout(testTimeout);
     _server = std::make_unique<StandInBackend>();
     QVERIFY(_server->start() != 0);
     _server->script("GET", probePath, ScriptedAnswer::text(200, "ok"));
@@ -227,7 +227,7 @@ void TestAppStartup::start()
         return monitor;
     };
     platform.probeUrl = _server->baseUrl().resolved(QUrl(QStringLiteral("probe")));
-    platform.probeTimeout = 300ms;
+    platform.probeTimeout = testTimeout;
     platform.assetsFolder = QStringLiteral(ORVANE_ASSETS);
     platform.exit = [this](int code) { _exits.append(code); };
     _tray = nullptr;

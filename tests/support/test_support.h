@@ -4,6 +4,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
+
+// The client's time-out in tests: long enough for a loaded machine running
+// the sanitizers, short enough for the cases that wait for it.
+inline constexpr std::chrono::milliseconds testTimeout{2000};
+
 class QNetworkReply;
 
 // Points HOME and the XDG folders at a fresh temporary directory while it lives,

@@ -136,7 +136,7 @@ void TestAppTranslations::failedLoadLeavesAnEmptyTable()
     loadTable(R"({"Actions":{"retry":"Try again"}})");
     QCOMPARE(AppTranslations::tr(QStringLiteral("Actions.retry")), QStringLiteral("Try again"));
 
-    AppTranslations::setTimeout(300ms);
+    AppTranslations::setTimeout(testTimeout);
     _server->script("GET", enPath, answer);
     QCoro::waitFor(AppTranslations::load(QStringLiteral("en")));
     QVERIFY(_server->requestsTo(enPath).size() >= 2); // a reset connection is tried again once

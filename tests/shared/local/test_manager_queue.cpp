@@ -771,7 +771,7 @@ void TestManagerQueue::undeliveredAttempts()
     QFETCH(bool, sent);
     QFETCH(QString, state);
 
-    ApiClient::setTimeoutOverride(300ms);
+    ApiClient::setTimeoutOverride(testTimeout);
     if (!withToken)
         QVERIFY(run(CacheHelper::removeData(QStringLiteral("token"))));
     queue(request);
