@@ -70,7 +70,7 @@ QPushButton *textButton(const QString &label, const QString &name)
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }")
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 12px; }")
                               .arg(ColorManager::mainColor.name()));
     return button;
 }
@@ -353,7 +353,7 @@ void ProfileScreen::_showPasswordForm()
     const QColor colour = _isPasswordForm ? QColor(158, 158, 158) : ColorManager::red;
     _changePassword->setIcon(MaterialIcon::icon(MaterialIcon::lockReset, 20, colour));
     _changePassword->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 0px; }").arg(colour.name()));
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 0px; }").arg(colour.name()));
     QFont font = _changePassword->font();
     font.setStrikeOut(_isPasswordForm);
     _changePassword->setFont(font);

@@ -77,7 +77,7 @@ QPushButton *rowButton(const QString &name)
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(52);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; }"
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 0px; background: transparent; }"
                                          "QPushButton:hover { background: %1; }")
                               .arg(ColorManager::secondColor.name()));
     auto *line = new QHBoxLayout(button);
