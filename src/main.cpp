@@ -1,3 +1,4 @@
+#include "app_settings.h"
 #include "platform/app_startup.h"
 #include "platform/my_app.h"
 #include "platform/termination_signals.h"
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
+    QApplication::setApplicationVersion(QString::fromLatin1(AppSettings::applicationVersion));
     // The window stays alive in the tray when it is closed.
     QApplication::setQuitOnLastWindowClosed(false);
     MyApp::applyTheme(app);

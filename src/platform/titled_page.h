@@ -13,6 +13,7 @@ public:
     explicit TitledPage(const QString &title, QWidget *parent = nullptr);
 
     QString title() const { return _title->text(); }
+    void setTitle(const QString &title) { _title->setText(title); }
     QToolButton *backButton() const { return _back; }
     QVBoxLayout *body() const { return _body; }
 

@@ -1,6 +1,7 @@
 #include "demo_backend.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <memory>
@@ -45,10 +46,18 @@ void DemoBackend::_installAccountRoutes()
         }
         return accountAnswer("Profile updated", *user);
     });
-    _server.route("POST", QStringLiteral("/api/upload-image"), [](const RecordedRequest &request) {
+    // An uploaded picture is then served from storage under the address it was given.
+    _server.route("POST", QStringLiteral("/api/upload-image"), [this](const RecordedRequest &request) {
         for (const MultipartPart &part : request.parts) {
             if (part.name == "image") {
                 const QString name = QFileInfo(QString::fromUtf8(part.fileName)).fileName();
+                const QByteArray bytes = part.data;
+                // Routes are not added while one of them is answering.
+                QTimer::singleShot(0, &_server, [this, name, bytes] {
+                    _server.route("GET", QStringLiteral("/storage/profile/") + name, [bytes](const RecordedRequest &) {
+                        return ScriptedAnswer::text(200, bytes, "application/octet-stream");
+                    });
+                });
                 return ScriptedAnswer::json(200, Json::Object{{"imageUrl", Json::fromQString("profile/" + name)}});
             }
         }

@@ -9,6 +9,7 @@
 #include "shared/local/hive_service.h"
 #include "shared/local/manager_queue.h"
 #include "shared/network/dio_helper.h"
+#include "account_test_helpers.h"
 #include "stand_in_backend.h"
 #include "support/recorders.h"
 #include "support/test_support.h"
@@ -56,31 +57,6 @@ public:
     Result<std::optional<QByteArray>> editorAnswer = std::optional<QByteArray>();
 };
 
-Json::Value parsed(const char *text)
-{
-    std::optional<Json::Value> value = Json::parse(std::string_view(text));
-    if (!value)
-        qFatal("test input is not JSON: %s", text);
-    return *value;
-}
-
-const char *userAnswer = R"({"status":true,"message":"ok","data":{"id":5,"name":"Dana","email":"dana@example.com",)"
-                         R"("username":"dana","roles":[]}})";
-
-// The form fields of a form-encoded body, in order.
-QList<QPair<QString, QString>> formOf(const RecordedRequest &request)
-{
-    return QUrlQuery(QString::fromUtf8(request.body)).queryItems(QUrl::FullyDecoded);
-}
-
-template <typename T> QList<QPair<QString, QString>> pairs(std::initializer_list<QPair<T, T>> list)
-{
-    QList<QPair<QString, QString>> out;
-    for (const auto &[key, value] : list)
-        out.append({QString::fromUtf8(key), QString::fromUtf8(value)});
-    return out;
-}
-
 } // namespace
 
 class TestAppCubit : public QObject {
@@ -105,6 +81,8 @@ private slots:
     void profileUpdateFailures_data();
     void profileUpdateFailures();
     void withoutAServerAtCreationUpdatesFail();
+    void pickedPictureIsForgottenOnceSent_data();
+    void pickedPictureIsForgottenOnceSent();
 
     void pickImageChecksTheSize_data();
     void pickImageChecksTheSize();
@@ -534,6 +512,47 @@ void TestAppCubit::withoutAServerAtCreationUpdatesFail()
     QCoro::waitFor(_cubit->updateUserData(update));
     QCOMPARE(states(), QStringList{QStringLiteral("AppErrorUpdateUserState")});
     QVERIFY(_server->requests().isEmpty());
+}
+
+void TestAppCubit::pickedPictureIsForgottenOnceSent_data()
+{
+    QTest::addColumn<ScriptedAnswer>("upload");
+    QTest::addColumn<ScriptedAnswer>("update");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("forgotten");
+
+    const ScriptedAnswer uploaded = ScriptedAnswer::jsonText(200, R"({"imageUrl":"profile/edited_image.jpg"})");
+    QTest::newRow("sent and accepted") << uploaded << ScriptedAnswer::jsonText(200, userAnswer) << true << true;
+    QTest::newRow("update refused") << uploaded << ScriptedAnswer::jsonText(422, R"({"message":"no"})") << false
+                                    << false;
+    QTest::newRow("upload refused") << ScriptedAnswer::text(413, "too big") << ScriptedAnswer::jsonText(200, userAnswer)
+                                    << true << false;
+}
+
+void TestAppCubit::pickedPictureIsForgottenOnceSent()
+{
+    QFETCH(ScriptedAnswer, upload);
+    QFETCH(ScriptedAnswer, update);
+    QFETCH(bool, accepted);
+    QFETCH(bool, forgotten);
+
+    _server->script("POST", QStringLiteral("/api/upload-image"), upload);
+    _server->script("POST", QStringLiteral("/api/updateUserProfile"), update);
+    _ui->editorAnswer = std::optional<QByteArray>("JPEGBYTES");
+    makeCubit();
+    QCoro::waitFor(_cubit->openImageEditor(QStringLiteral("/any/picture.png"), nullptr));
+    const std::optional<QString> picked = _cubit->image();
+    QVERIFY(picked);
+    AppCubit::ProfileUpdate first;
+    first.image = picked;
+    QCOMPARE(QCoro::waitFor(_cubit->updateUserData(first)), accepted);
+    QCOMPARE(_cubit->image(), forgotten ? std::nullopt : picked);
+
+    // What the next save hands over: nothing to upload once the picture was sent.
+    AppCubit::ProfileUpdate next;
+    next.image = _cubit->image();
+    QCoro::waitFor(_cubit->updateUserData(next));
+    QCOMPARE(_server->requestsTo(QStringLiteral("/api/upload-image")).size(), forgotten ? 1 : 2);
 }
 
 void TestAppCubit::pickImageChecksTheSize_data()

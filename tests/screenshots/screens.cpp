@@ -8,6 +8,9 @@
 #include "modules/home/home_screen.h"
 #include "modules/login/login_screen.h"
 #include "modules/manager/teams_information_screen.h"
+#include "modules/profile/profile_screen.h"
+#include "modules/settings/language_sheet.h"
+#include "modules/settings/settings_screen.h"
 #include "platform/account_screens.h"
 #include "platform/image_editor_page.h"
 #include "platform/main_window.h"
@@ -22,11 +25,15 @@
 #include "shared/components/dialogs.h"
 #include "shared/components/my_divider.h"
 #include "shared/components/single_dropdown.h"
+#include "shared/local/hive_service.h"
 #include "shared/network/color_manager.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QTabWidget>
 
 namespace {
 
@@ -131,6 +138,42 @@ QWidget *componentGallery(ScreenshotContext &context)
     return page;
 }
 
+// The signed-in demo user's stored record, as the sign-in writes it.
+void storeDemoUser()
+{
+    QCoro::waitFor(HiveService::writeData(
+        QStringLiteral("authUser"),
+        Json::Object{{"id", 1},
+                     {"name", "Dana Whitfield"},
+                     {"email", "dana@northwind.example"},
+                     {"phone", "+1 416 555 0142"},
+                     {"username", "dana"}}));
+}
+
+std::unique_ptr<QWidget> profile(int tab)
+{
+    storeDemoUser();
+    auto *screen = new ProfileScreen;
+    screen->tabs()->setCurrentIndex(tab);
+    if (tab == 1)
+        screen->findChild<QPushButton *>(QStringLiteral("changePassword"))->click();
+    return pushed(screen);
+}
+
+std::unique_ptr<QWidget> settings(bool sheet)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    auto *screen = new SettingsScreen;
+    std::unique_ptr<QWidget> app = pushed(screen);
+    if (sheet) {
+        for (QPushButton *row : screen->findChildren<QPushButton *>(QStringLiteral("settingItem"))) {
+            if (row->property("languageRow").toBool())
+                row->click();
+        }
+    }
+    return app;
+}
+
 QImage samplePicture()
 {
     return QImage(QStringLiteral(ORVANE_ASSETS "/images/Logo.png"));
@@ -220,6 +263,12 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
          }},
         {QStringLiteral("image_editor"), QSize(1280, 800),
          [](ScreenshotContext &) { return pushed(new ImageEditorPage(samplePicture())); }},
+        // Profile, settings and language choice.
+        {QStringLiteral("profile_screen"), QSize(1280, 800), [](ScreenshotContext &) { return profile(0); }, 400},
+        {QStringLiteral("profile_screen_security"), QSize(1280, 800), [](ScreenshotContext &) { return profile(1); },
+         600},
+        {QStringLiteral("settings_screen"), QSize(1280, 800), [](ScreenshotContext &) { return settings(false); }},
+        {QStringLiteral("language_sheet"), QSize(1280, 800), [](ScreenshotContext &) { return settings(true); }},
     };
     return entries;
 }

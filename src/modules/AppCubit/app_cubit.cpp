@@ -194,7 +194,7 @@ QCoro::Task<std::optional<QString>> AppCubit::_uploadImage(QString path, QString
     co_return imageUrl;
 }
 
-QCoro::Task<> AppCubit::updateUserData(ProfileUpdate update)
+QCoro::Task<bool> AppCubit::updateUserData(ProfileUpdate update)
 {
     const QPointer<AppCubit> self(this);
     const std::optional<QString> token = storedText(QStringLiteral("token"));
@@ -206,22 +206,22 @@ QCoro::Task<> AppCubit::updateUserData(ProfileUpdate update)
             LogSink::write(QStringLiteral("❌ File does not exist: ") + *update.image, error);
             // The profile screen waits for an outcome: a missing file is a failed update.
             _emit(AppErrorUpdateUserState{});
-            co_return;
+            co_return false;
         }
         imageUrl = co_await _uploadImage(*update.image, token.value_or(QString()));
         if (!self)
-            co_return;
+            co_return false;
     }
 
     if (!id || !token) {
         LogSink::write(QStringLiteral("❌ Missing user ID or token"), error);
         _emit(AppErrorUpdateUserState{});
-        co_return;
+        co_return false;
     }
 
     const Json::Object record = co_await storedUserRecord();
     if (!self)
-        co_return;
+        co_return false;
     // Only text values can be form-encoded: a field with nothing to send is left out.
     const QList<QPair<QString, QString>> fields = profileFields(update, record, imageUrl);
 
@@ -231,16 +231,16 @@ QCoro::Task<> AppCubit::updateUserData(ProfileUpdate update)
     const QUrl url = _endpoint(QStringLiteral("updateUserProfile?id=%1").arg(*id));
     const ApiResponse response = co_await ApiClient::post(url, headers, formEncoded(fields));
     if (!self)
-        co_return;
+        co_return false;
     if (!response.answered()) {
         LogSink::write(QStringLiteral("❌ Exception while updating user: ") + response.error, error);
         _emit(AppErrorUpdateUserState{});
-        co_return;
+        co_return false;
     }
     if (response.status != 200) {
         LogSink::write(QStringLiteral("❌ Failed to update user: ") + response.bodyText(), error);
         _emit(AppErrorUpdateUserState{});
-        co_return;
+        co_return false;
     }
     const std::optional<Json::Value> decoded = response.json();
     const Result<UserModel> answer = decoded && decoded->is_object()
@@ -249,12 +249,12 @@ QCoro::Task<> AppCubit::updateUserData(ProfileUpdate update)
     if (!answer) {
         LogSink::write(QStringLiteral("❌ Exception while updating user: ") + answer.error(), error);
         _emit(AppErrorUpdateUserState{});
-        co_return;
+        co_return false;
     }
 
     Json::Object updated = co_await storedUserRecord();
     if (!self)
-        co_return;
+        co_return false;
     for (const auto &[key, value] : fields) {
         if (key == QLatin1String("password"))
             continue;
@@ -264,8 +264,12 @@ QCoro::Task<> AppCubit::updateUserData(ProfileUpdate update)
     const QString recordKey = QString::fromLatin1(AuthUser::boxKey.data(), qsizetype(AuthUser::boxKey.size()));
     co_await HiveService::writeData(recordKey, std::move(updated));
     if (!self)
-        co_return;
+        co_return false;
+    // The picture is on the server now: a later save does not send it again.
+    if (imageUrl && _image == update.image)
+        _image.reset();
     _emit(AppSuccessUpdateUserState{});
+    co_return true;
 }
 
 QCoro::Task<> AppCubit::pickImage(QPointer<QObject> context)
@@ -365,12 +369,7 @@ QCoro::Task<> AppCubit::_deleteUser(QPointer<QObject> context)
     _ui.signOut(context);
 }
 
-void AppCubit::changeLanguageServer(QString code)
-{
-    _changeLanguageServer(std::move(code));
-}
-
-QCoro::Task<> AppCubit::_changeLanguageServer(QString code)
+QCoro::Task<bool> AppCubit::changeLanguageServer(QString code)
 {
     const QPointer<AppCubit> self(this);
     _emit(AppLoadingChangeLanguageServerState{});
@@ -378,18 +377,19 @@ QCoro::Task<> AppCubit::_changeLanguageServer(QString code)
     const QString token = AppSession::instance().token().value_or(QString());
     const Result<DioResponse> answer = co_await DioHelper::postData(QStringLiteral("updateLang"), std::move(data), token);
     if (!self)
-        co_return;
+        co_return false;
     // Only an accepted change applies the language.
     const QString failure = refusalOf(answer);
     if (!failure.isEmpty()) {
         qCWarning(lcAccount).noquote() << "ERROR changeLanguageServer" << failure;
         _emit(AppErrorChangeLanguageServerState{});
-        co_return;
+        co_return false;
     }
     CacheHelper::saveData(QStringLiteral("lang"), Json::fromQString(code));
     AppSession::instance().setLocale(code);
     S::load(QLocale(code));
     _emit(AppSuccessChangeLanguageServerState{});
+    co_return true;
 }
 
 QCoro::Task<> AppCubit::logout(QPointer<QObject> context)

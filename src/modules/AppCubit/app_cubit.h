@@ -45,13 +45,16 @@ public:
         // A picture file to upload, or "null" to remove the picture.
         std::optional<QString> image;
     };
-    QCoro::Task<> updateUserData(ProfileUpdate update);
+    // True when the server accepted the update. A picked picture is
+    // forgotten once an accepted update carried it.
+    QCoro::Task<bool> updateUserData(ProfileUpdate update);
     QCoro::Task<> pickImage(QPointer<QObject> context);
     QCoro::Task<> openImageEditor(QString path, QPointer<QObject> context);
     void changePasswordVisibility();
-    // Return at once; the request runs on and ends in a state.
+    // Returns at once; the request runs on and ends in a state.
     void deleteUser(QPointer<QObject> context);
-    void changeLanguageServer(QString code);
+    // Returns at once when not awaited; true once the language was applied.
+    QCoro::Task<bool> changeLanguageServer(QString code);
     // Always ends by signing out.
     QCoro::Task<> logout(QPointer<QObject> context);
 
@@ -64,7 +67,6 @@ signals:
 private:
     void _emit(AppStates next);
     QCoro::Task<> _deleteUser(QPointer<QObject> context);
-    QCoro::Task<> _changeLanguageServer(QString code);
     // The uploaded picture's address, when the server gave one.
     QCoro::Task<std::optional<QString>> _uploadImage(QString path, QString token);
     QUrl _endpoint(const QString &name) const;

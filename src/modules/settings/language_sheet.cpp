@@ -1,0 +1,33 @@
+#include "modules/settings/language_sheet.h"
+
+#include "shared/components/my_divider.h"
+
+LanguageSheet::LanguageSheet(QList<LangModel> languages, RowBuilder buildRow, QWidget *parent)
+    : QWidget(parent), _languages(std::move(languages)), _buildRow(std::move(buildRow)),
+      _column(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("languageSheet"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    _column->setContentsMargins(0, 12, 0, 12);
+    refresh();
+}
+
+void LanguageSheet::refresh()
+{
+    // A row may be the one whose tap led here: let it finish first.
+    if (_rows) {
+        _rows->hide();
+        _rows->deleteLater();
+    }
+    _rows = new QWidget(this);
+    auto *rows = new QVBoxLayout(_rows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (qsizetype index = 0; index < _languages.size(); ++index) {
+        if (index > 0)
+            rows->addWidget(myDivider());
+        rows->addWidget(_buildRow(_languages[index]));
+    }
+    _column->addWidget(_rows);
+}
