@@ -303,6 +303,16 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
              return pushed(new QueueControlPanelScreen);
          },
          400},
+        {QStringLiteral("queue_control_panel_filter_sheet"), QSize(1280, 800),
+         [](ScreenshotContext &) {
+             seedDemoOutbox();
+             auto *panel = new QueueControlPanelScreen;
+             std::unique_ptr<QWidget> app = pushed(panel);
+             QCoro::waitFor(panel->_loadQueue());
+             panel->_buildFilterSheet();
+             return app;
+         },
+         400},
         {QStringLiteral("image_editor"), QSize(1280, 800),
          [](ScreenshotContext &) { return pushed(new ImageEditorPage(samplePicture())); }},
     };

@@ -10,6 +10,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/local/manager_queue.h"
 #include "shared/local/queue_alert_service.h"
+#include "shared/utilities/app_theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -183,6 +184,7 @@ QWidget *QueueControlPanelScreen::_buildAppBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
+    const QColor iconColor = AppTheme::appBarTheme().iconColor;
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("back"));
     back->setIcon(MaterialIcon::icon(
@@ -202,9 +204,10 @@ QWidget *QueueControlPanelScreen::_buildAppBar()
     auto *menuButton = new QToolButton(bar);
     menuButton->setObjectName(QStringLiteral("actionsMenu"));
     menuButton->setToolTip(label("Models.FileManager.actions"));
-    menuButton->setIcon(MaterialIcon::icon(MaterialIcon::moreVert, 24, Qt::black));
+    menuButton->setIcon(MaterialIcon::icon(MaterialIcon::moreVert, 24, iconColor));
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(menuButton);
     const std::array<std::pair<_QueueAction, MaterialIcon::Glyph>, 3> entries = {{
         {_QueueAction::filter, MaterialIcon::filterList},

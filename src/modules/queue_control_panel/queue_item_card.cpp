@@ -110,6 +110,7 @@ QueueItemCard::QueueItemCard(const QueueItem &item, const QueueTime &now, QWidge
     menuButton->setIcon(MaterialIcon::icon(MaterialIcon::moreVert, 20, Qt::black));
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(menuButton);
     QAction *execute = menu->addAction(MaterialIcon::icon(MaterialIcon::refresh, 18, Qt::black),
                                        AppTranslations::tr(QStringLiteral("Resources.Actions.reset")));
