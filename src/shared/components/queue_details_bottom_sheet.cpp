@@ -318,7 +318,11 @@ QCoro::Task<> QueueDetailsBottomSheet::_removeSingleItem(QString id)
 
 QCoro::Task<> QueueDetailsBottomSheet::_retryAll()
 {
+    const QPointer<QueueDetailsBottomSheet> self(this);
     co_await QueueAlertService::manuallyRetry();
+    if (!self)
+        co_return;
+    co_await _loadPendingItems();
 }
 
 QCoro::Task<> QueueDetailsBottomSheet::_showClearConfirmation()

@@ -353,9 +353,19 @@ void TestQueueAlertService::clearAllKeepsFailedItems()
 
 void TestQueueAlertService::retryAllSendsNothing()
 {
-    _fx.queue(OutboxFixture::create(QStringLiteral("Customer"), R"({"name":"Northwind"})"));
+    const QString first = _fx.queue(OutboxFixture::create(QStringLiteral("Customer"), R"({"name":"Northwind"})"));
+    _fx.queue(OutboxFixture::create(QStringLiteral("Ticket"), R"({"subject":"Toner"})"));
+    auto *sheet = new QueueDetailsBottomSheet;
+    _fx.navigator->open(sheet, {RouteKind::BottomSheet});
+    QTRY_VERIFY(!sheet->isLoading());
+    QCOMPARE(sheet->pendingItems().size(), 2);
+
+    // Counts and reloads, and leaves the sending to the timed replay.
+    QVERIFY(run(QueueSystem::deleteItem(first)));
     _fx.server->clearRequests();
-    run(QueueAlertService::manuallyRetry());
+    sheet->findChild<QPushButton *>(QStringLiteral("retryAll"))->click();
+    QTRY_COMPARE(sheet->pendingItems().size(), 1);
+    QVERIFY(!sheet->isLoading());
     QVERIFY(_fx.server->requests().isEmpty());
     QCOMPARE(QueueAlertService::pendingCount(), 1);
 }
