@@ -68,6 +68,8 @@ private:
     QList<QWidget *> dialogs() const;
     // Queues an edit that the server rejects with a JSON answer: failed.
     QString failedItem();
+    // The details sheet, opened and loaded.
+    QueueDetailsBottomSheet *openSheet();
 
     OutboxFixture _fx;
 };
@@ -166,6 +168,15 @@ QString TestQueueAlertService::failedItem()
     run(QueueSystem::processQueue(_fx.messenger.get()));
     const std::optional<QueueItem> item = _fx.item(id);
     return item && item->state == QueueStates::failed ? id : QString();
+}
+
+QueueDetailsBottomSheet *TestQueueAlertService::openSheet()
+{
+    auto *sheet = new QueueDetailsBottomSheet;
+    _fx.navigator->open(sheet, {RouteKind::BottomSheet});
+    if (!QTest::qWaitFor([sheet] { return !sheet->isLoading(); }))
+        QTest::qFail("the sheet did not load", __FILE__, __LINE__);
+    return sheet;
 }
 
 void TestQueueAlertService::failedReplayShowsOneDialogEvery30Seconds()
@@ -271,9 +282,7 @@ void TestQueueAlertService::dialogCountsFailedItemsSheetListsOnlyPending()
     QVERIFY(labelText(dialogs().constFirst(), "message").startsWith(QStringLiteral("There are 2 pending actions")));
     QCOMPARE(dialogs().constFirst()->findChildren<QWidget *>(QStringLiteral("itemRow")).size(), 2);
 
-    auto *sheet = new QueueDetailsBottomSheet;
-    _fx.navigator->open(sheet, {RouteKind::BottomSheet});
-    QTRY_VERIFY(!sheet->isLoading());
+    QueueDetailsBottomSheet *sheet = openSheet();
     QCOMPARE(sheet->pendingItems().size(), 1);
     QCOMPARE(sheet->pendingItems().constFirst().model, QStringLiteral("Customer"));
     QCOMPARE(labelText(sheet, "subtitle"), QStringLiteral("1 item waiting to sync"));
@@ -309,9 +318,7 @@ void TestQueueAlertService::sheetRemovesOneItem()
 {
     const QString first = _fx.queue(OutboxFixture::create(QStringLiteral("Customer"), R"({"name":"Northwind"})"));
     _fx.queue(OutboxFixture::create(QStringLiteral("Ticket"), R"({"subject":"Toner"})"));
-    auto *sheet = new QueueDetailsBottomSheet;
-    _fx.navigator->open(sheet, {RouteKind::BottomSheet});
-    QTRY_VERIFY(!sheet->isLoading());
+    QueueDetailsBottomSheet *sheet = openSheet();
     QCOMPARE(sheet->pendingItems().size(), 2);
 
     run(sheet->_removeSingleItem(first));
@@ -334,9 +341,7 @@ void TestQueueAlertService::clearAllKeepsFailedItems()
     QVERIFY(!failed.isEmpty());
     _fx.queue(OutboxFixture::create(QStringLiteral("Customer"), R"({"name":"Northwind"})"));
 
-    auto *sheet = new QueueDetailsBottomSheet;
-    _fx.navigator->open(sheet, {RouteKind::BottomSheet});
-    QTRY_VERIFY(!sheet->isLoading());
+    QueueDetailsBottomSheet *sheet = openSheet();
     sheet->findChild<QPushButton *>(QStringLiteral("clearAll"))->click();
     QWidget *confirmation = _fx.navigator->top();
     QCOMPARE(confirmation->objectName(), QStringLiteral("confirmationDialog"));
@@ -355,9 +360,7 @@ void TestQueueAlertService::retryAllSendsNothing()
 {
     const QString first = _fx.queue(OutboxFixture::create(QStringLiteral("Customer"), R"({"name":"Northwind"})"));
     _fx.queue(OutboxFixture::create(QStringLiteral("Ticket"), R"({"subject":"Toner"})"));
-    auto *sheet = new QueueDetailsBottomSheet;
-    _fx.navigator->open(sheet, {RouteKind::BottomSheet});
-    QTRY_VERIFY(!sheet->isLoading());
+    QueueDetailsBottomSheet *sheet = openSheet();
     QCOMPARE(sheet->pendingItems().size(), 2);
 
     // Counts and reloads, and leaves the sending to the timed replay.
