@@ -28,6 +28,23 @@ enum Glyph : char32_t {
     visibilityOff = 0xe8f5,
     warningAmber = 0xf083,
     wifiOff = 0xe648,
+    // outbox alert, details sheet and control panel
+    addCircleOutline = 0xe148,
+    deleteIcon = 0xe872,
+    edit = 0xe3c9,
+    errorOutline = 0xe001,
+    expandLess = 0xe5ce,
+    expandMore = 0xe5cf,
+    filterList = 0xe152,
+    inbox = 0xe156,
+    list = 0xe896,
+    moreVert = 0xe5d4,
+    pendingActions = 0xf1bb,
+    playArrow = 0xe037,
+    questionMark = 0xeb8b,
+    refresh = 0xe5d5,
+    sync = 0xe627,
+    tune = 0xe429,
 };
 
 QPixmap pixmap(Glyph glyph, int size, const QColor &color);

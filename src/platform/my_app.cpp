@@ -16,7 +16,9 @@
 #include "platform/snack_bar_host.h"
 #include "platform/tray.h"
 #include "platform/update_prompt.h"
+#include "shared/components/queue_alert_dialog.h"
 #include "shared/local/cache_helper.h"
+#include "shared/local/queue_alert_service.h"
 #include "shared/utilities/app_theme.h"
 #include "shared/utilities/error_handler.h"
 
@@ -68,6 +70,10 @@ MyApp::MyApp(QWidget *firstScreen, MyAppPlatform platform, QWidget *parent)
     _messenger = new SnackBarHost(this);
     Navigator::setNavigatorKey(_navigator);
     Messenger::setApplication(_messenger);
+    // The outbox's connection dialog goes over whatever screen shows.
+    static NavigatorQueueAlerts queueAlerts;
+    QueueAlertService::setUi(&queueAlerts);
+    QueueAlertService::followOutbox();
 
     _provider = new CubitProvider(this);
     _provider->provide<ForgotPasswordCubit>([] { return std::make_unique<ForgotPasswordCubit>(); });

@@ -80,7 +80,8 @@ private:
         }
         case RouteKind::BottomSheet: {
             const int width = std::min(area.width(), sheetMaxWidth);
-            const int height = std::min(_heightFor(width), area.height() * 9 / 16);
+            const int limit = _options.scrollControlled ? area.height() : area.height() * 9 / 16;
+            const int height = std::min(_heightFor(width), limit);
             place = QRect((area.width() - width) / 2, area.height() - height, width, height);
             break;
         }

@@ -25,6 +25,8 @@ struct RouteOptions {
     // Whether a press on the barrier or Escape closes a popup route (with no value).
     bool dismissible = true;
     QColor barrierColor = QColor(0, 0, 0, 138);
+    // A bottom sheet that may take the whole height, not only 9/16 of it.
+    bool scrollControlled = false;
 };
 
 // A stack of routes bound to one area of a window: pages, dialogs, sheets

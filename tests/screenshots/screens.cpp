@@ -11,6 +11,7 @@
 #include "modules/profile/profile_screen.h"
 #include "modules/settings/language_sheet.h"
 #include "modules/settings/settings_screen.h"
+#include "modules/queue_control_panel/queue_control_panel_screen.h"
 #include "platform/account_screens.h"
 #include "platform/image_editor_page.h"
 #include "platform/main_window.h"
@@ -24,8 +25,11 @@
 #include "shared/components/default_form_field.h"
 #include "shared/components/dialogs.h"
 #include "shared/components/my_divider.h"
+#include "shared/components/queue_alert_dialog.h"
 #include "shared/components/single_dropdown.h"
 #include "shared/local/hive_service.h"
+#include "shared/local/box_database.h"
+#include "shared/local/manager_queue.h"
 #include "shared/network/color_manager.h"
 
 #include <QHBoxLayout>
@@ -34,6 +38,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QUuid>
 
 namespace {
 
@@ -174,6 +179,59 @@ std::unique_ptr<QWidget> settings(bool sheet)
     return app;
 }
 
+// The demo outbox: requests queued over the last two days, pending, done and failed.
+QList<QueueItem> seedDemoOutbox()
+{
+    struct Seed {
+        const char *model;
+        bool isCreate;
+        Json::Value recordId;
+        const char *body;
+        QString state;
+        qint64 minutesAgo;
+        qint64 retries;
+    };
+    const QList<Seed> seeds = {
+        {"Customer", true, nullptr, R"({"name":"Northwind Traders","email":"orders@northwind.example","phone":"+1 555 0100"})",
+         QueueStates::pending, 3, 1},
+        {"TicketNote", true, nullptr, R"({"ticket_id":58,"note":"Toner replaced, printer tested."})",
+         QueueStates::pending, 42, 0},
+        {"Ticket", false, 57, R"({"status":"closed","priority":"low"})", QueueStates::pending, 130, 2},
+        {"Task", false, 12, R"({"title":"Call back Dana","due_date":"2026-12-18"})", QueueStates::done, 200, 0},
+        {"Leads", true, nullptr, R"({"name":"Acme Corp","source":"Website"})", QueueStates::done, 1500, 1},
+        {"Employee", false, 7, R"({"phone":"+1 555 0199"})", QueueStates::failed, 2900, 6},
+    };
+    const QueueTime now = QueueTime::now();
+    QList<QueueItem> items;
+    for (const Seed &seed : seeds) {
+        QueueItem item;
+        item.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        item.model = QString::fromLatin1(seed.model);
+        item.action = seed.isCreate ? QStringLiteral("create") : QStringLiteral("edit");
+        item.recordId = seed.recordId;
+        item.requestBody = Json::parse(std::string_view(seed.body))->as_object();
+        item.state = seed.state;
+        item.isCreate = seed.isCreate;
+        item.createdAt = QueueTime::fromMicroseconds(now.toMicroseconds() - seed.minutesAgo * 60'000'000);
+        if (seed.state == QueueStates::done)
+            item.executedAt = QueueTime::fromMicroseconds(item.createdAt.toMicroseconds() + 90'000'000);
+        item.retryCount = seed.retries;
+        item.fingerprint = QString::fromStdString(Json::mapText(item.requestBody)) +
+                           (seed.isCreate ? QStringLiteral("true") : QStringLiteral("false"));
+        items.append(item);
+    }
+    QCoro::waitFor([](QList<QueueItem> items) -> QCoro::Task<> {
+        co_await QueueSystem::clearAll();
+        Result<Box> box = co_await BoxDatabase::shared().openBox(QStringLiteral("queue_system"));
+        if (!box)
+            co_return;
+        for (const QueueItem &item : items)
+            co_await box.value().put(item.id, BoxValue::fromJson(item.toJson()));
+        co_await box.value().close();
+    }(items));
+    return items;
+}
+
 QImage samplePicture()
 {
     return QImage(QStringLiteral(ORVANE_ASSETS "/images/Logo.png"));
@@ -261,6 +319,43 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
              screens.showProcessing(app->navigator()->top());
              return app;
          }},
+        {QStringLiteral("queue_connection_alert"), QSize(1280, 800),
+         [](ScreenshotContext &) {
+             QList<QueueItem> unfinished = seedDemoOutbox();
+             unfinished.removeIf([](const QueueItem &item) { return item.state == QueueStates::done; });
+             unfinished = unfinished.mid(0, 3);
+             std::unique_ptr<MyApp> app = root(new HomeScreen);
+             RouteOptions options;
+             options.kind = RouteKind::Dialog;
+             options.dismissible = false;
+             options.barrierColor = QColor(0, 0, 0, 178);
+             app->navigator()->open(buildConnectionAlert(int(unfinished.size()), unfinished), options);
+             return app;
+         }},
+        {QStringLiteral("queue_details_bottom_sheet"), QSize(1280, 800),
+         [](ScreenshotContext &) {
+             seedDemoOutbox();
+             std::unique_ptr<MyApp> app = root(new HomeScreen);
+             showQueueDetails(app->navigator());
+             return app;
+         },
+         400},
+        {QStringLiteral("queue_control_panel"), QSize(1280, 800),
+         [](ScreenshotContext &) {
+             seedDemoOutbox();
+             return pushed(new QueueControlPanelScreen);
+         },
+         400},
+        {QStringLiteral("queue_control_panel_filter_sheet"), QSize(1280, 800),
+         [](ScreenshotContext &) {
+             seedDemoOutbox();
+             auto *panel = new QueueControlPanelScreen;
+             std::unique_ptr<QWidget> app = pushed(panel);
+             QCoro::waitFor(panel->_loadQueue());
+             panel->_buildFilterSheet();
+             return app;
+         },
+         400},
         {QStringLiteral("image_editor"), QSize(1280, 800),
          [](ScreenshotContext &) { return pushed(new ImageEditorPage(samplePicture())); }},
         // Profile, settings and language choice.

@@ -1,0 +1,85 @@
+#include "shared/components/queue_views.h"
+
+#include "platform/alert_dialog.h"
+#include "platform/navigator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace std::chrono_literals;
+
+namespace QueueViews {
+
+MaterialIcon::Glyph actionGlyph(QueueActionIcon icon)
+{
+    switch (icon) {
+    case QueueActionIcon::add: return MaterialIcon::addCircleOutline;
+    case QueueActionIcon::edit: return MaterialIcon::edit;
+    case QueueActionIcon::remove: return MaterialIcon::deleteIcon;
+    case QueueActionIcon::sync: break;
+    }
+    return MaterialIcon::sync;
+}
+
+QLabel *textLabel(const QString &text, int size, int weight, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(size);
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return label;
+}
+
+void showBar(const QString &text, const QColor &background)
+{
+    SnackBar bar{text, background};
+    bar.duration = 4s;
+    Messenger::show(nullptr, bar);
+}
+
+QCoro::Task<bool> askToConfirm(QObject *context, QString title, QString text, QString cancelText, QString confirmText)
+{
+    const QPointer<Navigator> navigator(Navigator::of(context));
+    if (!navigator)
+        co_return false;
+
+    auto *heading = new QLabel(title);
+    QFont font = heading->font();
+    font.setPixelSize(20);
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    heading->setWordWrap(true);
+    QLabel *body = nullptr;
+    if (!text.isEmpty()) {
+        body = new QLabel(text);
+        body->setWordWrap(true);
+    }
+    auto *cancel = new QPushButton(cancelText);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setProperty("variant", "text");
+    auto *confirm = new QPushButton(confirmText);
+    confirm->setObjectName(QStringLiteral("confirm"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 8px; "
+                                          "padding: 8px 16px; }")
+                               .arg(red.name()));
+    auto *dialog = new AlertDialog(heading, body, {cancel, confirm}, {});
+    dialog->setObjectName(QStringLiteral("confirmationDialog"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [navigator, dialog] {
+        if (navigator)
+            navigator->close(dialog, false);
+    });
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [navigator, dialog] {
+        if (navigator)
+            navigator->close(dialog, true);
+    });
+    RouteOptions options;
+    options.kind = RouteKind::Dialog;
+    const QVariant answer = co_await navigator->push(dialog, options);
+    co_return answer.toBool();
+}
+
+} // namespace QueueViews
