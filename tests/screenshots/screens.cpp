@@ -161,7 +161,9 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("login_screen_errors"), QSize(420, 800),
          [](ScreenshotContext &) {
              std::unique_ptr<MyApp> app = root(new LoginScreen);
+             // The form is built once the screen has its width.
              app->resize(420, 800);
+             app->show();
              QCoreApplication::processEvents();
              if (auto *form = app->findChild<LoginForm *>()) {
                  form->passwordField()->edit()->setText(QStringLiteral("12345"));

@@ -81,8 +81,9 @@ LoginField::LoginField(TextEditingController *controller, const QString &key, co
     _edit->setObjectName(key);
     _edit->setPlaceholderText(placeholder);
     _edit->setFrame(false);
-    _edit->setMinimumHeight(36);
-    _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 15px; }"));
+    _edit->setFixedHeight(40);
+    _edit->setStyleSheet(QStringLiteral("QLineEdit, QLineEdit:focus, QLineEdit:hover { background: transparent; "
+                                        "border: none; padding: 0px; font-size: 15px; }"));
     row->addWidget(_edit, 1);
     column->addWidget(_box);
     _error = new QLabel(this);

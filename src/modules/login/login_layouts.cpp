@@ -98,15 +98,15 @@ QWidget *formCard(const LoginLayoutInputs &inputs, bool compact)
 QScrollArea *scrolling(QWidget *content, const QColor &background)
 {
     auto *area = new QScrollArea;
+    area->setObjectName(QStringLiteral("loginScroll"));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette palette = area->palette();
-    palette.setColor(QPalette::Window, background);
-    area->setPalette(palette);
-    area->setAutoFillBackground(true);
-    content->setAutoFillBackground(false);
-    area->viewport()->setAutoFillBackground(false);
+    content->setObjectName(QStringLiteral("loginScrollContent"));
+    // The sheet reaches this area's own widgets only.
+    area->setStyleSheet(QStringLiteral("#loginScroll, #loginScroll > QWidget, #loginScrollContent { background: %1; "
+                                       "border: none; }")
+                            .arg(background.name()));
     area->setWidget(content);
     return area;
 }

@@ -1,6 +1,7 @@
 // The sign-in state holder against the stand-in backend: the candidate
 // servers in order, what a sign-in stores, and the form's two flags.
 #include "Api/api_fixture.h"
+#include "demo_backend.h"
 #include "modules/login/cubit/login_cubit.h"
 #include "platform/app_session.h"
 #include "shared/local/app_logger.h"
@@ -12,6 +13,7 @@
 
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(DemoUser)
 Q_DECLARE_METATYPE(ScriptedAnswer)
 Q_DECLARE_METATYPE(Json::Object)
 Q_DECLARE_METATYPE(Json::Value)
@@ -85,6 +87,8 @@ private slots:
     void passwordIsStoredAndLoggedNowhere();
 
     void rememberMeAndPasswordVisibility();
+    void demoUsersSignIn_data();
+    void demoUsersSignIn();
 
 private:
     QString base(const QString &name) const { return _api.server->baseUrl().toString() + name; }
@@ -433,6 +437,40 @@ void TestLoginCubit::rememberMeAndPasswordVisibility()
     later.changeRememberMe();
     QCOMPARE(CacheHelper::getData(QStringLiteral("rememberMe")), Json::Value(true));
     QVERIFY(later.isPassword());
+}
+
+void TestLoginCubit::demoUsersSignIn_data()
+{
+    QTest::addColumn<DemoUser>("user");
+    QTest::addColumn<QString>("role");
+    const QHash<QString, QString> roles{{QStringLiteral("dana"), QStringLiteral("Administrator")},
+                                        {QStringLiteral("omar"), QStringLiteral("Staff")},
+                                        {QStringLiteral("harbor"), QStringLiteral("Customer")}};
+    for (const DemoUser &user : DemoBackend::demoUsers())
+        QTest::newRow(qPrintable(user.username)) << user << roles.value(user.username);
+}
+
+void TestLoginCubit::demoUsersSignIn()
+{
+    QFETCH(DemoUser, user);
+    QFETCH(QString, role);
+    DemoBackend demo(*_api.server);
+    _api.server->clearScripts();
+    LoginCubit::setCandidatesForTesting(
+        LoginCubit::Candidates{_api.server->baseUrl().resolved(QUrl(QStringLiteral("domains.txt"))), {}});
+
+    LoginCubit cubit;
+    run(cubit.userLogin(nullptr, user.username, user.password + QStringLiteral("x")));
+    QVERIFY(std::holds_alternative<LoginErrorState>(cubit.state()));
+
+    run(cubit.userLogin(nullptr, user.username, user.password));
+    QVERIFY(std::holds_alternative<LoginSuccessState>(cubit.state()));
+    const LoginModel &answer = std::get<LoginSuccessState>(cubit.state()).loginModel;
+    QVERIFY(answer.status);
+    QCOMPARE(answer.data->username, user.username);
+    QCOMPARE(storedText(QStringLiteral("roles_name")), QStringLiteral(R"([")") + role + QStringLiteral(R"("])"));
+    QCOMPARE(storedText(QStringLiteral("link")), _api.server->baseUrl().toString());
+    QCOMPARE(answer.data->customer.has_value(), role == QLatin1String("Customer"));
 }
 
 QTEST_MAIN(TestLoginCubit)

@@ -14,6 +14,7 @@
 #include "platform/my_app.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
+#include "platform/snack_bar_host.h"
 #include "shared/local/app_logger.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
@@ -87,6 +89,7 @@ private slots:
     void successStoresTheUserAndShowsHome_data();
     void successStoresTheUserAndShowsHome();
     void falseStatusStays();
+    void refusalShowsTheBarWithItsCloseButton();
 
     void signInThroughTheAppAndStartAgain();
 
@@ -394,6 +397,22 @@ void TestLoginScreen::falseStatusStays()
     QVERIFY(CacheHelper::getData(QStringLiteral("token")).is_null());
     QVERIFY(CacheHelper::getData(QStringLiteral("id")).is_null());
     QCOMPARE(field(QStringLiteral("login_username"))->text(), QStringLiteral("omar"));
+}
+
+void TestLoginScreen::refusalShowsTheBarWithItsCloseButton()
+{
+    showRoot();
+    QTest::keyClicks(field(QStringLiteral("login_username")), QStringLiteral("omar"));
+    QTest::keyClicks(field(QStringLiteral("login_password")), QStringLiteral("123456"));
+    QTest::mouseClick(form()->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY(_root->messenger()->current());
+    QWidget *bar = _root->messenger()->current();
+    QVERIFY(bar->findChild<QLabel *>()->text() == QStringLiteral("Incorrect username or password."));
+    auto *close = bar->findChild<QToolButton *>(QStringLiteral("snackBarClose"));
+    QVERIFY(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QTRY_VERIFY(!_root->messenger()->current());
+    QVERIFY(form()->submitButton()->isEnabled());
 }
 
 void TestLoginScreen::signInThroughTheAppAndStartAgain()
