@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -18,7 +21,7 @@ constexpr int defaultRadius = 4;
 
 class SnackBarView : public QWidget {
 public:
-    SnackBarView(const SnackBar &bar, QWidget *parent) : QWidget(parent), _bar(bar)
+    SnackBarView(const SnackBar &bar, QWidget *parent, const std::function<void()> &close) : QWidget(parent), _bar(bar)
     {
         setObjectName(QStringLiteral("snackBar"));
         setAttribute(Qt::WA_TranslucentBackground);
@@ -33,6 +36,15 @@ public:
         text->setFont(font);
         text->setStyleSheet(QStringLiteral("color: white;"));
         row->addWidget(text, 1);
+        if (bar.closeIcon) {
+            auto *button = new QToolButton(this);
+            button->setObjectName(QStringLiteral("snackBarClose"));
+            button->setIcon(MaterialIcon::icon(MaterialIcon::close, 20, Qt::white));
+            button->setAutoRaise(true);
+            button->setCursor(Qt::PointingHandCursor);
+            QObject::connect(button, &QToolButton::clicked, this, close);
+            row->addWidget(button);
+        }
 
         auto *shadow = new QGraphicsDropShadowEffect(this);
         shadow->setBlurRadius(12);
@@ -88,7 +100,7 @@ void SnackBarHost::_showNext()
     if (_queue.isEmpty() || !_host)
         return;
     const SnackBar bar = _queue.takeFirst();
-    _current = new SnackBarView(bar, _host);
+    _current = new SnackBarView(bar, _host, [this] { hideCurrentSnackBar(); });
     _place();
     _current->show();
     _current->raise();

@@ -4,6 +4,13 @@
 
 #include <QDateTime>
 
+// A user the demo server signs in.
+struct DemoUser {
+    QString username;
+    QString password;
+    QString description;
+};
+
 // The stateful demo mode: a small organisation's data served on the routes
 // the client calls. Each area of the client adds its routes in install().
 class DemoBackend {
@@ -13,6 +20,8 @@ public:
     // The rows of one server model, in their stored order.
     Json::Array &rows(const QString &model);
     const Json::Object &seed() const { return _seed; }
+    // Who can sign in to the demo, as the run command prints them.
+    static const QList<DemoUser> &demoUsers();
 
     // One page of a model's rows as the server lists them.
     Json::Object page(const QString &model, const Json::Object &query) const;
@@ -32,6 +41,7 @@ private:
     void _installAccountRoutes();
     void _installFilterRoutes();
     void _installLookupRoutes();
+    void _installLoginRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 

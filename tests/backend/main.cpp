@@ -24,6 +24,10 @@ int main(int argc, char *argv[])
     }
     DemoBackend demo(server);
     std::printf("orvane-backend listening on %s\n", qPrintable(server.baseUrl().toString()));
+    std::printf("Demo users (user name / password):\n");
+    for (const DemoUser &user : DemoBackend::demoUsers())
+        std::printf("  %-8s / %-16s %s\n", qPrintable(user.username), qPrintable(user.password),
+                    qPrintable(user.description));
     std::fflush(stdout);
     return app.exec();
 }

@@ -6,6 +6,8 @@
 #include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/chat_screen.h"
 #include "modules/home/home_screen.h"
+#include "modules/login/cubit/login_cubit.h"
+#include "modules/login/login_form.h"
 #include "modules/login/login_screen.h"
 #include "modules/manager/teams_information_screen.h"
 #include "modules/profile/profile_screen.h"
@@ -250,7 +252,34 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
              window->setCentralWidget(new MyApp(new LoginScreen, platform));
              return window;
          }},
-        {QStringLiteral("login_screen"), QSize(1280, 800), [](ScreenshotContext &) { return root(new LoginScreen); }},
+        // The sign-in screen in its three layouts (settled past the fade-in); run with --lang ar for Arabic.
+        {QStringLiteral("login_screen_desktop"), QSize(1280, 800),
+         [](ScreenshotContext &) { return root(new LoginScreen); }, 1300},
+        {QStringLiteral("login_screen_tablet"), QSize(900, 800),
+         [](ScreenshotContext &) { return root(new LoginScreen); }, 1300},
+        {QStringLiteral("login_screen_mobile"), QSize(420, 800),
+         [](ScreenshotContext &) { return root(new LoginScreen); }, 1300},
+        {QStringLiteral("login_screen_errors"), QSize(420, 800),
+         [](ScreenshotContext &) {
+             std::unique_ptr<MyApp> app = root(new LoginScreen);
+             // The form is built once the screen has its width.
+             app->resize(420, 800);
+             app->show();
+             QCoreApplication::processEvents();
+             if (auto *form = app->findChild<LoginForm *>()) {
+                 form->passwordField()->edit()->setText(QStringLiteral("12345"));
+                 form->submit();
+             }
+             return app;
+         },
+         1300},
+        {QStringLiteral("login_screen_failed_sign_in"), QSize(1280, 800),
+         [](ScreenshotContext &) {
+             std::unique_ptr<MyApp> app = root(new LoginScreen);
+             app->messenger()->showSnackBar(LoginCubit::failureBar());
+             return app;
+         },
+         1300},
         {QStringLiteral("home_screen"), QSize(1280, 800), [](ScreenshotContext &) { return root(new HomeScreen); }},
         {QStringLiteral("chat_screen"), QSize(1280, 800),
          [](ScreenshotContext &) {

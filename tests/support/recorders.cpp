@@ -24,3 +24,45 @@ bool LogRecorder::containsText(const QString &part) const
     }
     return false;
 }
+
+namespace {
+ConsoleRecorder *&activeConsole()
+{
+    static ConsoleRecorder *current = nullptr;
+    return current;
+}
+} // namespace
+
+ConsoleRecorder::ConsoleRecorder()
+{
+    activeConsole() = this;
+    _previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+        if (ConsoleRecorder *console = activeConsole())
+            console->lines.append({QString::fromLatin1(context.category ? context.category : ""), message});
+    });
+}
+
+ConsoleRecorder::~ConsoleRecorder()
+{
+    qInstallMessageHandler(_previous);
+    activeConsole() = nullptr;
+}
+
+QStringList ConsoleRecorder::of(const QString &category) const
+{
+    QStringList messages;
+    for (const auto &[lineCategory, message] : lines) {
+        if (lineCategory == category)
+            messages.append(message);
+    }
+    return messages;
+}
+
+bool ConsoleRecorder::containsText(const QString &part) const
+{
+    for (const auto &line : lines) {
+        if (line.second.contains(part))
+            return true;
+    }
+    return false;
+}

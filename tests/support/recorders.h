@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 
 // Keeps every bar it is asked to show.
 class RecordingMessenger : public Messenger {
@@ -32,4 +34,22 @@ public:
 
 private:
     LogSink::Handler _previous;
+};
+
+// Receives every debug-console message while it lives, in place of the console.
+class ConsoleRecorder {
+public:
+    ConsoleRecorder();
+    ~ConsoleRecorder();
+    ConsoleRecorder(const ConsoleRecorder &) = delete;
+    ConsoleRecorder &operator=(const ConsoleRecorder &) = delete;
+
+    // (category, message) in the order written.
+    QList<QPair<QString, QString>> lines;
+    // The messages of one category.
+    QStringList of(const QString &category) const;
+    bool containsText(const QString &part) const;
+
+private:
+    QtMessageHandler _previous;
 };

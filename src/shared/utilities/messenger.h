@@ -15,6 +15,7 @@ struct SnackBar {
     bool checkIcon = false; // a check-circle before the text
     int cornerRadius = 0;   // 0: the bar's default shape
     bool errorIcon = false; // an error icon before the text
+    bool closeIcon = false; // a close button after the text
 
     bool operator==(const SnackBar &) const = default;
 };

@@ -11,7 +11,7 @@ struct ForgotPasswordInitialState {
 using ForgotPasswordStates = std::variant<ForgotPasswordInitialState>;
 
 // The forgot-password state holder that the application root provides to
-// every screen. It has no operation yet: it stays in its initial state.
+// every screen. It offers no operation: it stays in its initial state.
 class ForgotPasswordCubit : public Cubit {
     Q_OBJECT
 public:

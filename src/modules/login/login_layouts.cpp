@@ -1,0 +1,329 @@
+#include "modules/login/login_layouts.h"
+
+#include "modules/login/cubit/login_cubit.h"
+
+#include "Api/api_client.h"
+#include "modules/login/login_form.h"
+#include "platform/progress_circle.h"
+#include "shared/local/cache_helper.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString serif = QStringLiteral("DMSerifDisplay");
+
+std::optional<QString> storedText(const QString &key)
+{
+    const Json::Value value = CacheHelper::getData(key);
+    if (!value.is_string())
+        return std::nullopt;
+    return Json::toQString(value.get_string());
+}
+
+QString footerText()
+{
+    return QStringLiteral("© 2026 ") +
+           storedText(QStringLiteral("organizationName")).value_or(QStringLiteral("Halvorn Inc"));
+}
+
+QLabel *text(const QString &content, int size, const QColor &color, int weight = QFont::Normal,
+             const QString &family = {})
+{
+    auto *label = new QLabel(content);
+    QFont font = family.isEmpty() ? label->font() : QFont(family);
+    font.setPixelSize(size);
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel *footer(const QString &content, const QColor &color, Qt::Alignment alignment)
+{
+    QLabel *label = text(content, 13, color);
+    label->setObjectName(QStringLiteral("loginFooter"));
+    label->setAlignment(alignment);
+    return label;
+}
+
+// The widget fades in when the screen opens; the effect goes once it is done.
+QWidget *fadingIn(QWidget *widget, int milliseconds)
+{
+    auto *effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0);
+    widget->setGraphicsEffect(effect);
+    auto *animation = new QPropertyAnimation(effect, "opacity", widget);
+    animation->setDuration(milliseconds);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    QObject::connect(animation, &QPropertyAnimation::finished, widget,
+                     [widget] { widget->setGraphicsEffect(nullptr); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return widget;
+}
+
+// The form on a white card.
+QWidget *formCard(const LoginLayoutInputs &inputs, bool compact)
+{
+    auto *wrapper = new QWidget;
+    auto *outer = new QVBoxLayout(wrapper);
+    outer->setContentsMargins(8, 8, 8, 16);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("loginCard"));
+    card->setStyleSheet(QStringLiteral("#loginCard { background: white; border-radius: 16px; }"));
+    auto *shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setColor(QColor(0, 0, 0, 30));
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 6);
+    card->setGraphicsEffect(shadow);
+    auto *inside = new QVBoxLayout(card);
+    inside->setContentsMargins(compact ? 20 : 28, compact ? 20 : 28, compact ? 20 : 28, compact ? 20 : 28);
+    inside->addWidget(new LoginForm(compact, inputs.userName, inputs.password, inputs.cubit));
+    outer->addWidget(card);
+    return fadingIn(wrapper, 1000);
+}
+
+// A vertical scroll over the content, with a plain background.
+QScrollArea *scrolling(QWidget *content, const QColor &background)
+{
+    auto *area = new QScrollArea;
+    area->setObjectName(QStringLiteral("loginScroll"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content->setObjectName(QStringLiteral("loginScrollContent"));
+    // The sheet reaches this area's own widgets only.
+    area->setStyleSheet(QStringLiteral("#loginScroll, #loginScroll > QWidget, #loginScrollContent { background: %1; "
+                                       "border: none; }")
+                            .arg(background.name()));
+    area->setWidget(content);
+    return area;
+}
+
+QWidget *fill(QLayout *layout)
+{
+    auto *widget = new QWidget;
+    widget->setLayout(layout);
+    return widget;
+}
+
+void fillWith(QWidget *widget, QWidget *content)
+{
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+
+} // namespace
+
+LogoSection::LogoSection(bool isTablet, bool isDesktop, const QString &storageBase, QWidget *parent)
+    : QWidget(parent), _isDesktop(isDesktop)
+{
+    setObjectName(QStringLiteral("logoSection"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    const std::optional<QString> logo = storedText(QStringLiteral("organizationLogo"));
+    if (logo && !logo->isEmpty()) {
+        const int height = isDesktop ? 140 : isTablet ? 120 : 100;
+        _image = new QLabel(this);
+        _image->setObjectName(QStringLiteral("organizationLogo"));
+        _image->setAlignment(Qt::AlignCenter);
+        _image->setFixedHeight(height);
+        auto *spinner = new ProgressCircle(32, 3, {}, _image);
+        auto *inside = new QHBoxLayout(_image);
+        inside->addWidget(spinner, 0, Qt::AlignCenter);
+        column->addWidget(_image);
+        _loadLogo(storageBase + *logo, height);
+        return;
+    }
+    const QString name = storedText(QStringLiteral("organizationName")).value_or(QStringLiteral("Welcome"));
+    QLabel *label =
+        text(name, isDesktop ? 34 : 28, isDesktop ? QColor(Qt::white) : ColorManager::mainColor, QFont::Bold);
+    label->setObjectName(QStringLiteral("organizationTitle"));
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+}
+
+QCoro::Task<> LogoSection::_loadLogo(QString address, int height)
+{
+    const QPointer<LogoSection> self(this);
+    const QUrl url(address);
+    const HttpHeaders noHeaders;
+    const ApiResponse response = co_await ApiClient::get(url, noHeaders);
+    if (!self)
+        co_return;
+    for (QWidget *spinner : _image->findChildren<ProgressCircle *>())
+        spinner->deleteLater();
+    QPixmap picture;
+    if (response.isSuccess() && picture.loadFromData(response.body)) {
+        _image->setPixmap(picture.scaledToHeight(height, Qt::SmoothTransformation));
+        co_return;
+    }
+    _image->setPixmap(
+        MaterialIcon::pixmap(MaterialIcon::business, 64, _isDesktop ? QColor(Qt::white) : ColorManager::mainColor));
+}
+
+FeatureItem::FeatureItem(MaterialIcon::Glyph icon, const QString &label, const QColor &color, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(12);
+    row->addWidget(MaterialIcon::label(icon, 24, color, this));
+    row->addWidget(text(label, 16, color, QFont::Medium), 1);
+}
+
+FeatureList::FeatureList(const QColor &color, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("featureList"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new FeatureItem(MaterialIcon::security, QStringLiteral("Secure & Encrypted"), color));
+    column->addWidget(new FeatureItem(MaterialIcon::devices, QStringLiteral("Access Anywhere"), color));
+    column->addWidget(new FeatureItem(MaterialIcon::supportAgent, QStringLiteral("24/7 Support"), color));
+}
+
+MobileLoginLayout::MobileLoginLayout(const LoginLayoutInputs &inputs, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mobileLoginLayout"));
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(20, 32, 20, 24);
+    column->setSpacing(20);
+    column->addStretch();
+    column->addWidget(fadingIn(new LogoSection(false, false, inputs.storageBase), 800));
+    column->addWidget(formCard(inputs, true));
+    column->addWidget(footer(footerText(), QColor(0x75, 0x75, 0x75), Qt::AlignCenter));
+    column->addStretch();
+    fillWith(this, scrolling(fill(column), Qt::white));
+}
+
+TabletLoginLayout::TabletLoginLayout(const LoginLayoutInputs &inputs, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tabletLoginLayout"));
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(32, 40, 32, 24);
+    column->setSpacing(28);
+    column->addStretch();
+    column->addWidget(fadingIn(new LogoSection(true, false, inputs.storageBase), 800));
+
+    auto *halves = new QHBoxLayout;
+    halves->setSpacing(32);
+    auto *welcome = new QVBoxLayout;
+    welcome->setSpacing(16);
+    QLabel *heading = text(QStringLiteral("Welcome Back"), 32, ColorManager::mainColorDark, QFont::Normal, serif);
+    heading->setObjectName(QStringLiteral("loginHeading"));
+    welcome->addWidget(heading);
+    welcome->addWidget(text(QStringLiteral("Sign in to access your account and continue your work seamlessly "
+                                           "across all your devices."),
+                            15, QColor(0x61, 0x61, 0x61)));
+    welcome->addWidget(new FeatureList(ColorManager::mainColor));
+    welcome->addStretch();
+    halves->addWidget(fadingIn(fill(welcome), 900), 1);
+    halves->addWidget(formCard(inputs, false), 1);
+    QWidget *row = fill(halves);
+    row->setMaximumWidth(800);
+    column->addWidget(row, 0, Qt::AlignHCenter);
+
+    column->addWidget(footer(footerText(), QColor(0x75, 0x75, 0x75), Qt::AlignCenter));
+    column->addStretch();
+    fillWith(this, scrolling(fill(column), Qt::white));
+}
+
+DesktopLoginLayout::DesktopLoginLayout(const LoginLayoutInputs &inputs, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("desktopLoginLayout"));
+    const std::optional<QString> organization = storedText(QStringLiteral("organizationName"));
+
+    auto *left = new QVBoxLayout;
+    left->setContentsMargins(64, 56, 64, 32);
+    left->setSpacing(24);
+    left->addWidget(new LogoSection(false, true, inputs.storageBase));
+    left->addStretch();
+    QLabel *heading = text(QStringLiteral("Welcome to\n") + organization.value_or(QStringLiteral("Our Platform")), 44,
+                           Qt::white, QFont::Normal, serif);
+    heading->setObjectName(QStringLiteral("loginHeading"));
+    left->addWidget(heading);
+    left->addWidget(text(QStringLiteral("Sign in to access your personalized dashboard, manage your account, and "
+                                        "collaborate with your team from anywhere."),
+                         17, QColor(255, 255, 255, 220)));
+    left->addWidget(new FeatureList(Qt::white));
+    left->addStretch();
+    left->addWidget(
+        footer(footerText() + QStringLiteral(". All rights reserved."), QColor(255, 255, 255, 190), Qt::AlignLeading));
+
+    auto *right = new QVBoxLayout;
+    right->setContentsMargins(48, 48, 48, 48);
+    right->setSpacing(12);
+    right->addStretch();
+    QLabel *signIn = text(QStringLiteral("Sign In"), 36, ColorManager::mainColorDark, QFont::Normal, serif);
+    right->addWidget(signIn);
+    right->addWidget(
+        text(QStringLiteral("Enter your credentials to access your account"), 15, QColor(0x61, 0x61, 0x61)));
+    right->addSpacing(16);
+    right->addWidget(new LoginForm(false, inputs.userName, inputs.password, inputs.cubit));
+    right->addStretch();
+    QWidget *form = fill(right);
+    form->setMaximumWidth(500);
+    auto *centred = new QHBoxLayout;
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addWidget(form);
+
+    auto *halves = new QHBoxLayout(this);
+    halves->setContentsMargins(0, 0, 0, 0);
+    halves->setSpacing(0);
+    halves->addWidget(fadingIn(scrolling(fill(left), ColorManager::mainColor), 800), 1);
+    halves->addWidget(fadingIn(scrolling(fill(centred), Qt::white), 1000), 1);
+}
+
+ResponsiveLayout::ResponsiveLayout(LoginLayoutInputs inputs, QWidget *parent)
+    : QWidget(parent), _inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("responsiveLayout"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+ResponsiveLayout::Kind ResponsiveLayout::kindFor(int width)
+{
+    if (width >= 1200)
+        return Kind::Desktop;
+    if (width >= 600)
+        return Kind::Tablet;
+    return Kind::Mobile;
+}
+
+LoginForm *ResponsiveLayout::form() const
+{
+    return _current ? _current->findChild<LoginForm *>() : nullptr;
+}
+
+void ResponsiveLayout::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const Kind kind = kindFor(event->size().width());
+    if (_current && kind == _kind)
+        return;
+    _kind = kind;
+    if (_current) {
+        layout()->removeWidget(_current);
+        delete _current.data();
+    }
+    switch (kind) {
+    case Kind::Desktop: _current = new DesktopLoginLayout(_inputs); break;
+    case Kind::Tablet: _current = new TabletLoginLayout(_inputs); break;
+    case Kind::Mobile: _current = new MobileLoginLayout(_inputs); break;
+    }
+    layout()->addWidget(_current);
+}
