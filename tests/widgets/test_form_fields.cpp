@@ -199,6 +199,7 @@ void TestFormFields::controllerAndFieldFollowEachOther()
     auto *controller = new TextEditingController(QString(), _window.get());
     auto *field = new EmployeeField::CustomTextFormField(controller, QStringLiteral("Phone"), {});
     show(field);
+    field->input()->clearFocus();
     QVERIFY(!field->labelFloats());
     controller->setText(QString(300, QLatin1Char('9')));
     QCOMPARE(field->text().size(), 255);

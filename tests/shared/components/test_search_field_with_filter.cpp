@@ -155,6 +155,8 @@ void TestSearchFieldWithFilter::closingReportsEveryItemAndClearsTheText()
     make(QStringLiteral("name"));
     QTest::mouseClick(_search->searchButton(), Qt::LeftButton);
     QTest::keyClicks(_search->searchField(), QStringLiteral("grace"));
+    // The open look grows in over 300 ms; the close button is then in place.
+    QTRY_VERIFY(_search->closeButton()->height() > 0 && _search->searchField()->height() >= 40);
     const qsizetype before = _reports.size();
     QTest::mouseClick(_search->closeButton(), Qt::LeftButton);
     QCOMPARE(_reports.size(), before + 1);
