@@ -222,8 +222,8 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("image_editor"), QSize(1280, 800),
          [](ScreenshotContext &) { return pushed(new ImageEditorPage(samplePicture())); }},
         // List screen components, wide and narrow (run with --lang ar for the Arabic ones).
-        {QStringLiteral("list_table"), QSize(1280, 800), listComponentsTable},
-        {QStringLiteral("list_table_narrow"), QSize(900, 800), listComponentsTable},
+        {QStringLiteral("list_table"), QSize(1280, 800), listComponentsTable, 500},
+        {QStringLiteral("list_table_narrow"), QSize(900, 800), listComponentsTable, 500},
         {QStringLiteral("list_frame_wide"), QSize(1280, 800), listComponentsFrame, 800},
         {QStringLiteral("list_frame_narrow"), QSize(760, 800), listComponentsFrame, 800},
         {QStringLiteral("list_form_fields"), QSize(1280, 800), listComponentsForms, 600},

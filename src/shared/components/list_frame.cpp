@@ -126,8 +126,10 @@ void ListFrame::_fillTable()
 void ListFrame::_fillCards()
 {
     while (QLayoutItem *item = _grid->takeAt(0)) {
-        if (QWidget *card = item->widget())
+        if (QWidget *card = item->widget()) {
+            card->hide();
             card->deleteLater();
+        }
         delete item;
     }
     _gridColumns = cardColumns(width(), _spec.maxCardColumns);

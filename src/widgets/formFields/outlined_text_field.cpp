@@ -256,7 +256,7 @@ void OutlinedTextField::paintEvent(QPaintEvent *)
     QRectF label;
     if (floating) {
         const double left = box.left() + _look.padding.left() - 4;
-        label = QRectF(left, box.top() - metrics.height() / 2.0, metrics.horizontalAdvance(_labelText) + 8,
+        label = QRectF(left, box.top() - metrics.height() / 2.0, metrics.horizontalAdvance(_labelText) + 10,
                        metrics.height());
     } else {
         label = QRectF(input.left(), input.top() + (_area ? 0 : (input.height() - metrics.height()) / 2.0),
