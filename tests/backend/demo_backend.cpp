@@ -23,6 +23,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installFilterRoutes();
     _installLookupRoutes();
     _installLoginRoutes();
+    _installStorageRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

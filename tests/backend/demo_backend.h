@@ -42,6 +42,7 @@ private:
     void _installFilterRoutes();
     void _installLookupRoutes();
     void _installLoginRoutes();
+    void _installStorageRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 

@@ -2,6 +2,7 @@
 #include "screenshot_registry.h"
 
 #include "demo_backend.h"
+#include "list_components_gallery.h"
 #include "modules/calls/calls_screen.h"
 #include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/chat_screen.h"
@@ -393,6 +394,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
          600},
         {QStringLiteral("settings_screen"), QSize(1280, 800), [](ScreenshotContext &) { return settings(false); }},
         {QStringLiteral("language_sheet"), QSize(1280, 800), [](ScreenshotContext &) { return settings(true); }},
+        // List screen components, wide and narrow (run with --lang ar for the Arabic ones).
+        {QStringLiteral("list_table"), QSize(1280, 800), listComponentsTable, 500},
+        {QStringLiteral("list_table_narrow"), QSize(900, 800), listComponentsTable, 500},
+        {QStringLiteral("list_frame_wide"), QSize(1280, 800), listComponentsFrame, 800},
+        {QStringLiteral("list_frame_narrow"), QSize(760, 800), listComponentsFrame, 800},
+        {QStringLiteral("list_form_fields"), QSize(1280, 800), listComponentsForms, 600},
+        {QStringLiteral("list_form_fields_narrow"), QSize(600, 900), listComponentsForms, 600},
+        {QStringLiteral("list_panels"), QSize(1280, 800), listComponentsPanels},
+        {QStringLiteral("list_panels_narrow"), QSize(600, 900), listComponentsPanels},
     };
     return entries;
 }

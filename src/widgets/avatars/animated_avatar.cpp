@@ -1,0 +1,132 @@
+#include "widgets/avatars/animated_avatar.h"
+
+#include "Api/api_client.h"
+#include "shared/local/cache_helper.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace {
+
+constexpr int room = 6; // around the circle, for the shadow and the grown size
+const QColor pink = QColor::fromRgba(0xFFE91E63);
+
+// The first character of a word, a whole surrogate pair when it is one.
+QString firstCharacter(const QString &word)
+{
+    return word.left(word.front().isHighSurrogate() ? 2 : 1);
+}
+
+} // namespace
+
+AnimatedAvatar::AnimatedAvatar(std::optional<QString> name, std::optional<QString> image, QWidget *parent)
+    : QWidget(parent), _initials(buildAvatarByName(name))
+{
+    if (image && !image->isEmpty())
+        _image = std::move(image);
+    const Json::Value link = CacheHelper::getData(QStringLiteral("link"));
+    _storageBase = (link.is_string() ? Json::toQString(link.get_string()) : QString()) + QStringLiteral("storage/");
+    setFixedSize(sizeHint());
+    _animation.setDuration(150);
+    _animation.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        _scale = value.toDouble();
+        update();
+    });
+    if (_image)
+        _load(_storageBase + *_image);
+}
+
+QString AnimatedAvatar::buildAvatarByName(const std::optional<QString> &name)
+{
+    const QStringList words = name.value_or(QString()).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return QStringLiteral("-");
+    if (words.size() == 1)
+        return firstCharacter(words[0]).toUpper();
+    return (firstCharacter(words[0]) + firstCharacter(words[1])).toUpper();
+}
+
+QSize AnimatedAvatar::sizeHint() const
+{
+    return {diameter + 2 * room, diameter + 2 * room};
+}
+
+QCoro::Task<> AnimatedAvatar::_load(QString url)
+{
+    QPointer<AnimatedAvatar> self(this);
+    const ApiResponse response = co_await ApiClient::get(QUrl(url), {});
+    if (!self)
+        co_return;
+    if (response.isSuccess())
+        _picture = QImage::fromData(response.body);
+    _failed = _picture.isNull();
+    update();
+    emit pictureSettled();
+}
+
+void AnimatedAvatar::_scaleTo(double scale)
+{
+    if (_target == scale)
+        return;
+    _target = scale;
+    _animation.stop();
+    _animation.setStartValue(_scale);
+    _animation.setEndValue(scale);
+    _animation.start();
+}
+
+void AnimatedAvatar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        _scaleTo(1.1);
+}
+
+void AnimatedAvatar::mouseReleaseEvent(QMouseEvent *)
+{
+    _scaleTo(1.0);
+}
+
+void AnimatedAvatar::leaveEvent(QEvent *)
+{
+    _scaleTo(1.0);
+}
+
+void AnimatedAvatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.scale(_scale, _scale);
+    const QRectF circle(-diameter / 2.0, -diameter / 2.0, diameter, diameter);
+
+    // The shadow: black at 26 %, 2 down, softened over a few rings.
+    painter.setPen(Qt::NoPen);
+    for (int ring = 3; ring >= 0; --ring) {
+        painter.setBrush(QColor(0, 0, 0, int(66 / 4.0 * (4 - ring) / 2.5)));
+        painter.drawEllipse(circle.translated(0, 2).adjusted(-ring / 2.0, -ring / 2.0, ring / 2.0, ring / 2.0));
+    }
+
+    if (!_image) {
+        painter.setBrush(pink);
+        painter.drawEllipse(circle);
+        QFont font = this->font();
+        font.setPixelSize(18);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(circle, Qt::AlignCenter, _initials);
+        return;
+    }
+    if (_picture.isNull())
+        return;
+    QPainterPath clip;
+    clip.addEllipse(circle);
+    painter.setClipPath(clip);
+    const QImage cover = _picture.scaled(QSize(diameter, diameter), Qt::KeepAspectRatioByExpanding,
+                                         Qt::SmoothTransformation);
+    painter.drawImage(QPointF(-cover.width() / 2.0, -cover.height() / 2.0), cover);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "shared/components/default_form_field.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMargins>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// Turns the text before an edit and the edited text into the text the field keeps.
+using InputFormatter = std::function<QString(const QString &oldText, const QString &newText)>;
+
+// How an outlined field draws itself in each state.
+struct OutlinedFieldLook {
+    QColor enabledBorder;
+    double enabledWidth = 1.5;
+    QColor focusedBorder;
+    double focusedWidth = 2;
+    QColor disabledBorder;
+    double disabledWidth = 1;
+    double disabledRadius = 4;
+    QColor errorBorder = QColor::fromRgba(0xFFB3261E);
+    double errorWidth = 1.5;
+    double focusedErrorWidth = 2;
+    double radius = 8;
+    QString labelFamily; // empty: the application font
+    QString textFamily;
+    QColor labelColor;
+    QColor textColor = Qt::black;
+    QColor disabledTextColor = Qt::black;
+    QColor disabledFill; // invalid: no fill
+    QColor counterColor = QColor::fromRgba(0xFF757575);
+    int errorMaxLines = 1;
+    int textSize = 16;
+    QMargins padding{12, 16, 12, 16};
+};
+
+// An outlined text input with a floating label, bound to its controller,
+// that keeps at most 255 characters and shows the count and its validator's
+// error under it. The base of the form field variants.
+class OutlinedTextField : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int maxLength = 255;
+
+    // multiLine: a text area of at least minLines lines that grows with its text.
+    OutlinedTextField(TextEditingController *controller, const QString &label, FieldValidator validator, bool enabled,
+                      OutlinedFieldLook look, bool multiLine = false, int minLines = 1, QWidget *parent = nullptr);
+
+    // Runs the validator and shows its error; true when valid.
+    bool validate();
+    QString errorText() const { return _error->isHidden() ? QString() : _error->text(); }
+    QString labelText() const { return _labelText; }
+    QString text() const;
+    QString counterText() const { return _counter->text(); }
+    bool labelFloats() const;
+    const OutlinedFieldLook &look() const { return _look; }
+
+    // The input: a line edit, or for a text area a plain text edit.
+    QLineEdit *lineEdit() const { return _line; }
+    QPlainTextEdit *textArea() const { return _area; }
+    QWidget *input() const;
+
+    void setInputFormatters(QList<InputFormatter> formatters) { _formatters = std::move(formatters); }
+    // Text in front of the value, shown while the label floats.
+    void setPrefixText(const QString &prefix);
+    void setInputMethodHints(Qt::InputMethodHints hints);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _edited(const QString &text);
+    void _updateLook();
+    void _fitArea();
+    QRectF _boxRect() const;
+    QFont _labelFont(bool floating) const;
+
+    OutlinedFieldLook _look;
+    QString _labelText;
+    FieldValidator _validator;
+    QPointer<TextEditingController> _controller;
+    QList<InputFormatter> _formatters;
+    QLineEdit *_line = nullptr;
+    QPlainTextEdit *_area = nullptr;
+    QLabel *_prefix;
+    QLabel *_error;
+    QLabel *_counter;
+    QString _kept; // the text after the last accepted edit
+    int _minLines;
+};

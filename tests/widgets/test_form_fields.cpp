@@ -1,0 +1,239 @@
+// The form field variants, the label-and-value pair and the titled bordered box.
+#include "shared/network/color_manager.h"
+#include "widgets/container/custom_container_border.h"
+#include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/formFields/text_custom_field.h"
+
+#include <QTest>
+
+#include <functional>
+
+using MakeField = std::function<OutlinedTextField *(TextEditingController *)>;
+Q_DECLARE_METATYPE(MakeField)
+
+class TestFormFields : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void everyVariantRefusesThe256thCharacter_data();
+    void everyVariantRefusesThe256thCharacter();
+    void requiredMarker_data();
+    void requiredMarker();
+    void disabledGeneralFieldCannotBeEditedAndShowsMainColour();
+    void fullFieldDisabledIsGreyed();
+    void textAreaStartsFiveLinesHighAndGrows();
+    void formattersRunWhileTyping();
+    void validatorDecidesTheError();
+    void controllerAndFieldFollowEachOther();
+    void valueLongerThanItsSpaceEndsInAnEllipsis();
+    void containerWithoutTitleHoldsOnlyItsChild();
+
+private:
+    void show(QWidget *widget);
+    std::unique_ptr<QWidget> _window;
+};
+
+void TestFormFields::init()
+{
+    _window = std::make_unique<QWidget>();
+    _window->resize(500, 400);
+}
+
+void TestFormFields::cleanup()
+{
+    _window.reset();
+}
+
+void TestFormFields::show(QWidget *widget)
+{
+    widget->setParent(_window.get());
+    widget->resize(400, widget->sizeHint().height());
+    _window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+}
+
+void TestFormFields::everyVariantRefusesThe256thCharacter_data()
+{
+    QTest::addColumn<MakeField>("make");
+    QTest::newRow("general") << MakeField([](TextEditingController *c) -> OutlinedTextField * {
+        return new GeneralField::CustomTextFormField(c, QStringLiteral("Name"), {}, true);
+    });
+    QTest::newRow("employee form") << MakeField([](TextEditingController *c) -> OutlinedTextField * {
+        return new EmployeeField::CustomTextFormField(c, QStringLiteral("Name"), {});
+    });
+    QTest::newRow("lead edit") << MakeField([](TextEditingController *c) -> OutlinedTextField * {
+        return new LeadEditField::CustomTextFormField(c, QStringLiteral("Name"), {});
+    });
+    QTest::newRow("full") << MakeField([](TextEditingController *c) -> OutlinedTextField * {
+        return new FullField::CustomTextFormField(c, true, QStringLiteral("Name"), {});
+    });
+    QTest::newRow("full text area") << MakeField([](TextEditingController *c) -> OutlinedTextField * {
+        FullField::Options options;
+        options.isTextArea = true;
+        return new FullField::CustomTextFormField(c, true, QStringLiteral("Description"), {}, options);
+    });
+}
+
+void TestFormFields::everyVariantRefusesThe256thCharacter()
+{
+    QFETCH(MakeField, make);
+    auto *controller = new TextEditingController(QString(254, QLatin1Char('a')), _window.get());
+    OutlinedTextField *field = make(controller);
+    show(field);
+    QCOMPARE(field->counterText(), QStringLiteral("254/255"));
+    field->input()->setFocus();
+    if (field->lineEdit())
+        field->lineEdit()->end(false);
+    else
+        field->textArea()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field->input(), QStringLiteral("bcd"));
+    QCOMPARE(field->text(), QString(254, QLatin1Char('a')) + QLatin1Char('b'));
+    QCOMPARE(controller->text(), field->text());
+    QCOMPARE(field->counterText(), QStringLiteral("255/255"));
+}
+
+void TestFormFields::requiredMarker_data()
+{
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("required") << true << "Quantity *";
+    QTest::newRow("optional") << false << "Quantity";
+}
+
+void TestFormFields::requiredMarker()
+{
+    QFETCH(bool, required);
+    FullField::Options options;
+    options.isRequired = required;
+    FullField::CustomTextFormField field(nullptr, true, QStringLiteral("Quantity"), {}, options);
+    QTEST(field.labelText(), "label");
+}
+
+void TestFormFields::disabledGeneralFieldCannotBeEditedAndShowsMainColour()
+{
+    auto *controller = new TextEditingController(QStringLiteral("ACC-1001"), _window.get());
+    auto *field = new GeneralField::CustomTextFormField(controller, QStringLiteral("Account"), {}, false);
+    show(field);
+    QTest::keyClicks(field->input(), QStringLiteral("x"));
+    QCOMPARE(field->text(), QStringLiteral("ACC-1001"));
+    QVERIFY(!field->input()->isEnabled());
+    QVERIFY(field->lineEdit()->styleSheet().contains(ColorManager::mainColor.name(QColor::HexArgb)));
+}
+
+void TestFormFields::fullFieldDisabledIsGreyed()
+{
+    FullField::CustomTextFormField disabled(nullptr, false, QStringLiteral("Category"), {});
+    QCOMPARE(disabled.look().disabledFill, QColor::fromRgba(0xFFF5F5F5));
+    QVERIFY(disabled.lineEdit()->styleSheet().contains(QColor::fromRgba(0xFF616161).name(QColor::HexArgb)));
+    FullField::CustomTextFormField enabled(nullptr, true, QStringLiteral("Category"), {});
+    QVERIFY(enabled.lineEdit()->styleSheet().contains(QStringLiteral("#ff000000")));
+}
+
+void TestFormFields::textAreaStartsFiveLinesHighAndGrows()
+{
+    FullField::Options options;
+    options.isTextArea = true;
+    auto *area = new FullField::CustomTextFormField(nullptr, true, QStringLiteral("Description"), {}, options);
+    show(area);
+    QVERIFY(area->textArea());
+    const int line = area->textArea()->fontMetrics().lineSpacing();
+    const int start = area->textArea()->height();
+    QVERIFY(start >= 5 * line);
+    area->textArea()->setFocus();
+    for (int row = 1; row <= 7; ++row) {
+        QTest::keyClicks(area->textArea(), QString::number(row));
+        QTest::keyClick(area->textArea(), Qt::Key_Return);
+    }
+    QVERIFY(area->textArea()->height() >= start + 2 * line);
+
+    auto *single = new FullField::CustomTextFormField(nullptr, true, QStringLiteral("Amount"), {});
+    QVERIFY(single->lineEdit());
+    QVERIFY(!single->textArea());
+    delete single;
+}
+
+void TestFormFields::formattersRunWhileTyping()
+{
+    FullField::Options options;
+    options.keyboardType = FullField::Keyboard::number;
+    options.prefixText = QStringLiteral("$ ");
+    options.inputFormatters = {[](const QString &, const QString &text) {
+        QString digits;
+        for (const QChar c : text) {
+            if (c.isDigit())
+                digits += c;
+        }
+        return digits;
+    }};
+    auto *controller = new TextEditingController(QString(), _window.get());
+    auto *field = new FullField::CustomTextFormField(controller, true, QStringLiteral("Quantity"), {}, options);
+    show(field);
+    field->input()->setFocus();
+    QTest::keyClicks(field->input(), QStringLiteral("1a2-3"));
+    QCOMPARE(field->text(), QStringLiteral("123"));
+    QCOMPARE(controller->text(), QStringLiteral("123"));
+    QVERIFY(field->input()->inputMethodHints() & Qt::ImhDigitsOnly);
+}
+
+void TestFormFields::validatorDecidesTheError()
+{
+    auto *controller = new TextEditingController(QString(), _window.get());
+    auto *field = new LeadEditField::CustomTextFormField(
+        controller, QStringLiteral("Email"), [](const QString &text) -> std::optional<QString> {
+            if (text.contains(QLatin1Char('@')))
+                return std::nullopt;
+            return QStringLiteral("Enter an e-mail");
+        });
+    show(field);
+    QVERIFY(!field->validate());
+    QCOMPARE(field->errorText(), QStringLiteral("Enter an e-mail"));
+    controller->setText(QStringLiteral("a@b.example"));
+    QVERIFY(field->validate());
+    QCOMPARE(field->errorText(), QString());
+}
+
+void TestFormFields::controllerAndFieldFollowEachOther()
+{
+    auto *controller = new TextEditingController(QString(), _window.get());
+    auto *field = new EmployeeField::CustomTextFormField(controller, QStringLiteral("Phone"), {});
+    show(field);
+    field->input()->clearFocus();
+    QVERIFY(!field->labelFloats());
+    controller->setText(QString(300, QLatin1Char('9')));
+    QCOMPARE(field->text().size(), 255);
+    QVERIFY(field->labelFloats());
+    field->input()->setFocus();
+    QTest::keyClick(field->input(), Qt::Key_Backspace);
+    QCOMPARE(controller->text().size(), 254);
+}
+
+void TestFormFields::valueLongerThanItsSpaceEndsInAnEllipsis()
+{
+    auto *pair = new TextCustomfield(QStringLiteral("Subject"),
+                                     QStringLiteral("A very long ticket subject that cannot fit in the card"));
+    pair->setParent(_window.get());
+    pair->resize(90, pair->sizeHint().height());
+    _window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    QVERIFY(pair->value()->shownText().endsWith(QChar(0x2026)));
+    QVERIFY(pair->value()->shownText().size() < pair->value()->fullText().size());
+    QCOMPARE(pair->label()->shownText(), QStringLiteral("Subject"));
+}
+
+void TestFormFields::containerWithoutTitleHoldsOnlyItsChild()
+{
+    auto *child = new QLabel(QStringLiteral("+1 555 0100"));
+    CustomContainerBorder box(ColorManager::primaryBTNColorYellow, CrossAxisAlignment::start, std::nullopt, child, 320);
+    QCOMPARE(box.title(), nullptr);
+    QCOMPARE(box.findChildren<QWidget *>(), QList<QWidget *>{child});
+    QCOMPARE(box.width(), 320);
+    CustomContainerBorder titled(ColorManager::primaryBTNColorYellow, CrossAxisAlignment::stretch,
+                                 QStringLiteral("Phone"), new QLabel);
+    QVERIFY(titled.title());
+    QCOMPARE(titled.title()->text(), QStringLiteral("Phone"));
+}
+
+QTEST_MAIN(TestFormFields)
+#include "test_form_fields.moc"
