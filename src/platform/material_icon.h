@@ -22,6 +22,19 @@ enum Glyph : char32_t {
     search = 0xe8b6,
     warningAmber = 0xf083,
     wifiOff = 0xe648,
+    // log, FAQ and terms pages
+    archive = 0xe149,
+    contentCopy = 0xe14d,
+    deleteForever = 0xe872,
+    download = 0xf090,
+    errorOutline = 0xe001,
+    info = 0xe88e,
+    keyboardArrowDown = 0xe313,
+    keyboardArrowUp = 0xe316,
+    policy = 0xea17,
+    share = 0xe80d,
+    storage = 0xe1db,
+    visibility = 0xe8f4,
 };
 
 QPixmap pixmap(Glyph glyph, int size, const QColor &color);

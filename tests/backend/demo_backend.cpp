@@ -22,6 +22,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installAccountRoutes();
     _installFilterRoutes();
     _installLookupRoutes();
+    _installFaqRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

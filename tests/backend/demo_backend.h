@@ -32,6 +32,7 @@ private:
     void _installAccountRoutes();
     void _installFilterRoutes();
     void _installLookupRoutes();
+    void _installFaqRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 

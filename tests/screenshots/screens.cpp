@@ -6,6 +6,10 @@
 #include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/chat_screen.h"
 #include "modules/home/home_screen.h"
+#include "modules/logs/log_screen.h"
+#include "modules/logs/logs_configurations_screen.h"
+#include "modules/reports/faq_screen.h"
+#include "modules/reports/refund_policy_screen.h"
 #include "modules/login/login_screen.h"
 #include "modules/manager/teams_information_screen.h"
 #include "platform/account_screens.h"
@@ -22,9 +26,14 @@
 #include "shared/components/dialogs.h"
 #include "shared/components/my_divider.h"
 #include "shared/components/single_dropdown.h"
+#include "shared/local/app_logger.h"
+#include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QScrollArea>
 
@@ -131,6 +140,22 @@ QWidget *componentGallery(ScreenshotContext &context)
     return page;
 }
 
+// A few days of log files, today's written by the log writer.
+void writeSampleLogs()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/logs");
+    QDir().mkpath(folder);
+    for (int daysBack : {1, 2}) {
+        QFile file(folder + QLatin1Char('/') + QDate::currentDate().addDays(-daysBack).toString(Qt::ISODate) +
+                   QStringLiteral("_1.txt"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray(2048 * daysBack, 'x'));
+    }
+    for (const char *line : {"AppInit: User token exists, loading home screen", "Box myBox opened",
+                             "Sync finished: 3 models changed"})
+        QCoro::waitFor(AppLogger::instance().log(QString::fromLatin1(line)));
+}
+
 QImage samplePicture()
 {
     return QImage(QStringLiteral(ORVANE_ASSETS "/images/Logo.png"));
@@ -220,6 +245,23 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
          }},
         {QStringLiteral("image_editor"), QSize(1280, 800),
          [](ScreenshotContext &) { return pushed(new ImageEditorPage(samplePicture())); }},
+        // log, FAQ and terms pages
+        {QStringLiteral("log_screen"), QSize(1280, 800),
+         [](ScreenshotContext &) {
+             writeSampleLogs();
+             return pushed(new LogScreen);
+         },
+         400},
+        {QStringLiteral("logs_configurations_screen"), QSize(1280, 800),
+         [](ScreenshotContext &) { return pushed(new LogsConfigurationsScreen); }, 400},
+        {QStringLiteral("faq_screen"), QSize(1280, 800), [](ScreenshotContext &) { return pushed(new FAQScreen); },
+         800},
+        {QStringLiteral("refund_policy_screen"), QSize(1280, 800),
+         [](ScreenshotContext &context) {
+             QCoro::waitFor(CacheHelper::saveData(QStringLiteral("organizationName"),
+                                                  context.demo.seed().at("organization").as_object().at("name")));
+             return pushed(new RefundPolicyScreen);
+         }},
     };
     return entries;
 }
