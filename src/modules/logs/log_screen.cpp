@@ -7,6 +7,7 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/share_sheet.h"
+#include "shared/components/scroll_column.h"
 #include "shared/local/app_logger.h"
 #include "shared/utilities/messenger.h"
 #include "shared/utilities/zip_writer.h"
@@ -24,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -95,17 +95,11 @@ LogScreen::LogScreen(QWidget *parent) : TitledPage(AppTranslations::tr(QStringLi
     setObjectName(QStringLiteral("LogScreen"));
     body()->setContentsMargins(16, 16, 16, 16);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("logFiles"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *list = new QWidget(scroll);
-    _rows = new QVBoxLayout(list);
-    _rows->setContentsMargins(0, 0, 0, 0);
-    _rows->setSpacing(4);
+    const ScrollColumn list = scrollColumn(this, 0, 4);
+    list.area->setObjectName(QStringLiteral("logFiles"));
+    _rows = list.column;
     _rows->addStretch();
-    scroll->setWidget(list);
-    body()->addWidget(scroll, 1);
+    body()->addWidget(list.area, 1);
 
     auto *panel = new QWidget(this);
     auto *grid = new QGridLayout(panel);

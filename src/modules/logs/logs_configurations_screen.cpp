@@ -3,6 +3,7 @@
 #include "core/translations/app_translations.h"
 #include "platform/material_icon.h"
 #include "shared/components/my_divider.h"
+#include "shared/components/scroll_column.h"
 #include "shared/local/app_logger.h"
 #include "shared/local/hive_service.h"
 
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPropertyAnimation>
-#include <QScrollArea>
 
 using namespace std::chrono_literals;
 
@@ -60,13 +60,9 @@ LogsConfigurationsScreen::LogsConfigurationsScreen(QWidget *parent)
     : TitledPage(AppTranslations::tr(QStringLiteral("Resources.Labels.logs_configuration")), parent)
 {
     setObjectName(QStringLiteral("LogsConfigurationsScreen"));
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    const ScrollColumn list = scrollColumn(this, 0, 16);
+    QWidget *content = list.content;
+    QVBoxLayout *column = list.column;
 
     QFrame *cleaning = card(content);
     auto *cleaningColumn = new QVBoxLayout(cleaning);
@@ -107,8 +103,7 @@ LogsConfigurationsScreen::LogsConfigurationsScreen(QWidget *parent)
     sizeColumn->addWidget(_size);
     column->addWidget(size);
     column->addStretch();
-    scroll->setWidget(content);
-    body()->addWidget(scroll);
+    body()->addWidget(list.area);
 
     _showValues();
     // Nothing is changed before the stored values are known.

@@ -6,6 +6,7 @@
 #include "platform/progress_circle.h"
 #include "shared/components/html_view.h"
 #include "shared/components/my_divider.h"
+#include "shared/components/scroll_column.h"
 #include "shared/local/cache_helper.h"
 
 #include <QImage>
@@ -13,7 +14,6 @@
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QPointer>
-#include <QScrollArea>
 #include <QToolButton>
 
 Q_LOGGING_CATEGORY(lcFaq, "orvane.faq")
@@ -168,13 +168,9 @@ FAQList::FAQList(QList<FAQ> entries, QWidget *parent)
     setObjectName(QStringLiteral("FAQList"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    const ScrollColumn list = scrollColumn(this, 0, 12);
+    QWidget *content = list.content;
+    QVBoxLayout *column = list.column;
 
     for (int index = 0; index < _entries.size(); ++index) {
         const FAQ &entry = _entries.at(index);
@@ -220,8 +216,7 @@ FAQList::FAQList(QList<FAQ> entries, QWidget *parent)
         column->addWidget(item);
     }
     column->addStretch();
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
+    outer->addWidget(list.area);
     for (int index = 0; index < _entries.size(); ++index)
         _apply(index);
 }

@@ -2,10 +2,10 @@
 
 #include "modules/AppCubit/app_cubit.h"
 #include "shared/components/my_divider.h"
+#include "shared/components/scroll_column.h"
 #include "shared/local/cache_helper.h"
 
 #include <QDate>
-#include <QScrollArea>
 
 namespace {
 
@@ -216,13 +216,9 @@ RefundPolicyScreen::RefundPolicyScreen(QWidget *parent) : TitledPage(QStringLite
 {
     setObjectName(QStringLiteral("RefundPolicyScreen"));
     body()->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
+    const ScrollColumn scroll = scrollColumn(this, 24, 12);
+    QWidget *page = scroll.content;
+    QVBoxLayout *column = scroll.column;
 
     QLabel *title = text(QStringLiteral("Terms of Service"), 24, true, page);
     title->setAlignment(Qt::AlignCenter);
@@ -245,8 +241,7 @@ RefundPolicyScreen::RefundPolicyScreen(QWidget *parent) : TitledPage(QStringLite
     _footer->setObjectName(QStringLiteral("footer"));
     _footer->setAlignment(Qt::AlignCenter);
     column->addWidget(_footer);
-    scroll->setWidget(page);
-    body()->addWidget(scroll);
+    body()->addWidget(scroll.area);
     _build();
 }
 
