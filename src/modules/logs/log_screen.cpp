@@ -51,11 +51,12 @@ QString logFolder()
 
 QPushButton *actionButton(MaterialIcon::Glyph glyph, const QString &label, const QColor &color, QWidget *parent)
 {
-    auto *button = new QPushButton(MaterialIcon::icon(glyph, 20, color), label, parent);
+    // Filled buttons of the theme, white on their colour.
+    auto *button = new QPushButton(MaterialIcon::icon(glyph, 20, Qt::white), label, parent);
     button->setMinimumHeight(40);
     button->setCursor(Qt::PointingHandCursor);
-    if (color != iconGrey)
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(color.name()));
+    if (color.isValid())
+        button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }").arg(color.name()));
     return button;
 }
 
@@ -105,7 +106,7 @@ LogScreen::LogScreen(QWidget *parent) : TitledPage(AppTranslations::tr(QStringLi
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 12, 0, 0);
     grid->setSpacing(12);
-    const QColor mainColor = palette().color(QPalette::Highlight);
+    const QColor mainColor; // the theme's
     QPushButton *copy = actionButton(MaterialIcon::contentCopy, AppTranslations::tr(QStringLiteral("Resources.Actions.copy")),
                                      mainColor, panel);
     copy->setObjectName(QStringLiteral("copyLogs"));

@@ -260,7 +260,9 @@ void TestLogScreen::exportZipsExactlyTheTickedFiles()
     QCOMPARE(entries[1].content, QByteArray("first day\n"));
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(older).constData(), &info), 0);
-    QCOMPARE(entries[1].mtime, qint64(info.st_mtime));
+    // ZIP keeps the time in steps of 2 s.
+    const qint64 late = qint64(info.st_mtime) - entries[1].mtime;
+    QVERIFY2(late >= 0 && late <= 1, qPrintable(QString::number(late)));
     QCOMPARE(entries[1].mode, quint32(info.st_mode));
     QCOMPARE(entries[1].mode & 0777, 0640u);
 
