@@ -24,6 +24,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installLookupRoutes();
     _installLoginRoutes();
     _installStorageRoutes();
+    _installFaqRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

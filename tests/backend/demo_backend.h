@@ -43,6 +43,7 @@ private:
     void _installLookupRoutes();
     void _installLoginRoutes();
     void _installStorageRoutes();
+    void _installFaqRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 

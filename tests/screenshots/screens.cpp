@@ -9,6 +9,10 @@
 #include "modules/home/home_screen.h"
 #include "modules/login/cubit/login_cubit.h"
 #include "modules/login/login_form.h"
+#include "modules/logs/log_screen.h"
+#include "modules/logs/logs_configurations_screen.h"
+#include "modules/reports/faq_screen.h"
+#include "modules/reports/refund_policy_screen.h"
 #include "modules/login/login_screen.h"
 #include "modules/manager/teams_information_screen.h"
 #include "modules/profile/profile_screen.h"
@@ -33,9 +37,14 @@
 #include "shared/local/hive_service.h"
 #include "shared/local/box_database.h"
 #include "shared/local/manager_queue.h"
+#include "shared/local/app_logger.h"
+#include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QPushButton>
@@ -233,6 +242,20 @@ QList<QueueItem> seedDemoOutbox()
         co_await box.value().close();
     }(items));
     return items;
+// A few days of log files, today's written by the log writer.
+void writeSampleLogs()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/logs");
+    QDir().mkpath(folder);
+    for (int daysBack : {1, 2}) {
+        QFile file(folder + QLatin1Char('/') + QDate::currentDate().addDays(-daysBack).toString(Qt::ISODate) +
+                   QStringLiteral("_1.txt"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray(2048 * daysBack, 'x'));
+    }
+    for (const char *line : {"AppInit: User token exists, loading home screen", "Box myBox opened",
+                             "Sync finished: 3 models changed"})
+        QCoro::waitFor(AppLogger::instance().log(QString::fromLatin1(line)));
 }
 
 QImage samplePicture()
@@ -403,6 +426,23 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("list_form_fields_narrow"), QSize(600, 900), listComponentsForms, 600},
         {QStringLiteral("list_panels"), QSize(1280, 800), listComponentsPanels},
         {QStringLiteral("list_panels_narrow"), QSize(600, 900), listComponentsPanels},
+        // log, FAQ and terms pages
+        {QStringLiteral("log_screen"), QSize(1280, 800),
+         [](ScreenshotContext &) {
+             writeSampleLogs();
+             return pushed(new LogScreen);
+         },
+         400},
+        {QStringLiteral("logs_configurations_screen"), QSize(1280, 800),
+         [](ScreenshotContext &) { return pushed(new LogsConfigurationsScreen); }, 400},
+        {QStringLiteral("faq_screen"), QSize(1280, 800), [](ScreenshotContext &) { return pushed(new FAQScreen); },
+         800},
+        {QStringLiteral("refund_policy_screen"), QSize(1280, 800),
+         [](ScreenshotContext &context) {
+             QCoro::waitFor(CacheHelper::saveData(QStringLiteral("organizationName"),
+                                                  context.demo.seed().at("organization").as_object().at("name")));
+             return pushed(new RefundPolicyScreen);
+         }},
     };
     return entries;
 }

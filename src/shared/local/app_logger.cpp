@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -114,23 +115,43 @@ QCoro::Task<> AppLogger::init()
         waiter.resume();
 }
 
+AppLogger::Settings AppLogger::settingsFrom(const Json::Value &maxFileSizeMB, const Json::Value &retentionDays,
+                                            const Json::Value &autoClean)
+{
+    Settings settings;
+    // A limit below 1 MB would start a new file for every line; one that does
+    // not fit in bytes cannot be a limit at all. Both keep the default.
+    if (const std::optional<qint64> megabytes = integerOf(maxFileSizeMB);
+        megabytes && *megabytes >= 1 && *megabytes <= std::numeric_limits<qint64>::max() / bytesPerMegabyte)
+        settings.maxFileSizeMB = *megabytes;
+    if (const std::optional<qint64> days = integerOf(retentionDays);
+        days && *days >= std::numeric_limits<int>::min() && *days <= std::numeric_limits<int>::max())
+        settings.retentionDays = int(*days);
+    settings.autoClean = autoClean.is_bool() && autoClean.get_bool();
+    return settings;
+}
+
+std::optional<AppLogger::FileName> AppLogger::parseFileName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})_([1-9]\\d{0,8})\\.txt$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date = QDate::fromString(match.captured(1), datePattern);
+    if (!date.isValid())
+        return std::nullopt;
+    return FileName{date, match.captured(2).toInt()};
+}
+
 QCoro::Task<> AppLogger::_loadSettings()
 {
     const Json::Value size = co_await HiveService::readData(QStringLiteral("maxFileSizeMB"));
     const Json::Value retention = co_await HiveService::readData(QStringLiteral("retentionDays"));
     const Json::Value clean = co_await HiveService::readData(QStringLiteral("autoClean"));
-
-    // A limit below 1 MB would start a new file for every line; one that does
-    // not fit in bytes cannot be a limit at all. Both keep the default.
-    const std::optional<qint64> megabytes = integerOf(size);
-    _sizeLimit = megabytes && *megabytes >= 1 && *megabytes <= std::numeric_limits<qint64>::max() / bytesPerMegabyte
-                     ? *megabytes * bytesPerMegabyte
-                     : defaultSizeLimit;
-    const std::optional<qint64> days = integerOf(retention);
-    _retentionDays = days && *days >= std::numeric_limits<int>::min() && *days <= std::numeric_limits<int>::max()
-                         ? int(*days)
-                         : defaultRetentionDays;
-    _autoClean = clean.is_bool() ? clean.get_bool() : false;
+    const Settings settings = settingsFrom(size, retention, clean);
+    _sizeLimit = settings.maxFileSizeMB * bytesPerMegabyte;
+    _retentionDays = settings.retentionDays;
+    _autoClean = settings.autoClean;
 }
 
 QDate AppLogger::_today() const
@@ -270,8 +291,10 @@ QCoro::Task<Status> AppLogger::clearLogs()
     if (_folder.isEmpty())
         co_return Error{QStringLiteral("no log folder")};
     Status status;
-    const QFileInfoList files = QDir(_folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    const QFileInfoList files = QDir(_folder).entryInfoList(QDir::Files);
     for (const QFileInfo &file : files) {
+        if (!parseFileName(file.fileName()))
+            continue;
         if (!QFile::remove(file.filePath()))
             status = Error{QStringLiteral("cannot delete the log file %1").arg(file.filePath())};
     }
@@ -284,5 +307,7 @@ QCoro::Task<Status> AppLogger::clearLogs()
 QCoro::Task<QString> AppLogger::getLogFile()
 {
     co_await _ready();
-    co_return _currentFile;
+    // A copy: co_return would move the member out.
+    QString current = _currentFile;
+    co_return current;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/utilities/json.h"
 #include "shared/utilities/result.h"
 
 #include <QCoroTask>
@@ -12,6 +13,7 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The application's log: plain-text files in a "logs" folder, named by the
@@ -24,6 +26,25 @@ public:
 
     static constexpr qint64 defaultSizeLimit = 5 * 1024 * 1024;
     static constexpr int defaultRetentionDays = 3;
+
+    // The three values of "myBox" that govern the log, as the writer applies them.
+    struct Settings {
+        qint64 maxFileSizeMB = defaultSizeLimit / (1024 * 1024);
+        int retentionDays = defaultRetentionDays;
+        bool autoClean = false;
+    };
+    // The stored "maxFileSizeMB", "retentionDays" and "autoClean" (null when
+    // absent), each unusable one replaced by its default.
+    static Settings settingsFrom(const Json::Value &maxFileSizeMB, const Json::Value &retentionDays,
+                                 const Json::Value &autoClean);
+
+    // The date and sequence number of a name the writer gives its files
+    // ("2026-03-05_3.txt"); nothing for any other name.
+    struct FileName {
+        QDate date;
+        int number = 0;
+    };
+    static std::optional<FileName> parseFileName(const QString &name);
 
     // The writer of the whole run, created on first use.
     static AppLogger &instance();
@@ -46,7 +67,8 @@ public:
     void post(QString message, QString level = QStringLiteral("INFO"));
     // Today's files in name order, each followed by a line feed.
     QCoro::Task<QString> readLogs();
-    // Deletes every file of the log folder and starts a new file 1 of today.
+    // Deletes the writer's own files of the log folder (other files stay) and
+    // starts a new file 1 of today.
     QCoro::Task<Status> clearLogs();
     // The path of the current file.
     QCoro::Task<QString> getLogFile();

@@ -67,6 +67,8 @@ private slots:
     void cleaningAtStart();
     void readLogsGivesTodaysFilesInNameOrder();
     void clearLogsLeavesOnlyANewFirstFile();
+    void logFileNames_data();
+    void logFileNames();
     void queuedLinesKeepTheirOrder();
     void failedWriteIsReturned();
     void firstLineOnAFreshFolderCompletes();
@@ -317,15 +319,50 @@ void TestAppLogger::readLogsGivesTodaysFilesInNameOrder()
 
 void TestAppLogger::clearLogsLeavesOnlyANewFirstFile()
 {
-    for (const QString &name : {dated(0, 1), dated(0, 2), dated(5, 1), QStringLiteral("notes.md")})
+    const QStringList others = {QStringLiteral("notes.md"), QStringLiteral("export.txt"),
+                                QStringLiteral("backup_1.txt.bak")};
+    for (const QString &name : QStringList{dated(0, 1), dated(0, 2), dated(5, 1)} + others)
         makeFile(name, 10);
     QVERIFY(QCoro::waitFor(logger().log(QStringLiteral("before"))).ok());
 
+    // Only the writer's own files go; what else lies in the folder stays.
     QVERIFY(QCoro::waitFor(logger().clearLogs()).ok());
-    QCOMPARE(files(), QStringList{dated(0, 1)});
+    QStringList expected = others + QStringList{dated(0, 1)};
+    expected.sort();
+    QCOMPARE(files(), expected);
     QCOMPARE(QFileInfo(folder() + QLatin1Char('/') + dated(0, 1)).size(), 0);
+    // Asked twice, the writer still names its current file.
+    QCOMPARE(QCoro::waitFor(logger().getLogFile()), folder() + QLatin1Char('/') + dated(0, 1));
     QCOMPARE(QCoro::waitFor(logger().getLogFile()), folder() + QLatin1Char('/') + dated(0, 1));
     QCOMPARE(QCoro::waitFor(logger().readLogs()), QStringLiteral("\n"));
+}
+
+void TestAppLogger::logFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("number");
+    QTest::newRow("first") << QStringLiteral("2026-03-05_1.txt") << QDate(2026, 3, 5) << 1;
+    QTest::newRow("tenth") << QStringLiteral("2025-12-31_10.txt") << QDate(2025, 12, 31) << 10;
+    QTest::newRow("no number") << QStringLiteral("2026-03-05.txt") << QDate() << 0;
+    QTest::newRow("number 0") << QStringLiteral("2026-03-05_0.txt") << QDate() << 0;
+    QTest::newRow("not a date") << QStringLiteral("2026-02-30_1.txt") << QDate() << 0;
+    QTest::newRow("other ending") << QStringLiteral("2026-03-05_1.log") << QDate() << 0;
+    QTest::newRow("prefix") << QStringLiteral("old-2026-03-05_1.txt") << QDate() << 0;
+    QTest::newRow("suffix") << QStringLiteral("2026-03-05_1a.txt") << QDate() << 0;
+}
+
+void TestAppLogger::logFileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QDate, date);
+    QFETCH(int, number);
+    const std::optional<AppLogger::FileName> parsed = AppLogger::parseFileName(name);
+    QCOMPARE(parsed.has_value(), date.isValid());
+    if (parsed) {
+        QCOMPARE(parsed->date, date);
+        QCOMPARE(parsed->number, number);
+    }
 }
 
 void TestAppLogger::queuedLinesKeepTheirOrder()

@@ -1,0 +1,72 @@
+#include "shared/components/html_view.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
+
+#include <cmath>
+
+namespace {
+
+// A document that loads no resource at all: neither from the network nor
+// from local files, which a plain document would read for an <img>.
+class InertDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+} // namespace
+
+HtmlView::HtmlView(const QString &html, QWidget *parent) : QTextBrowser(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    setDocument(new InertDocument(this));
+    document()->setDocumentMargin(0);
+    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
+        if (isOpenable(url))
+            QDesktopServices::openUrl(url);
+    });
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &HtmlView::_fitHeight);
+    setHtml(html);
+}
+
+bool HtmlView::isOpenable(const QUrl &url)
+{
+    static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                                        QStringLiteral("tel")};
+    return url.isValid() && schemes.contains(url.scheme().toLower());
+}
+
+QSize HtmlView::sizeHint() const
+{
+    return {QTextBrowser::sizeHint().width(), height()};
+}
+
+QSize HtmlView::minimumSizeHint() const
+{
+    return {0, height()};
+}
+
+void HtmlView::resizeEvent(QResizeEvent *event)
+{
+    QTextBrowser::resizeEvent(event);
+    _fitHeight();
+}
+
+void HtmlView::_fitHeight()
+{
+    const int text = int(std::ceil(document()->size().height()));
+    const int wanted = text + 2 * frameWidth();
+    if (wanted != height())
+        setFixedHeight(wanted);
+}
