@@ -191,13 +191,15 @@ void TestSettingsScreen::rowsOpenTheirScreensOrTheSheet()
     AccountScreenFixture::press(row(QStringLiteral("Account information")));
     QVERIFY(qobject_cast<ProfileScreen *>(_f.navigator->top()));
     _f.navigator->pop();
-    for (const QString &label : {QStringLiteral("Log Configurations"), QStringLiteral("Faqs"),
-                                 QStringLiteral("Policies"), QStringLiteral("Logs Configuration"),
-                                 QStringLiteral("Actions")}) {
+    const QList<std::pair<QString, const char *>> rows = {{QStringLiteral("Log Configurations"), "LogsConfigurationsScreen"},
+                                                         {QStringLiteral("Faqs"), "FAQScreen"},
+                                                         {QStringLiteral("Policies"), "RefundPolicyScreen"},
+                                                         {QStringLiteral("Logs Configuration"), "LogScreen"},
+                                                         {QStringLiteral("Actions"), "QueueControlPanelScreen"}};
+    for (const auto &[label, screenClass] : rows) {
         AccountScreenFixture::press(row(label));
-        auto *page = qobject_cast<TitledPage *>(_f.navigator->top());
-        QVERIFY2(page && page != static_cast<TitledPage *>(_screen.data()) && !qobject_cast<LanguageSheet *>(_f.navigator->top()), qPrintable(label));
-        QCOMPARE(page->title(), label);
+        QWidget *top = _f.navigator->top();
+        QVERIFY2(top && qstrcmp(top->metaObject()->className(), screenClass) == 0, qPrintable(label));
         _f.navigator->pop();
     }
     QCOMPARE(_f.navigator->top(), static_cast<QWidget *>(_screen.data()));

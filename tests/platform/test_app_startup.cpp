@@ -337,6 +337,8 @@ void TestAppStartup::returnToForegroundSynchronisesOnlyWithAToken()
     _startup->root()->didChangeAppLifecycleState(Qt::ApplicationInactive);
     _startup->root()->didChangeAppLifecycleState(Qt::ApplicationActive);
     QTRY_COMPARE(_server->requestsTo(syncPath).size(), 1);
+    // The run has ended before the clock moves.
+    QTRY_COMPARE(_syncing->count(QList<QVariant>{false}), 1);
     // The synchronisation service drops a request within 120 s of the last run.
     _startup->root()->didChangeAppLifecycleState(Qt::ApplicationActive);
     _now += 121s;

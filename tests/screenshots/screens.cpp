@@ -242,6 +242,8 @@ QList<QueueItem> seedDemoOutbox()
         co_await box.value().close();
     }(items));
     return items;
+}
+
 // A few days of log files, today's written by the log writer.
 void writeSampleLogs()
 {

@@ -2,6 +2,11 @@
 
 #include "core/translations/app_translations.h"
 #include "modules/AppCubit/app_cubit.h"
+#include "modules/logs/log_screen.h"
+#include "modules/logs/logs_configurations_screen.h"
+#include "modules/queue_control_panel/queue_control_panel_screen.h"
+#include "modules/reports/faq_screen.h"
+#include "modules/reports/refund_policy_screen.h"
 #include "modules/profile/profile_screen.h"
 #include "modules/settings/language_sheet.h"
 #include "platform/app_session.h"
@@ -22,7 +27,6 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 
-#include <array>
 
 namespace {
 
@@ -118,26 +122,24 @@ QList<SettingsModel> SettingsScreen::generalRows()
         {QStringLiteral("assets/icons/Icons - Settings/user.svg"), strings.account_information(),
          [] { return new ProfileScreen; }},
         {QStringLiteral("assets/icons/log-configurations.png"), logSettings,
-         [logSettings] { return new TitledPage(logSettings); }},
+         [] { return new LogsConfigurationsScreen; }},
         {QStringLiteral("assets/icons/Icons - Settings/Translation.svg"), strings.language(), {}},
     };
 }
 
 QList<SettingsModel> SettingsScreen::supportRows()
 {
-    QList<SettingsModel> rows;
-    const std::array<std::pair<const char *, const char *>, 4> entries{{
-        {"assets/icons/Icons - Settings/info-circle.svg", "Resources.Labels.faqs"},
-        {"assets/icons/Icons - Settings/Policy.svg", "Resources.Labels.policies"},
-        {"assets/icons/selected-file.svg", "Resources.Labels.logs_configuration"},
-        {"assets/icons/control-panel.svg", "Models.FileManager.actions"},
-    }};
-    // The FAQ, terms, log viewer and outbox panel screens are plain titled pages here.
-    for (const auto &[icon, key] : entries) {
-        const QString label = AppTranslations::tr(QString::fromLatin1(key));
-        rows.append({QString::fromLatin1(icon), label, [label] { return new TitledPage(label); }});
-    }
-    return rows;
+    const auto row = [](const char *icon, const char *key, std::function<QWidget *()> target) {
+        return SettingsModel{QString::fromLatin1(icon), AppTranslations::tr(QString::fromLatin1(key)), std::move(target)};
+    };
+    return {
+        row("assets/icons/Icons - Settings/info-circle.svg", "Resources.Labels.faqs", [] { return new FAQScreen; }),
+        row("assets/icons/Icons - Settings/Policy.svg", "Resources.Labels.policies",
+            [] { return new RefundPolicyScreen; }),
+        row("assets/icons/selected-file.svg", "Resources.Labels.logs_configuration", [] { return new LogScreen; }),
+        row("assets/icons/control-panel.svg", "Models.FileManager.actions",
+            [] { return new QueueControlPanelScreen; }),
+    };
 }
 
 QWidget *SettingsScreen::buildIcon(const QString &asset)
