@@ -94,16 +94,16 @@ std::unique_ptr<QWidget> listComponentsFrame(ScreenshotContext &context)
 {
     auto *page = new TitledPage(QStringLiteral("Customers"));
     auto *model = new ListPageModel(page, QStringLiteral("Customer"));
-    ListFrameSpec spec;
-    spec.columns = {"Name", "Email", "Phone", "City", "Status"};
-    spec.cells = [](const Json::Object &customer) {
+    ListFrameLayout layout;
+    layout.columns = {"Name", "Email", "Phone", "City", "Status"};
+    layout.cells = [](const Json::Object &customer) {
         return QVariantList{Json::text(customer, "name"), Json::text(customer, "email"),
                             Json::text(customer, "phone"), Json::text(customer, "city"),
                             Json::text(customer, "status")};
     };
-    spec.card = customerCard;
-    spec.tableOptions.badgeColumns = {4};
-    page->body()->addWidget(new ListFrame(model, spec), 1);
+    layout.card = customerCard;
+    layout.tableOptions.badgeColumns = {4};
+    page->body()->addWidget(new ListFrame(model, layout), 1);
     model->loader().initialize();
     return shown(context, page);
 }

@@ -40,16 +40,16 @@ QString label(const char *key)
     return AppTranslations::tr(QString::fromLatin1(key));
 }
 
-struct TabSpec {
+struct TabDefinition {
     QString state;
     MaterialIcon::Glyph glyph;
     const char *label;
     QColor badge;
 };
 
-const std::array<TabSpec, 3> &tabSpecs()
+const std::array<TabDefinition, 3> &tabDefinitions()
 {
-    static const std::array<TabSpec, 3> specs = {{
+    static const std::array<TabDefinition, 3> specs = {{
         {QueueStates::pending, MaterialIcon::pendingActions, "Resources.Selects.pending", QueueViews::orange},
         {QueueStates::done, MaterialIcon::checkCircle, "Resources.Selects.completed", QueueViews::green},
         {QueueStates::failed, MaterialIcon::errorOutline, "Resources.Tabs.failed", QueueViews::red},
@@ -136,19 +136,19 @@ QueueControlPanelScreen::QueueControlPanelScreen(QWidget *parent) : QWidget(pare
     _tabController = new QTabWidget(this);
     _tabController->setObjectName(QStringLiteral("tabs"));
     _tabController->setDocumentMode(true);
-    for (const TabSpec &spec : tabSpecs()) {
+    for (const TabDefinition &tab : tabDefinitions()) {
         auto *scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("page_") + spec.state);
+        page->setObjectName(QStringLiteral("page_") + tab.state);
         auto *list = new QVBoxLayout(page);
         list->setContentsMargins(16, 12, 16, 80); // room for the floating button
         list->setSpacing(12);
         scroll->setWidget(page);
         const int index =
-            _tabController->addTab(scroll, MaterialIcon::icon(spec.glyph, 18, Qt::black), label(spec.label));
-        QLabel *badge = badgeLabel(spec.badge);
+            _tabController->addTab(scroll, MaterialIcon::icon(tab.glyph, 18, Qt::black), label(tab.label));
+        QLabel *badge = badgeLabel(tab.badge);
         _tabController->tabBar()->setTabButton(index, QTabBar::RightSide, badge);
         _pages.append(list);
         _badges.append(badge);
@@ -327,8 +327,8 @@ void QueueControlPanelScreen::_redraw()
     _searchArea->setVisible(!_isLoading);
     _tabController->setVisible(!_isLoading);
     _placeRefreshButton();
-    for (int tab = 0; tab < int(tabSpecs().size()); ++tab) {
-        const QString &state = tabSpecs()[tab].state;
+    for (int tab = 0; tab < int(tabDefinitions().size()); ++tab) {
+        const QString &state = tabDefinitions()[tab].state;
         const auto count = std::count_if(_queueItems.begin(), _queueItems.end(),
                                          [&state](const QueueItem &item) { return item.state == state; });
         _badges[tab]->setText(QString::number(count));

@@ -27,13 +27,13 @@ QToolButton *pageButton(MaterialIcon::Glyph glyph, const QString &name, QWidget 
 
 } // namespace
 
-ListFrame::ListFrame(ListPageModel *model, ListFrameSpec spec, QWidget *parent)
-    : QWidget(parent), _model(model), _spec(std::move(spec))
+ListFrame::ListFrame(ListPageModel *model, ListFrameLayout layout, QWidget *parent)
+    : QWidget(parent), _model(model), _layout(std::move(layout))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _table = new GenericTableWidget(_spec.columns, std::nullopt, {}, _spec.tableOptions, this);
+    _table = new GenericTableWidget(_layout.columns, std::nullopt, {}, _layout.tableOptions, this);
     column->addWidget(_table, 1);
     _cards = new QScrollArea(this);
     _cards->setWidgetResizable(true);
@@ -45,8 +45,8 @@ ListFrame::ListFrame(ListPageModel *model, ListFrameSpec spec, QWidget *parent)
     _grid->setAlignment(Qt::AlignTop);
     _cards->setWidget(grid);
     column->addWidget(_cards, 1);
-    if (_spec.emptyPanel) {
-        _empty = _spec.emptyPanel();
+    if (_layout.emptyPanel) {
+        _empty = _layout.emptyPanel();
         _empty->setParent(this);
         column->addWidget(_empty, 1);
     }
@@ -116,11 +116,11 @@ void ListFrame::_fillTable()
     QList<QVariantList> rows;
     QList<GenericTableWidget::RowAction> actions;
     for (const Json::Object &record : records) {
-        rows.append(_spec.cells ? _spec.cells(record) : QVariantList());
-        if (_spec.onTap)
-            actions.append([tap = _spec.onTap, record] { tap(record); });
+        rows.append(_layout.cells ? _layout.cells(record) : QVariantList());
+        if (_layout.onTap)
+            actions.append([tap = _layout.onTap, record] { tap(record); });
     }
-    _table->setData(_spec.columns, _spec.onTap ? std::optional(actions) : std::nullopt, std::move(rows));
+    _table->setData(_layout.columns, _layout.onTap ? std::optional(actions) : std::nullopt, std::move(rows));
 }
 
 void ListFrame::_fillCards()
@@ -132,10 +132,10 @@ void ListFrame::_fillCards()
         }
         delete item;
     }
-    _gridColumns = cardColumns(width(), _spec.maxCardColumns);
+    _gridColumns = cardColumns(width(), _layout.maxCardColumns);
     const QList<Json::Object> records = _records();
     for (int index = 0; index < int(records.size()); ++index) {
-        QWidget *card = _spec.card ? _spec.card(records[index]) : nullptr;
+        QWidget *card = _layout.card ? _layout.card(records[index]) : nullptr;
         if (card)
             _grid->addWidget(card, index / _gridColumns, index % _gridColumns);
     }
@@ -146,7 +146,7 @@ void ListFrame::_fillCards()
 void ListFrame::_refresh()
 {
     if (_model) {
-        _footer->setText(footerText(_model->page(), _model->lastPage(), _model->total(), _spec.footerSuffix));
+        _footer->setText(footerText(_model->page(), _model->lastPage(), _model->total(), _layout.footerSuffix));
         _previous->setEnabled(_model->canGoBack());
         _next->setEnabled(_model->canGoForward());
     }
@@ -162,7 +162,7 @@ void ListFrame::_showMode()
     _footerRow->setVisible(!empty);
     if (_empty)
         _empty->setVisible(empty);
-    if (!table && cardColumns(width(), _spec.maxCardColumns) != _gridColumns)
+    if (!table && cardColumns(width(), _layout.maxCardColumns) != _gridColumns)
         _fillCards();
 }
 

@@ -15,7 +15,7 @@ class ListPageModel;
 class QGridLayout;
 
 // What a list screen supplies to its frame: the table's columns and cells, and its card.
-struct ListFrameSpec {
+struct ListFrameLayout {
     QStringList columns;
     std::function<QVariantList(const Json::Object &record)> cells;
     std::function<QWidget *(const Json::Object &record)> card;
@@ -34,7 +34,7 @@ struct ListFrameSpec {
 class ListFrame : public QWidget {
     Q_OBJECT
 public:
-    ListFrame(ListPageModel *model, ListFrameSpec spec, QWidget *parent = nullptr);
+    ListFrame(ListPageModel *model, ListFrameLayout layout, QWidget *parent = nullptr);
 
     static bool tableFits(int width) { return width > 1000; }
     // width / 350, at least 1 and at most maxColumns (0: no upper limit).
@@ -62,7 +62,7 @@ private:
     QList<Json::Object> _records() const;
 
     QPointer<ListPageModel> _model;
-    ListFrameSpec _spec;
+    ListFrameLayout _layout;
     GenericTableWidget *_table;
     QScrollArea *_cards;
     QGridLayout *_grid;

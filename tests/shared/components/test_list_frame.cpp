@@ -78,17 +78,17 @@ ListFrame *TestListFrame::make(int width, bool empty)
     _api.server->route("POST", QStringLiteral("/api/fetchData"),
                        [empty](const RecordedRequest &request) { return ticketPage(request, empty); });
     _model = new ListPageModel(_window.get(), QStringLiteral("Ticket"));
-    ListFrameSpec spec;
-    spec.columns = {QStringLiteral("Id"), QStringLiteral("Subject")};
-    spec.cells = [](const Json::Object &record) {
+    ListFrameLayout layout;
+    layout.columns = {QStringLiteral("Id"), QStringLiteral("Subject")};
+    layout.cells = [](const Json::Object &record) {
         return QVariantList{Json::integer(record, "id"), Json::text(record, "subject")};
     };
-    spec.card = [](const Json::Object &record) { return new QLabel(Json::text(record, "subject")); };
-    spec.onTap = [this](const Json::Object &record) { _tapped.append(Json::integer(record, "id")); };
-    spec.emptyPanel = [] {
+    layout.card = [](const Json::Object &record) { return new QLabel(Json::text(record, "subject")); };
+    layout.onTap = [this](const Json::Object &record) { _tapped.append(Json::integer(record, "id")); };
+    layout.emptyPanel = [] {
         return new MessageNoDataScreen(QStringLiteral("missing.svg"), {}, QStringLiteral("Tickets"), false);
     };
-    auto *frame = new ListFrame(_model, spec, _window.get());
+    auto *frame = new ListFrame(_model, layout, _window.get());
     _window->resize(width, 700);
     frame->resize(width, 700);
     _window->show();
