@@ -12,4 +12,12 @@ QCoro::Task<> PhoneService::initialize()
         co_return;
     _started = true;
     _status = QStringLiteral("Phone module unavailable");
+    emit changed();
+}
+
+QCoro::Task<> PhoneService::stop()
+{
+    _started = false;
+    emit changed();
+    co_return;
 }
