@@ -94,9 +94,9 @@ QCoro::Task<> AppStartup::run()
 
     if (!_window)
         co_return;
-    _monitor = _platform.makeMonitor();
-    MyAppPlatform platform{_window, _tray.get(), _monitor.get(), _platform.probeUrl, _platform.probeTimeout,
-                           _platform.exit};
+    // The reachability monitor loads its backend once the first screen is
+    // painted (see eventFilter): that takes a while and the screen need not wait.
+    MyAppPlatform platform{_window, _tray.get(), nullptr, _platform.probeUrl, _platform.probeTimeout, _platform.exit};
     _root = new MyApp(first, std::move(platform));
     _window->setCentralWidget(_root);
     _root->show();
@@ -133,6 +133,14 @@ void AppStartup::_setUpTray()
     _tray = std::move(tray);
 }
 
+void AppStartup::_startMonitor()
+{
+    if (!_root || _monitor)
+        return;
+    _monitor = _platform.makeMonitor();
+    _root->watchConnectivity(_monitor.get());
+}
+
 void AppStartup::exitApplication()
 {
     if (_root)
@@ -146,6 +154,7 @@ bool AppStartup::eventFilter(QObject *watched, QEvent *event)
     if (watched == _firstScreen && event->type() == QEvent::Paint) {
         _firstScreen->removeEventFilter(this);
         emit firstScreenShown();
+        QMetaObject::invokeMethod(this, &AppStartup::_startMonitor, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

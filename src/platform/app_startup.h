@@ -54,6 +54,7 @@ protected:
 
 private:
     void _setUpTray();
+    void _startMonitor();
 
     Platform _platform;
     MyBlocObserver _observer;

@@ -109,12 +109,9 @@ MyApp::MyApp(QWidget *firstScreen, MyAppPlatform platform, QWidget *parent)
     }
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MyApp::didChangeAppLifecycleState);
 
-    _testConnectivity();
+    if (_platform.monitor)
+        watchConnectivity(_platform.monitor);
     _triggerStartupSync();
-    if (_platform.monitor) {
-        connect(_platform.monitor, &ReachabilityMonitor::connectivityChanged, this,
-                [this](const QStringList &kinds) { _handleConnectivity(kinds); });
-    }
 }
 
 MyApp::~MyApp()
@@ -260,6 +257,14 @@ QCoro::Task<> MyApp::_retry()
     _isRetrying = false;
     if (_bar)
         _bar->setRetrying(false);
+}
+
+void MyApp::watchConnectivity(ReachabilityMonitor *monitor)
+{
+    _platform.monitor = monitor;
+    _testConnectivity();
+    connect(monitor, &ReachabilityMonitor::connectivityChanged, this,
+            [this](const QStringList &kinds) { _handleConnectivity(kinds); });
 }
 
 QCoro::Task<> MyApp::_testConnectivity()

@@ -65,6 +65,9 @@ public:
     void _showWindow();
     void _exitApplication();
 
+    // Follows the monitor's changes, beginning with one connectivity test.
+    void watchConnectivity(ReachabilityMonitor *monitor);
+
     // "Active" is the return to the foreground.
     void didChangeAppLifecycleState(Qt::ApplicationState state);
     // The bar's "Retry": one connectivity test at a time.
