@@ -9,10 +9,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringBuilder>
-#include <QThreadPool>
-#include <QtConcurrent>
-
-#include <QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
@@ -107,24 +103,11 @@ bool erase(const QString &key)
     return inFile || inMemory;
 }
 
-// The store file's writes: one at a time, in the order they were asked,
-// away from the UI thread (each ends with a sync to the disk).
-QThreadPool &fileWriter()
-{
-    static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(1);
-        pool.setExpiryTimeout(-1);
-        return true;
-    }();
-    Q_UNUSED(configured);
-    return pool;
-}
-
-// Replaces the file through a temporary one renamed over it, so a crash
+// Rewrites the whole file through a temporary one renamed over it, so a crash
 // leaves the old or the new file, never a torn one.
-bool writeText(const QString &folder, const std::string &text)
+bool writeFile()
 {
+    const QString folder = folderPath();
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         qCWarning(lcSettings) << "no folder for the settings store";
         return false;
@@ -134,20 +117,13 @@ bool writeText(const QString &folder, const std::string &text)
         qCWarning(lcSettings) << "cannot write the settings store:" << out.errorString();
         return false;
     }
+    const std::string text = Json::write(store().file);
     if (out.write(text.data(), qint64(text.size())) != qint64(text.size()) || !out.commit()) {
         qCWarning(lcSettings) << "cannot write the settings store:" << out.errorString();
         out.cancelWriting();
         return false;
     }
     return true;
-}
-
-// Writes the whole store as it is now; finishes once the file holds it.
-QCoro::Task<bool> writeFile()
-{
-    QFuture<bool> written =
-        QtConcurrent::run(&fileWriter(), writeText, folderPath(), Json::write(store().file));
-    co_return co_await written;
 }
 
 // A file that is not JSON is moved aside, so the store starts empty without
@@ -250,8 +226,7 @@ QCoro::Task<bool> CacheHelper::saveData(QString key, Json::Value value)
     if (!stored)
         co_return false;
     put(key, *stored);
-    const bool written = co_await writeFile();
-    if (!written)
+    if (!writeFile())
         co_return false;
     AppLogger::instance().post(QStringLiteral("Saved data for key ") + quoted(key), levelImportant);
     co_return true;
@@ -272,11 +247,8 @@ QCoro::Task<bool> CacheHelper::removeData(QString key)
 {
     if (!ready())
         co_return false;
-    if (erase(key)) {
-        const bool written = co_await writeFile();
-        if (!written)
-            co_return false;
-    }
+    if (erase(key) && !writeFile())
+        co_return false;
     AppLogger::instance().post(QStringLiteral("Removed data for key ") + quoted(key), levelImportant);
     co_return true;
 }
@@ -289,7 +261,7 @@ QCoro::Task<bool> CacheHelper::removeArrayData(QStringList keys)
     for (const QString &key : keys)
         changed = erase(key) || changed;
     if (changed)
-        co_await writeFile();
+        writeFile();
     for (const QString &key : keys)
         AppLogger::instance().post(QStringLiteral("Removed key from array: ") + key, levelInfo);
     co_return true;
@@ -307,8 +279,7 @@ QCoro::Task<bool> CacheHelper::clearData()
     }
     s.file = std::move(others);
     s.values.clear();
-    const bool written = co_await writeFile();
-    if (!written)
+    if (!writeFile())
         co_return false;
     AppLogger::instance().post(QStringLiteral("Cleared all shared preferences"), levelImportant);
     co_return true;
@@ -321,7 +292,6 @@ QString CacheHelper::filePath()
 
 void CacheHelper::resetForTesting(const QString &folder)
 {
-    fileWriter().waitForDone();
     Store &s = store();
     s.folder = folder;
     s.ready = false;
