@@ -59,14 +59,16 @@ void DemoBackend::_installFilterRoutes()
     });
     _server.route("GET", QStringLiteral("/api/getTicketStatus"), [](const RecordedRequest &) {
         return ScriptedAnswer::jsonText(
-            200, R"({"data":{"open":"Open","in_progress":"In progress","waiting":"Waiting on customer","closed":"Closed"}})");
+            200,
+            R"({"data":{"open":"Open","in_progress":"In progress","waiting":"Waiting on customer","closed":"Closed"}})");
     });
     _server.route("GET", QStringLiteral("/api/getTicketPriority"), [](const RecordedRequest &) {
         return ScriptedAnswer::jsonText(200, R"({"urgent":"Urgent","high":"High","medium":"Medium","low":"Low"})");
     });
     _server.route("GET", QStringLiteral("/api/getLeadsStatus"), [](const RecordedRequest &) {
         return ScriptedAnswer::jsonText(
-            200, R"({"new":"New","contacted":"Contacted","qualified":"Qualified","proposal":"Proposal sent","lost":"Lost"})");
+            200,
+            R"({"new":"New","contacted":"Contacted","qualified":"Qualified","proposal":"Proposal sent","lost":"Lost"})");
     });
 
     Json::Array &filters = rows(filterModel);
