@@ -104,6 +104,8 @@ ShiftActionsSheet::ShiftActionsSheet(ShiftEndpoints endpoints, QWidget *parent)
     _content->setContentsMargins(16, 16, 16, 16);
     _content->setSpacing(8);
     _content->addWidget(new ProgressCircle, 0, Qt::AlignCenter);
+    // Room for the four rows from the start, so the sheet keeps its height.
+    setMinimumHeight(4 * 48 + 3 * 8 + 32);
     // Asked once for this opening; the rows keep this answer while the sheet is open.
     _loadStatus();
 }
@@ -189,11 +191,9 @@ QPushButton *ShiftActionsSheet::_buildRow(const Action &action, bool enabled)
     font.setPixelSize(16);
     font.setWeight(enabled ? QFont::Bold : QFont::Normal);
     label->setFont(font);
-    QPalette palette = label->palette();
-    QColor text = enabled ? enabledLabel : QColor(255, 255, 255, 178);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, text);
-    label->setPalette(palette);
+    // The row's style sheet reaches its children: the colour goes the same way.
+    const QColor text = enabled ? enabledLabel : QColor(255, 255, 255, 178);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(text.name(QColor::HexArgb)));
     line->addWidget(label, 1);
     connect(row, &QPushButton::clicked, this, [this, action] { _perform(action); });
     return row;

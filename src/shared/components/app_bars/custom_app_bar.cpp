@@ -55,6 +55,8 @@ QPushButton *shiftChip()
     QFont font = text->font();
     font.setWordSpacing(1);
     text->setFont(font);
+    // The chip's style sheet reaches its children: the colour goes the same way.
+    text->setStyleSheet(QStringLiteral("color: #F9FAFB; background: transparent;"));
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(text);
     QLabel *icon = MaterialIcon::label(MaterialIcon::adsClick, 18, Qt::white);

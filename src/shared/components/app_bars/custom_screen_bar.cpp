@@ -19,7 +19,7 @@ QWidget *titleOf(const std::optional<QString> &iconPath, const Json::Value &titl
     if (iconPath && !iconPath->isEmpty()) {
         auto *label = new QLabel;
         label->setObjectName(QStringLiteral("title"));
-        label->setPixmap(assetIcon(*iconPath, 30, 0, QColor()));
+        label->setPixmap(assetIcon(*iconPath, 30));
         return label;
     }
     const QString text = title.is_null() ? QString() : QString::fromStdString(Json::mapText(title)).toUpper();
