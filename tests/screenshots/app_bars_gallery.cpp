@@ -65,6 +65,17 @@ QWidget *scrolling(QWidget *content)
     return scroll;
 }
 
+// A page on white; a style sheet here would reach the fields' own drawing.
+QWidget *whitePage()
+{
+    auto *page = new QWidget;
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    page->setPalette(palette);
+    return page;
+}
+
 TextEditingController *field(QObject *owner, const char *text)
 {
     return new TextEditingController(QString::fromUtf8(text), owner);
@@ -142,8 +153,7 @@ std::unique_ptr<QWidget> shiftActionsSheet(ScreenshotContext &context)
 
 std::unique_ptr<QWidget> addressBlocks(ScreenshotContext &context)
 {
-    auto *page = new QWidget;
-    page->setStyleSheet(QStringLiteral("background: white;"));
+    QWidget *page = whitePage();
     auto *row = new QHBoxLayout(page);
     row->setContentsMargins(24, 16, 24, 16);
     row->setSpacing(24);
@@ -184,8 +194,7 @@ std::unique_ptr<QWidget> addressBlocks(ScreenshotContext &context)
 
 std::unique_ptr<QWidget> invoiceCards(ScreenshotContext &context)
 {
-    auto *page = new QWidget;
-    page->setStyleSheet(QStringLiteral("background: white;"));
+    QWidget *page = whitePage();
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);

@@ -110,6 +110,12 @@ ShiftActionsSheet::ShiftActionsSheet(ShiftEndpoints endpoints, QWidget *parent)
     _loadStatus();
 }
 
+QSize ShiftActionsSheet::sizeHint() const
+{
+    const QSize hint = QWidget::sizeHint();
+    return {hint.width(), std::max(hint.height(), minimumHeight())};
+}
+
 void ShiftActionsSheet::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -35,6 +35,10 @@ public:
     // The rows in their order: "Start Shift", "Start Break", "Stop Break", "Stop Shift".
     QList<QPushButton *> rows() const { return _rows; }
 
+    // The height of the four rows from the start, whatever shows.
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
+
 signals:
     // The status answer has been shown.
     void statusSettled();
