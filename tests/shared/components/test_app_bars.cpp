@@ -2,7 +2,11 @@
 #include "../../modules/account_screen_fixture.h"
 
 #include "modules/chatV2/chat_list_screen.h"
+#include "modules/logs/log_screen.h"
+#include "modules/logs/logs_configurations_screen.h"
 #include "modules/manager/teams_information_screen.h"
+#include "modules/settings/language_sheet.h"
+#include "modules/settings/settings_screen.h"
 #include "shared/components/app_bars/custom_app_bar.h"
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/app_bars/details_app_bar.h"
@@ -60,6 +64,7 @@ private slots:
     void editAndScheduleBarsPopTheirRoute();
     void scheduleBarKeepsItsTitleAndShowsChatAndBell();
     void settingBarUpperCasesItsTitle();
+    void settingsAndLogScreensCarryTheirBars();
     void homeBarByRole_data();
     void homeBarByRole();
     void homeBarGroupIconOpensTheTeams();
@@ -286,6 +291,25 @@ void TestAppBars::settingBarUpperCasesItsTitle()
     QSignalSpy drawer(bar, &SettingAppBar::drawerRequested);
     AccountScreenFixture::press(bar->findChild<QToolButton *>(QStringLiteral("menu")));
     QCOMPARE(drawer.size(), 1);
+}
+
+void TestAppBars::settingsAndLogScreensCarryTheirBars()
+{
+    auto *settings = new SettingsScreen;
+    _f.navigator->open(settings);
+    QTest::qWait(0);
+    auto *settingBar = settings->findChild<SettingAppBar *>();
+    QVERIFY(settingBar && settingBar->isVisibleTo(settings));
+    QCOMPARE(settingBar->title(), QStringLiteral("SETTINGS"));
+    for (QWidget *screen :
+         {static_cast<QWidget *>(new LogScreen), static_cast<QWidget *>(new LogsConfigurationsScreen)}) {
+        _f.navigator->open(screen);
+        QTest::qWait(0);
+        auto *bar = screen->findChild<ScheduleAppBar *>();
+        QVERIFY(bar && bar->isVisibleTo(screen));
+        AccountScreenFixture::press(bar->findChild<QToolButton *>(QStringLiteral("back")));
+        QVERIFY(_f.navigator->top() != screen);
+    }
 }
 
 void TestAppBars::homeBarByRole_data()
