@@ -39,9 +39,8 @@ QStringList storedIds(const Json::Value &stored)
 
 } // namespace
 
-class TestNotificationDrawer : public QObject {
-    Q_OBJECT
-
+// A window with a navigator over a signed-in client's stores.
+struct DrawerFixture {
     ApiFixture api;
     std::unique_ptr<QWidget> window;
     Navigator *navigator = nullptr;
@@ -84,6 +83,11 @@ class TestNotificationDrawer : public QObject {
         }
         return found;
     }
+
+};
+
+class TestNotificationDrawer : public QObject, DrawerFixture {
+    Q_OBJECT
 
 private slots:
     void init()
@@ -427,7 +431,7 @@ private slots:
     {
         run(HiveService::writeData(QStringLiteral("listModules"), parsed(R"([{"dataKey":"TicketF0P1"}])")));
         run(HiveService::writeData(QStringLiteral("TicketF0P1"), parsed(R"({"data":{"data":[{"id":42}]}})")));
-        storeList(R"([{"id":1,"read_at":"x","body":"<a href=\"https://d.example/a/tickets/42\">#42</a>"}])");
+        storeList("[{\"id\":1,\"read_at\":\"x\",\"body\":\"<a href='https://d.example/a/tickets/42'>#42</a>\"}]");
         NotificationDrawer *drawer = open();
         QVERIFY(drawer);
         auto *view = drawer->findChild<NotificationBody *>();
