@@ -8,9 +8,8 @@ NotificationBody::NotificationBody(const QString &html, QWidget *parent) : HtmlV
     QFont font = this->font();
     font.setPixelSize(13);
     document()->setDefaultFont(font);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Text, QColor::fromRgba(0xFF616161));
-    setPalette(colours);
+    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; border: none; padding: 0; margin: 0; "
+                                 "color: #757575; }"));
     QTextCursor cursor(document());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat spacing;
