@@ -46,6 +46,7 @@ private:
     void _installStorageRoutes();
     void _installFaqRoutes();
     void _installHomeBarRoutes();
+    void _installNotificationRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 

@@ -19,6 +19,7 @@
 #include "modules/reports/refund_policy_screen.h"
 #include "modules/login/login_screen.h"
 #include "modules/manager/teams_information_screen.h"
+#include "modules/notification/notification_drawer.h"
 #include "modules/profile/profile_screen.h"
 #include "modules/settings/language_sheet.h"
 #include "modules/settings/settings_screen.h"
@@ -326,6 +327,14 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
          },
          1300},
         {QStringLiteral("home_screen"), QSize(1280, 800), [](ScreenshotContext &) { return root(new HomeScreen); }},
+        // The demo notifications (unread, read, one linking to a ticket) in the end drawer over the home screen.
+        {QStringLiteral("notification_drawer"), QSize(1280, 800),
+         [](ScreenshotContext &) {
+             std::unique_ptr<MyApp> app = root(new HomeScreen);
+             openNotificationDrawer(app->navigator()->top());
+             return app;
+         },
+         800},
         {QStringLiteral("chat_screen"), QSize(1280, 800),
          [](ScreenshotContext &) {
              return pushed(new ChatScreen(QStringLiteral("12"), QStringLiteral("Chat"), QStringLiteral("dana"),
