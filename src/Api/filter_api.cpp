@@ -49,6 +49,15 @@ Status writeOutcome(const ApiResponse &response, const char *accepted, const cha
     return Status();
 }
 
+// The server's "message" of a refused write, else its status.
+QString refusalMessage(const ApiResponse &response)
+{
+    const std::optional<Json::Value> decoded = response.json();
+    const Json::Object *answer = decoded ? decoded->if_object() : nullptr;
+    const QString message = answer ? Json::text(*answer, "message") : QString();
+    return message.isEmpty() ? QStringLiteral("the server answered with status %1").arg(response.status) : message;
+}
+
 } // namespace
 
 QString Filter::modelClassName(const QString &model)
@@ -91,20 +100,24 @@ QCoro::Task<Json::Object> Filter::getActiveFilter(QString token, QString model)
     co_return data.value().get_object();
 }
 
-QCoro::Task<> Filter::createFilter(QString token, Json::Object savedFilter)
+QCoro::Task<Status> Filter::createFilter(QString token, Json::Object savedFilter)
 {
     Json::Object body{{"model", "Filter"}};
     for (const auto &entry : savedFilter)
         body[entry.key()] = entry.value();
     const ApiResponse response =
         co_await ApiClient::postJson(ApiClient::endpoint(QStringLiteral("create")), tokenAndJson(token), body);
-    if (!response.answered())
+    if (!response.answered()) {
         qCWarning(lcFilter).noquote() << "Error creating filter: " + response.error;
-    else if (response.status != 200)
+        co_return Error{response.error};
+    }
+    if (response.status != 200) {
         qCWarning(lcFilter).noquote() << "error : " + QString::fromStdString(Json::mapText(savedFilter)) << '\n'
                                       << "Failed to create filter: " + response.bodyText();
-    else
-        qCDebug(lcFilter) << "Created : Successfully";
+        co_return Error{refusalMessage(response)};
+    }
+    qCDebug(lcFilter) << "Created : Successfully";
+    co_return Status();
 }
 
 QCoro::Task<Status> Filter::setActiveFilter(QString token, QString model, QString filterId)

@@ -324,6 +324,16 @@ QCoro::Task<Json::Array> GetListApi::getPrioritiesTask(QPointer<Messenger> scree
                       screen);
 }
 
+QCoro::Task<Json::Array> GetListApi::getChoices(QString endpoint, bool inData, QString errorLine)
+{
+    Lookup lookup;
+    lookup.endpoint = std::move(endpoint);
+    lookup.readsData = inData;
+    lookup.testsRateLimit = false;
+    lookup.errorLine = std::move(errorLine);
+    return fetchItems(std::move(lookup), nullptr);
+}
+
 QCoro::Task<Json::Object> GetListApi::getAllListDeliveryForm(QPointer<Messenger> screen)
 {
     Lookup lookup = taskLookup(QStringLiteral("getAllListDeliveryForm"), QStringLiteral("getAllListDeliveryForm"),

@@ -32,6 +32,12 @@ public:
     // Items {"id", "name", "username", "image"}.
     static QCoro::Task<Json::Array> getChatClients(QPointer<Messenger> screen);
 
+    // A screen's own choice list: GET the endpoint with "Accept" and read the
+    // answer's object (its "data" when inData); no stored copy, no bar, and
+    // empty on any failure. A failure's line goes to the debug console after
+    // errorLine unless that is empty.
+    static QCoro::Task<Json::Array> getChoices(QString endpoint, bool inData, QString errorLine);
+
     // {"types": [], "states": [], "customers": [], "leads": [], "vendors": [],
     //  "service_contacts": [], "others": []}
     static Json::Object emptyDeliveryFormLists();

@@ -38,6 +38,8 @@ private slots:
     void readsSendTheModelsClassName();
     void createPutsTheModelFirst();
     void createRefusedPrintsTheFilterAndTheAnswer();
+    void createReportsTheOutcome_data();
+    void createReportsTheOutcome();
     void writesNameTheFilterInTheAddress();
     void writesReportWhetherTheServerAccepted_data();
     void writesReportWhetherTheServerAccepted();
@@ -154,6 +156,31 @@ void TestFilterApi::createRefusedPrintsTheFilterAndTheAnswer()
                                             QRegularExpression::DotMatchesEverythingOption));
     run(Filter::createFilter(QStringLiteral("tok"), parsedObject(R"({"name":"Mine","user_id":12})")));
     QCOMPARE(_api.server->requestsTo(QStringLiteral("/api/create")).size(), 1);
+}
+
+void TestFilterApi::createReportsTheOutcome_data()
+{
+    QTest::addColumn<ScriptedAnswer>("answer");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("accepted") << ScriptedAnswer::jsonText(200, R"({"status":true})") << "";
+    QTest::newRow("refused with a message")
+        << ScriptedAnswer::jsonText(422, R"({"status":false,"message":"The name is taken."})") << "The name is taken.";
+    QTest::newRow("refused without a message")
+        << ScriptedAnswer::text(500, "<html>oops</html>", "text/html") << "the server answered with status 500";
+    QTest::newRow("201 is not an acceptance")
+        << ScriptedAnswer::jsonText(201, R"({"status":true})") << "the server answered with status 201";
+}
+
+void TestFilterApi::createReportsTheOutcome()
+{
+    QFETCH(ScriptedAnswer, answer);
+    QFETCH(QString, error);
+    _api.server->script("POST", QStringLiteral("/api/create"), answer);
+    if (!error.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^error : ")));
+    const Status outcome = run(Filter::createFilter(QStringLiteral("tok"), parsedObject(R"({"name":"Mine"})")));
+    QCOMPARE(outcome.ok(), error.isEmpty());
+    QCOMPARE(outcome.error(), error);
 }
 
 void TestFilterApi::writesNameTheFilterInTheAddress()

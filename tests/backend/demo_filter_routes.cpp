@@ -52,6 +52,25 @@ ScriptedAnswer notFound()
 
 void DemoBackend::_installFilterRoutes()
 {
+    // The choice lists of the filter editors, keys deliberately out of order.
+    _server.route("GET", QStringLiteral("/api/getTicketTypes"), [](const RecordedRequest &) {
+        return ScriptedAnswer::jsonText(
+            200, R"({"data":{"7":"Hardware","3":"Software","5":"Network","1":"Account access"}})");
+    });
+    _server.route("GET", QStringLiteral("/api/getTicketStatus"), [](const RecordedRequest &) {
+        return ScriptedAnswer::jsonText(
+            200,
+            R"({"data":{"open":"Open","in_progress":"In progress","waiting":"Waiting on customer","closed":"Closed"}})");
+    });
+    _server.route("GET", QStringLiteral("/api/getTicketPriority"), [](const RecordedRequest &) {
+        return ScriptedAnswer::jsonText(200, R"({"urgent":"Urgent","high":"High","medium":"Medium","low":"Low"})");
+    });
+    _server.route("GET", QStringLiteral("/api/getLeadsStatus"), [](const RecordedRequest &) {
+        return ScriptedAnswer::jsonText(
+            200,
+            R"({"new":"New","contacted":"Contacted","qualified":"Qualified","proposal":"Proposal sent","lost":"Lost"})");
+    });
+
     Json::Array &filters = rows(filterModel);
     if (filters.empty()) {
         if (std::optional<Json::Value> seeded = Json::parse(seededFilters); seeded && seeded->is_array())

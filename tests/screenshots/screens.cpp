@@ -6,6 +6,9 @@
 #include "modules/calls/calls_screen.h"
 #include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/chat_screen.h"
+#include "modules/filters/Ticket/ticket_create_filter_screen.h"
+#include "modules/filters/leads/leads_create_filter_screen.h"
+#include "modules/filters/task/task_create_filter_screen.h"
 #include "modules/home/home_screen.h"
 #include "modules/login/cubit/login_cubit.h"
 #include "modules/login/login_form.h"
@@ -50,6 +53,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUuid>
 
 namespace {
@@ -260,6 +264,20 @@ void writeSampleLogs()
         QCoro::waitFor(AppLogger::instance().log(QString::fromLatin1(line)));
 }
 
+// A filter editor with its look-ups loaded and, if asked, the employee tick dialog open.
+std::unique_ptr<QWidget> filterEditor(FilterEditorFrame *editor, bool tickDialog)
+{
+    std::unique_ptr<QWidget> app = pushed(editor);
+    editor->nameField()->setText(QStringLiteral("Open hardware tickets"));
+    if (tickDialog) {
+        auto *employees = editor->findChild<MultiChoiceField *>(QStringLiteral("Employees"));
+        employees->setSelectedIds({QStringLiteral("14"), QStringLiteral("12")});
+        // Opened once the employees have loaded.
+        QTimer::singleShot(300, employees, [employees] { employees->choose(); });
+    }
+    return app;
+}
+
 QImage samplePicture()
 {
     return QImage(QStringLiteral(ORVANE_ASSETS "/images/Logo.png"));
@@ -445,6 +463,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
                                                   context.demo.seed().at("organization").as_object().at("name")));
              return pushed(new RefundPolicyScreen);
          }},
+        // saved-filter editors
+        {QStringLiteral("ticket_filter_editor"), QSize(1280, 900),
+         [](ScreenshotContext &) { return filterEditor(new TicketCreateFilterScreen, false); }, 500},
+        {QStringLiteral("ticket_filter_editor_tick_dialog"), QSize(1280, 900),
+         [](ScreenshotContext &) { return filterEditor(new TicketCreateFilterScreen, true); }, 700},
+        {QStringLiteral("task_filter_editor"), QSize(1280, 800),
+         [](ScreenshotContext &) { return filterEditor(new TaskCreateFilterScreen, false); }, 500},
+        {QStringLiteral("leads_filter_editor"), QSize(1280, 800),
+         [](ScreenshotContext &) { return filterEditor(new LeadsCreateFilterScreen, false); }, 500},
     };
     return entries;
 }

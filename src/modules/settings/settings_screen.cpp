@@ -12,8 +12,8 @@
 #include "platform/app_session.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
-#include "platform/pixmap_canvas.h"
 #include "platform/progress_circle.h"
+#include "platform/tinted_picture.h"
 #include "shared/components/default_button.h"
 #include "shared/components/my_divider.h"
 #include "shared/components/navigation.h"
@@ -23,10 +23,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QSvgRenderer>
-
 
 namespace {
 
@@ -145,21 +142,8 @@ QList<SettingsModel> SettingsScreen::supportRows()
 QWidget *SettingsScreen::buildIcon(const QString &asset)
 {
     constexpr int size = 24;
-    const QString path = QStringLiteral(":/") + asset;
-    QPixmap image = transparentCanvas(QSize(size, size));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (asset.endsWith(QLatin1String(".svg"))) {
-        QSvgRenderer renderer(path);
-        renderer.render(&painter, QRectF(0, 0, size, size));
-    } else {
-        painter.drawImage(QRectF(0, 0, size, size), QImage(path));
-    }
     // Tinted: the drawn shape in the main colour.
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(QRectF(0, 0, size, size), ColorManager::mainColor);
-    painter.end();
+    const QPixmap image = tintedPicture(asset, QSize(size, size), ColorManager::mainColor);
     auto *label = new QLabel;
     label->setObjectName(QStringLiteral("icon"));
     label->setPixmap(image);

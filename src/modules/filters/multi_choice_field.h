@@ -1,0 +1,64 @@
+#pragma once
+
+#include "shared/utilities/json.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+// One entry of a choice list: the id sent and the name shown.
+struct ChoiceItem {
+    QString id;
+    QString name;
+
+    bool operator==(const ChoiceItem &) const = default;
+};
+
+// Look-up items {"id", "name"} as choice items, in their order.
+QList<ChoiceItem> choiceItems(const Json::Array &items);
+
+// The searchable tick dialog: resolves to the ticked ids when "Done" closes
+// it, or to nothing when it is dismissed.
+QCoro::Task<std::optional<QStringList>> showSelectionDialog(QObject *context, QList<ChoiceItem> items,
+                                                            QStringList selectedIds, QString title);
+
+// A tappable box listing the names of the selected ids, one per line, or
+// "Select " and the label; a tap opens the tick dialog titled with the label.
+class MultiChoiceField : public QWidget {
+    Q_OBJECT
+public:
+    MultiChoiceField(const QString &label, const QPixmap &icon, QWidget *parent = nullptr);
+
+    QString label() const { return _label; }
+    const QList<ChoiceItem> &items() const { return _items; }
+    void setItems(QList<ChoiceItem> items);
+    const QStringList &selectedIds() const { return _selected; }
+    void setSelectedIds(QStringList ids);
+    QString shownText() const;
+    bool showsHint() const { return _selected.isEmpty(); }
+
+    // Opens the tick dialog and takes its selection when "Done" closed it.
+    QCoro::Task<> choose();
+
+signals:
+    void selectionChanged(const QStringList &ids);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void _show();
+
+    QString _label;
+    QList<ChoiceItem> _items;
+    QStringList _selected;
+    QLabel *_text;
+};
