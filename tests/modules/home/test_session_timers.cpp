@@ -50,9 +50,8 @@ private:
     {
         auto *home = new HomeScreen;
         _navigator->open(home);
-        if (!home->isStarted())
-            QTest::qWaitFor([home] { return home->isStarted(); }, 5000);
-        return home;
+        // Null when its start sequence does not end.
+        return QTest::qWaitFor([home] { return home->isStarted(); }, 5000) ? home : nullptr;
     }
 
     ApiFixture _api;
@@ -65,7 +64,7 @@ private:
 void TestSessionTimers::onePairOfTimersForTheSession()
 {
     HomeScreen *home = openHome();
-    QVERIFY(home->isStarted());
+    QVERIFY(home);
     QCOMPARE(reloads(), 1); // the end of the start sequence
     QCOMPARE(_timers->running(), 2);
 
@@ -112,7 +111,7 @@ void TestSessionTimers::onePairOfTimersForTheSession()
     QCOMPARE(reloads(), reloadsBefore + 1);
 
     // The next session's first home screen starts them again.
-    openHome();
+    QVERIFY(openHome());
     QCOMPARE(_timers->running(), 2);
 }
 
