@@ -53,6 +53,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUuid>
 
 namespace {
@@ -303,11 +304,11 @@ void signInDemoUser(const QString &username)
 std::unique_ptr<QWidget> signedInHome(const QString &username, bool menuOpen)
 {
     signInDemoUser(username);
-    std::unique_ptr<MyApp> app = root(new HomeScreen);
-    if (menuOpen) {
-        if (auto *home = qobject_cast<HomeScreen *>(app->navigator()->top()))
-            home->openDrawer();
-    }
+    auto *home = new HomeScreen;
+    std::unique_ptr<MyApp> app = root(home);
+    // Opened once the window is shown, as a tap on the menu button would.
+    if (menuOpen)
+        QTimer::singleShot(0, home, &HomeScreen::openDrawer);
     return app;
 }
 
