@@ -25,6 +25,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installLoginRoutes();
     _installStorageRoutes();
     _installFaqRoutes();
+    _installHomeRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

@@ -44,6 +44,7 @@ private:
     void _installLoginRoutes();
     void _installStorageRoutes();
     void _installFaqRoutes();
+    void _installHomeRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 

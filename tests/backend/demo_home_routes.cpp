@@ -1,0 +1,125 @@
+#include "demo_backend.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A wide picture: a gradient with a caption.
+QByteArray banner(QSize size, QColor from, QColor to, const QString &caption)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient background(0, 0, size.width(), size.height());
+    background.setColorAt(0, from);
+    background.setColorAt(1, to);
+    painter.fillRect(image.rect(), background);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(size.height() / 4);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, caption);
+    painter.end();
+    return png(image);
+}
+
+// The demo user a request's token belongs to ("demo-<username>-<id>").
+QString userOf(const RecordedRequest &request)
+{
+    const QByteArray authorization = request.header("Authorization");
+    const QList<QByteArray> parts = authorization.mid(int(qstrlen("Bearer "))).split('-');
+    return parts.size() >= 2 ? QString::fromUtf8(parts.at(1)) : QString();
+}
+
+Json::Object notification(const char *id, const char *title, const char *body, const char *createdAt, bool read)
+{
+    return Json::Object{{"id", id},
+                        {"title", title},
+                        {"body", body},
+                        {"created_at", createdAt},
+                        {"read_at", read ? Json::Value(createdAt) : Json::Value(nullptr)}};
+}
+
+} // namespace
+
+void DemoBackend::_installHomeRoutes()
+{
+    auto notifications = std::make_shared<Json::Array>(Json::Array{
+        notification("9f1c2a", "New ticket assigned",
+                     "<p>Ticket <a href=\"/tickets/1201\">#1201 Printer on 3rd floor offline</a> was assigned to you.</p>",
+                     "2026-12-16T08:41:00.000000Z", false),
+        notification("9f1c29", "Task due today",
+                     "<p>Task <a href=\"/tasks/12\">Call back Dana</a> is due today.</p>",
+                     "2026-12-16T07:05:00.000000Z", false),
+        notification("9f1c27", "Customer replied",
+                     "<p>Harbor Dental Group replied on <a href=\"/tickets/1202\">#1202</a>.</p>",
+                     "2026-12-15T16:22:00.000000Z", false),
+        notification("9f1c21", "Timesheet approved", "<p>Your timesheet for last week was approved.</p>",
+                     "2026-12-14T11:30:00.000000Z", true),
+    });
+    _server.route("GET", QStringLiteral("/api/notifications"), [notifications](const RecordedRequest &) {
+        return ScriptedAnswer::json(200, Json::Object{{"data", *notifications}});
+    });
+    _server.route("GET", QStringLiteral("/api/getNotificationCount"), [notifications](const RecordedRequest &) {
+        const auto unread = std::count_if(notifications->begin(), notifications->end(), [](const Json::Value &entry) {
+            return entry.get_object().at("read_at").is_null();
+        });
+        return ScriptedAnswer::json(200, Json::Object{{"count", unread}});
+    });
+
+    const Json::Object *organization = Json::object(_seed, "organization");
+    const QString logo = organization ? Json::text(*organization, "logo") : QString();
+    _server.route("GET", QStringLiteral("/api/getOrgLogo"), [logo](const RecordedRequest &) {
+        return ScriptedAnswer::json(200, Json::Object{{"data", logo.isEmpty() ? Json::Value() : Json::fromQString(logo)}});
+    });
+    if (!logo.isEmpty()) {
+        const QByteArray picture =
+            banner(QSize(240, 80), QColor(0x67, 0x58, 0xEA), QColor(0x1B, 0x16, 0x42), QStringLiteral("NORTHWIND"));
+        _server.route("GET", QStringLiteral("/storage/") + logo,
+                      [picture](const RecordedRequest &) { return ScriptedAnswer::text(200, picture, "image/png"); });
+    }
+
+    // Yearly totals, sent out of year order as the server does.
+    _server.route("GET", QStringLiteral("/api/getModelBarChart"), [](const RecordedRequest &request) {
+        const bool tasks = request.query.queryItemValue(QStringLiteral("model")) == QLatin1String("Task");
+        const Json::Array data =
+            tasks ? Json::Array{Json::Object{{"year", 2026}, {"total", 212}}, Json::Object{{"year", 2024}, {"total", 148}},
+                                Json::Object{{"year", 2025}, {"total", 187}}}
+                  : Json::Array{Json::Object{{"year", "2025"}, {"total", 341}}, Json::Object{{"year", "2023"}, {"total", 219}},
+                                Json::Object{{"year", "2026"}, {"total", 298}}, Json::Object{{"year", "2024"}, {"total", 276}}};
+        return ScriptedAnswer::json(200, Json::Object{{"data", data}});
+    });
+
+    // The customer portal: Harbor Dental Group (customer 57).
+    _server.route("GET", QStringLiteral("/api/getCustomerId"), [](const RecordedRequest &request) {
+        const Json::Value id = userOf(request) == QLatin1String("harbor") ? Json::Value(57) : Json::Value(nullptr);
+        return ScriptedAnswer::json(200, Json::Object{{"data", id}});
+    });
+    _server.route("GET", QStringLiteral("/api/ticketStatusCounts"), [](const RecordedRequest &) {
+        return ScriptedAnswer::json(200, Json::Object{{"data", Json::Object{{"new", 2}, {"overDue", 1}}}});
+    });
+    const QList<QPair<QString, QString>> slides{{QStringLiteral("carousel/maintenance.png"), QStringLiteral("Maintenance plans")},
+                                                {QStringLiteral("carousel/support.png"), QStringLiteral("24/7 support")}};
+    Json::Array paths;
+    for (const auto &[path, caption] : slides) {
+        paths.push_back(Json::fromQString(path));
+        const QByteArray picture = banner(QSize(640, 320), QColor(0x26, 0xA6, 0x9A), QColor(0x67, 0x58, 0xEA), caption);
+        _server.route("GET", QStringLiteral("/storage/") + path,
+                      [picture](const RecordedRequest &) { return ScriptedAnswer::text(200, picture, "image/png"); });
+    }
+    _server.route("GET", QStringLiteral("/api/getCarouselHomeScreen"), [paths](const RecordedRequest &) {
+        return ScriptedAnswer::json(200, Json::Object{{"data", paths}});
+    });
+}
