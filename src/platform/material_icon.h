@@ -9,6 +9,7 @@
 namespace MaterialIcon {
 
 enum Glyph : char32_t {
+    adsClick = 0xe762,
     addCircleOutline = 0xe148,
     archive = 0xe149,
     arrowBack = 0xe5c4,
@@ -28,6 +29,7 @@ enum Glyph : char32_t {
     devices = 0xe1b1,
     download = 0xf090,
     edit = 0xe3c9,
+    error = 0xe000,
     errorOutline = 0xe001,
     expandLess = 0xe5ce,
     expandMore = 0xe5cf,
@@ -45,6 +47,8 @@ enum Glyph : char32_t {
     moreVert = 0xe5d4,
     notifications = 0xe7f4,
     pendingActions = 0xf1bb,
+    pause = 0xe034,
+    pauseCircle = 0xe1a2,
     person = 0xe7fd,
     playArrow = 0xe037,
     policy = 0xea17,
@@ -55,6 +59,7 @@ enum Glyph : char32_t {
     search = 0xe8b6,
     security = 0xe32a,
     share = 0xe80d,
+    stopCircle = 0xef71,
     storage = 0xe1db,
     supportAgent = 0xf0e2,
     swapVert = 0xe8d5,

@@ -15,6 +15,7 @@ TitledPage::TitledPage(const QString &title, QWidget *parent) : QWidget(parent)
     column->setSpacing(0);
 
     auto *bar = new QWidget(this);
+    _bar = bar;
     bar->setProperty("themeRole", "appBar");
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setFixedHeight(64);
@@ -41,6 +42,12 @@ TitledPage::TitledPage(const QString &title, QWidget *parent) : QWidget(parent)
     _body = new QVBoxLayout(content);
     _body->setContentsMargins(24, 24, 24, 24);
     column->addWidget(content, 1);
+}
+
+void TitledPage::setAppBar(QWidget *bar)
+{
+    _bar->hide();
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, bar);
 }
 
 void TitledPage::showEvent(QShowEvent *event)

@@ -16,11 +16,14 @@ public:
     void setTitle(const QString &title) { _title->setText(title); }
     QToolButton *backButton() const { return _back; }
     QVBoxLayout *body() const { return _body; }
+    // Puts the page's own bar in place of the plain one; the page takes it over.
+    void setAppBar(QWidget *bar);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *_bar;
     QLabel *_title;
     QToolButton *_back;
     QVBoxLayout *_body;

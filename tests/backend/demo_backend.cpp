@@ -26,6 +26,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installStorageRoutes();
     _installFaqRoutes();
     _installHomeRoutes();
+    _installHomeBarRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

@@ -3,6 +3,7 @@
 #include "stand_in_backend.h"
 
 #include <QDateTime>
+#include <QImage>
 
 // A user the demo server signs in.
 struct DemoUser {
@@ -45,6 +46,7 @@ private:
     void _installStorageRoutes();
     void _installFaqRoutes();
     void _installHomeRoutes();
+    void _installHomeBarRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 
@@ -53,6 +55,9 @@ private:
     QHash<QString, Json::Array> _models;
     QList<ChangeEvent> _changes;
 };
+
+// The picture as PNG file bytes.
+QByteArray pngBytes(const QImage &image);
 
 // Splits a filter-keyed page key ("TicketF3P2") into its model and page.
 std::optional<QPair<QString, int>> parsePageKey(const QString &key);

@@ -21,14 +21,19 @@ QByteArray portrait(QColor top, QColor bottom)
     painter.drawEllipse(QPointF(48, 38), 17, 17);
     painter.drawEllipse(QRectF(18, 62, 60, 60));
     painter.end();
+    return pngBytes(image);
+}
+
+} // namespace
+
+QByteArray pngBytes(const QImage &image)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
 }
-
-} // namespace
 
 void DemoBackend::_installStorageRoutes()
 {

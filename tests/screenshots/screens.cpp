@@ -2,6 +2,7 @@
 #include "screenshot_registry.h"
 
 #include "demo_backend.h"
+#include "app_bars_gallery.h"
 #include "list_components_gallery.h"
 #include "modules/calls/calls_screen.h"
 #include "modules/chatV2/chat_list_screen.h"
@@ -531,6 +532,18 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
          [](ScreenshotContext &) { return filterEditor(new TaskCreateFilterScreen, false); }, 500},
         {QStringLiteral("leads_filter_editor"), QSize(1280, 800),
          [](ScreenshotContext &) { return filterEditor(new LeadsCreateFilterScreen, false); }, 500},
+        // App bars, shift sheet, address blocks and invoice card
+        {QStringLiteral("app_bars"), QSize(1280, 800), appBarsGallery, 500},
+        {QStringLiteral("home_bar_staff"), QSize(1280, 400),
+         [](ScreenshotContext &context) { return homeBarFor(context, QStringLiteral("Staff"), true); }, 600},
+        {QStringLiteral("home_bar_administrator"), QSize(1280, 400),
+         [](ScreenshotContext &context) { return homeBarFor(context, QStringLiteral("Administrator"), false); }},
+        {QStringLiteral("home_bar_customer"), QSize(1280, 400),
+         [](ScreenshotContext &context) { return homeBarFor(context, QStringLiteral("Customer"), true); }, 600},
+        {QStringLiteral("shift_actions_sheet"), QSize(1280, 800), shiftActionsSheet, 600},
+        {QStringLiteral("address_blocks"), QSize(1280, 900), addressBlocks, 800},
+        {QStringLiteral("address_blocks_narrow"), QSize(700, 1000), addressBlocks, 800},
+        {QStringLiteral("invoice_card_overview"), QSize(800, 600), invoiceCards},
     };
     return entries;
 }

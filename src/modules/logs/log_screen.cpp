@@ -7,6 +7,7 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/share_sheet.h"
+#include "shared/components/app_bars/schedule_app_bar.h"
 #include "shared/components/scroll_column.h"
 #include "shared/local/app_logger.h"
 #include "shared/utilities/messenger.h"
@@ -94,6 +95,7 @@ bool newerFirst(const QString &a, const QString &b)
 LogScreen::LogScreen(QWidget *parent) : TitledPage(AppTranslations::tr(QStringLiteral("Resources.Labels.logs_configuration")), parent)
 {
     setObjectName(QStringLiteral("LogScreen"));
+    setAppBar(new ScheduleAppBar(title()));
     body()->setContentsMargins(16, 16, 16, 16);
 
     const ScrollColumn list = scrollColumn(this, 0, 4);

@@ -2,6 +2,7 @@
 
 #include "core/translations/app_translations.h"
 #include "platform/material_icon.h"
+#include "shared/components/app_bars/schedule_app_bar.h"
 #include "shared/components/my_divider.h"
 #include "shared/components/scroll_column.h"
 #include "shared/local/app_logger.h"
@@ -60,6 +61,7 @@ LogsConfigurationsScreen::LogsConfigurationsScreen(QWidget *parent)
     : TitledPage(AppTranslations::tr(QStringLiteral("Resources.Labels.logs_configuration")), parent)
 {
     setObjectName(QStringLiteral("LogsConfigurationsScreen"));
+    setAppBar(new ScheduleAppBar(title()));
     const ScrollColumn list = scrollColumn(this, 0, 16);
     QWidget *content = list.content;
     QVBoxLayout *column = list.column;

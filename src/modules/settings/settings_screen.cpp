@@ -4,16 +4,17 @@
 #include "modules/AppCubit/app_cubit.h"
 #include "modules/logs/log_screen.h"
 #include "modules/logs/logs_configurations_screen.h"
+#include "modules/profile/profile_screen.h"
 #include "modules/queue_control_panel/queue_control_panel_screen.h"
 #include "modules/reports/faq_screen.h"
 #include "modules/reports/refund_policy_screen.h"
-#include "modules/profile/profile_screen.h"
 #include "modules/settings/language_sheet.h"
 #include "platform/app_session.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
 #include "platform/tinted_picture.h"
+#include "shared/components/app_bars/schedule_app_bar.h"
 #include "shared/components/default_button.h"
 #include "shared/components/my_divider.h"
 #include "shared/components/navigation.h"
@@ -104,6 +105,8 @@ SettingsScreen::SettingsScreen(QWidget *parent)
       _scroll(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("settingsScreen"));
+    _appBar = new SettingAppBar(title());
+    setAppBar(_appBar);
     body()->setContentsMargins(0, 0, 0, 0);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
@@ -223,6 +226,7 @@ void SettingsScreen::_build()
     const S strings = AppSession::strings();
     const bool rightToLeft = storedLanguage() == QLatin1String("ar");
     setTitle(AppTranslations::tr(QStringLiteral("Resources.NavigationGroups.settings")).toUpper());
+    _appBar->setTitle(title());
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 16, 0, 24);

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 
 class AppCubit;
+class SettingAppBar;
 class LanguageSheet;
 
 // The signed-in user's account hub: the "General" and "Support" rows, the
@@ -48,6 +49,7 @@ private:
     QString _version;
     bool _isLoading = true;
     QList<LangModel> _languages;
+    SettingAppBar *_appBar;
     QScrollArea *_scroll;
     QPointer<AppCubit> _account;
     QPointer<LanguageSheet> _sheet;

@@ -1,0 +1,164 @@
+#include "shared/components/app_bars/app_bar_parts.h"
+
+#include "modules/notification/notification_icon_with_count.h"
+#include "platform/navigator.h"
+#include "platform/pixmap_canvas.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace AppBarParts {
+
+namespace {
+
+QPixmap tinted(const QImage &image, QSize size, QColor tint)
+{
+    QPixmap canvas = transparentCanvas(size);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), image);
+    if (tint.isValid()) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), tint);
+    }
+    painter.end();
+    return canvas;
+}
+
+QSize scaledTo(QSizeF natural, int width, int height)
+{
+    if (height > 0 || natural.isEmpty())
+        return {width, height > 0 ? height : width};
+    return {width, qMax(1, qRound(width * natural.height() / natural.width()))};
+}
+
+} // namespace
+
+QPixmap assetIcon(const QString &asset, int width, int height, QColor tint)
+{
+    const QString path = QStringLiteral(":/") + asset;
+    if (asset.endsWith(QLatin1String(".svg"))) {
+        QSvgRenderer renderer(path);
+        if (renderer.isValid()) {
+            const QSize size = scaledTo(renderer.defaultSize(), width, height);
+            const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+            QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            renderer.render(&painter);
+            painter.end();
+            return tinted(image, size, tint);
+        }
+    }
+    const QImage bitmap(path);
+    if (bitmap.isNull())
+        return {};
+    return tinted(bitmap, scaledTo(bitmap.size(), width, height), tint);
+}
+
+QToolButton *iconButton(const QString &name, const QString &asset, int iconWidth, QSize box, QColor tint)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(box);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
+    const QPixmap icon = assetIcon(asset, iconWidth, 0, tint);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(icon.isNull() ? QSize(iconWidth, iconWidth) : icon.deviceIndependentSize().toSize());
+    return button;
+}
+
+QToolButton *bellButton(int count)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QStringLiteral("bellButton"));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    auto *bell = new NotificationIconWithCount(count, button);
+    button->setFixedSize(bell->sizeHint());
+    // Presses go to the button.
+    bell->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return button;
+}
+
+QWidget *bar(QWidget *owner, QColor background, int height, QHBoxLayout **row)
+{
+    owner->setAttribute(Qt::WA_StyledBackground);
+    owner->setAutoFillBackground(true);
+    QPalette palette = owner->palette();
+    palette.setColor(QPalette::Window, background);
+    owner->setPalette(palette);
+    owner->setFixedHeight(height);
+    owner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    *row = new QHBoxLayout(owner);
+    (*row)->setContentsMargins(0, 0, 0, 0);
+    (*row)->setSpacing(0);
+    return owner;
+}
+
+QLabel *barText(const QString &text, const QString &family, int pixelSize, QColor colour, const QString &name)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(name);
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QToolButton *addLeading(QHBoxLayout *row, int width, QMargins margins, QToolButton *button)
+{
+    auto *leading = new QWidget;
+    leading->setFixedWidth(width);
+    auto *leadingRow = new QHBoxLayout(leading);
+    leadingRow->setContentsMargins(margins);
+    leadingRow->addWidget(button);
+    leadingRow->addStretch();
+    row->addWidget(leading);
+    return button;
+}
+
+QToolButton *backArrow()
+{
+    return iconButton(QStringLiteral("back"), QStringLiteral("assets/icons/duotone-icons/navigation/arrow-left.svg"),
+                      24, {24, 30});
+}
+
+QLabel *centredTitle(const QString &title)
+{
+    QLabel *label = barText(title.toUpper(), QStringLiteral("DMSerifDisplay"), 20, ColorManager::white);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumHeight(30);
+    return label;
+}
+
+QWidget *routeOf(QWidget *widget)
+{
+    Navigator *navigator = Navigator::of(widget);
+    if (!navigator)
+        return nullptr;
+    const QList<QWidget *> routes = navigator->routes();
+    for (QWidget *item = widget; item; item = item->parentWidget()) {
+        if (routes.contains(item))
+            return item;
+    }
+    return nullptr;
+}
+
+void closeRouteOf(QWidget *widget)
+{
+    // The first route is never popped.
+    QWidget *route = routeOf(widget);
+    Navigator *navigator = Navigator::of(widget);
+    if (route && navigator->routes().constFirst() != route)
+        navigator->close(route);
+}
+
+} // namespace AppBarParts
