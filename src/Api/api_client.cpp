@@ -89,6 +89,11 @@ QCoro::Task<ApiResponse> ApiClient::post(QUrl url, HttpHeaders headers, QByteArr
     co_return co_await _send("POST", std::move(url), std::move(headers), std::move(body), timeout);
 }
 
+QCoro::Task<ApiResponse> ApiClient::deleteResource(QUrl url, HttpHeaders headers, std::chrono::milliseconds timeout)
+{
+    co_return co_await _send("DELETE", std::move(url), std::move(headers), QByteArray(), timeout);
+}
+
 QCoro::Task<ApiResponse> ApiClient::postJson(QUrl url, HttpHeaders headers, const Json::Value &body,
                                              std::chrono::milliseconds timeout)
 {

@@ -64,6 +64,8 @@ public:
                                         std::chrono::milliseconds timeout = defaultTimeout);
     static QCoro::Task<ApiResponse> post(QUrl url, HttpHeaders headers, QByteArray body,
                                          std::chrono::milliseconds timeout = defaultTimeout);
+    static QCoro::Task<ApiResponse> deleteResource(QUrl url, HttpHeaders headers,
+                                                   std::chrono::milliseconds timeout = defaultTimeout);
     static QCoro::Task<ApiResponse> postJson(QUrl url, HttpHeaders headers, const Json::Value &body,
                                              std::chrono::milliseconds timeout = defaultTimeout);
 

@@ -9,8 +9,8 @@
 namespace MaterialIcon {
 
 enum Glyph : char32_t {
-    adsClick = 0xe762,
     addCircleOutline = 0xe148,
+    adsClick = 0xe762,
     archive = 0xe149,
     arrowBack = 0xe5c4,
     arrowBackIos = 0xe5e0,
@@ -27,6 +27,7 @@ enum Glyph : char32_t {
     deleteForever = 0xe872,
     deleteIcon = 0xe872,
     devices = 0xe1b1,
+    doneAll = 0xe877,
     download = 0xf090,
     edit = 0xe3c9,
     error = 0xe000,
@@ -46,9 +47,10 @@ enum Glyph : char32_t {
     menu = 0xe5d2,
     moreVert = 0xe5d4,
     notifications = 0xe7f4,
-    pendingActions = 0xf1bb,
+    notificationsOff = 0xe7f6,
     pause = 0xe034,
     pauseCircle = 0xe1a2,
+    pendingActions = 0xf1bb,
     person = 0xe7fd,
     playArrow = 0xe037,
     policy = 0xea17,

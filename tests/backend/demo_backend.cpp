@@ -27,6 +27,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installFaqRoutes();
     _installHomeRoutes();
     _installHomeBarRoutes();
+    _installNotificationRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

@@ -47,6 +47,7 @@ private:
     void _installFaqRoutes();
     void _installHomeRoutes();
     void _installHomeBarRoutes();
+    void _installNotificationRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 

@@ -43,53 +43,15 @@ QString userOf(const RecordedRequest &request)
     return parts.size() >= 2 ? QString::fromUtf8(parts.at(1)) : QString();
 }
 
-Json::Object notification(const char *id, const char *title, const char *body, const char *createdAt, bool read)
-{
-    return Json::Object{{"id", id},
-                        {"title", title},
-                        {"body", body},
-                        {"created_at", createdAt},
-                        {"read_at", read ? Json::Value(createdAt) : Json::Value(nullptr)}};
-}
-
 } // namespace
 
 void DemoBackend::_installHomeRoutes()
 {
-    auto notifications = std::make_shared<Json::Array>(Json::Array{
-        notification("9f1c2a", "New ticket assigned",
-                     "<p>Ticket <a href=\"/tickets/1201\">#1201 Printer on 3rd floor offline</a> was assigned to you.</p>",
-                     "2026-12-16T08:41:00.000000Z", false),
-        notification("9f1c29", "Task due today",
-                     "<p>Task <a href=\"/tasks/12\">Call back Dana</a> is due today.</p>",
-                     "2026-12-16T07:05:00.000000Z", false),
-        notification("9f1c27", "Customer replied",
-                     "<p>Harbor Dental Group replied on <a href=\"/tickets/1202\">#1202</a>.</p>",
-                     "2026-12-15T16:22:00.000000Z", false),
-        notification("9f1c21", "Timesheet approved", "<p>Your timesheet for last week was approved.</p>",
-                     "2026-12-14T11:30:00.000000Z", true),
-    });
-    _server.route("GET", QStringLiteral("/api/notifications"), [notifications](const RecordedRequest &) {
-        return ScriptedAnswer::json(200, Json::Object{{"data", *notifications}});
-    });
-    _server.route("GET", QStringLiteral("/api/getNotificationCount"), [notifications](const RecordedRequest &) {
-        const auto unread = std::count_if(notifications->begin(), notifications->end(), [](const Json::Value &entry) {
-            return entry.get_object().at("read_at").is_null();
-        });
-        return ScriptedAnswer::json(200, Json::Object{{"count", unread}});
-    });
-
     const Json::Object *organization = Json::object(_seed, "organization");
     const QString logo = organization ? Json::text(*organization, "logo") : QString();
     _server.route("GET", QStringLiteral("/api/getOrgLogo"), [logo](const RecordedRequest &) {
         return ScriptedAnswer::json(200, Json::Object{{"data", logo.isEmpty() ? Json::Value() : Json::fromQString(logo)}});
     });
-    if (!logo.isEmpty()) {
-        const QByteArray picture =
-            banner(QSize(240, 80), QColor(0x67, 0x58, 0xEA), QColor(0x1B, 0x16, 0x42), QStringLiteral("NORTHWIND"));
-        _server.route("GET", QStringLiteral("/storage/") + logo,
-                      [picture](const RecordedRequest &) { return ScriptedAnswer::text(200, picture, "image/png"); });
-    }
 
     // Yearly totals, sent out of year order as the server does.
     _server.route("GET", QStringLiteral("/api/getModelBarChart"), [](const RecordedRequest &request) {

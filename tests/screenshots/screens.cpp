@@ -22,6 +22,7 @@
 #include "modules/reports/refund_policy_screen.h"
 #include "modules/login/login_screen.h"
 #include "modules/manager/teams_information_screen.h"
+#include "modules/notification/notification_drawer.h"
 #include "modules/profile/profile_screen.h"
 #include "modules/settings/language_sheet.h"
 #include "modules/settings/settings_screen.h"
@@ -385,6 +386,14 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
          [](ScreenshotContext &) { return signedInHome(QStringLiteral("harbor"), false); }, 600},
         {QStringLiteral("side_menu_harbor"), QSize(1280, 800),
          [](ScreenshotContext &) { return signedInHome(QStringLiteral("harbor"), true); }, 600},
+        // The demo notifications (unread, read, one linking to a ticket) in the end drawer over the home screen.
+        {QStringLiteral("notification_drawer"), QSize(1280, 800),
+         [](ScreenshotContext &) {
+             std::unique_ptr<MyApp> app = root(new HomeScreen);
+             openNotificationDrawer(app->navigator()->top());
+             return app;
+         },
+         800},
         {QStringLiteral("chat_screen"), QSize(1280, 800),
          [](ScreenshotContext &) {
              return pushed(new ChatScreen(QStringLiteral("12"), QStringLiteral("Chat"), QStringLiteral("dana"),

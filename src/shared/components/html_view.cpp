@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
+#include <QTextBlock>
 
 #include <cmath>
 
@@ -31,7 +32,9 @@ HtmlView::HtmlView(const QString &html, QWidget *parent) : QTextBrowser(parent)
     setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
     setDocument(new InertDocument(this));
     document()->setDocumentMargin(0);
-    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+        if (_linkHandler && _linkHandler(url))
+            return;
         if (isOpenable(url))
             QDesktopServices::openUrl(url);
     });
@@ -45,6 +48,20 @@ bool HtmlView::isOpenable(const QUrl &url)
     static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
                                         QStringLiteral("tel")};
     return url.isValid() && schemes.contains(url.scheme().toLower());
+}
+
+std::optional<QString> HtmlView::firstLink(const QString &html)
+{
+    InertDocument document;
+    document.setHtml(html);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            if (format.isAnchor() && !format.anchorHref().isEmpty())
+                return format.anchorHref();
+        }
+    }
+    return std::nullopt;
 }
 
 QSize HtmlView::sizeHint() const

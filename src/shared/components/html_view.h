@@ -3,6 +3,9 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <functional>
+#include <optional>
+
 // Server HTML shown as rich text: no scripts, nothing loaded from anywhere
 // (images and style sheets the text refers to stay empty), and links open
 // only for http, https, mailto and tel. It grows to the height of its text.
@@ -13,6 +16,12 @@ public:
 
     // Whether a link of this address may be opened.
     static bool isOpenable(const QUrl &url);
+    // The "href" of the first link of the HTML; nothing when it has none.
+    static std::optional<QString> firstLink(const QString &html);
+
+    // Called first for every link pressed; when it answers true the link
+    // counts as handled and is not opened.
+    void setLinkHandler(std::function<bool(const QUrl &)> handler) { _linkHandler = std::move(handler); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -22,4 +31,6 @@ protected:
 
 private:
     void _fitHeight();
+
+    std::function<bool(const QUrl &)> _linkHandler;
 };
