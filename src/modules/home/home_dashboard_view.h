@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/home/home_carousel.h"
 #include "modules/home/home_controller.h"
 
 #include <QPointer>
@@ -8,7 +9,6 @@
 #include <functional>
 
 class DashboardWidget;
-class HomeCarousel;
 class QVBoxLayout;
 
 // The screens that the dashboard opens; the home screen supplies them.

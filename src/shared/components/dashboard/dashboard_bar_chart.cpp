@@ -8,6 +8,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -64,6 +65,8 @@ DashboardBarChart::DashboardBarChart(const QList<ChartSeries> &series, const QSt
     chart->setTitleFont(sized(narrow ? 12 : 14));
     chart->setTitleBrush(ColorManager::mainColorDark);
     chart->setMargins(QMargins(0, narrow ? 10 : 18, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setBackgroundRoundness(0);
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
     chart->setAnimationOptions(QChart::NoAnimation);

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -20,6 +21,8 @@ namespace {
 constexpr int kDurationMs = 1500;
 constexpr double kCardPadding = 8;
 constexpr double kGap = 12;
+// Room around the card for its shadow and the halo.
+constexpr double kOuter = 14;
 
 double limited(double value)
 {
@@ -111,7 +114,7 @@ QSize PercentageChart::sizeHint() const
     const double pillHeight = 0.12 * s + 2 * 0.08 * s + 2;
     const double width = 1.1 * s + 2 * kCardPadding;
     const double height = std::max(0.7 * s, 0.625 * s) + kGap + pillHeight + 2 * kCardPadding;
-    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+    return QSize(int(std::ceil(width + 2 * kOuter)), int(std::ceil(height + 2 * kOuter)));
 }
 
 void PercentageChart::mouseReleaseEvent(QMouseEvent *event)
@@ -125,7 +128,7 @@ void PercentageChart::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double s = _size;
-    const QSizeF natural = sizeHint();
+    const QSizeF natural = QSizeF(sizeHint()) - QSizeF(2 * kOuter, 2 * kOuter);
     const double k = scale();
     painter.translate(width() / 2.0, height() / 2.0);
     painter.scale(k, k);
@@ -144,13 +147,16 @@ void PercentageChart::paintEvent(QPaintEvent *)
     const double stackHeight = std::max(0.7 * s, 0.625 * s);
     const QRectF stack(kCardPadding, kCardPadding, natural.width() - 2 * kCardPadding, stackHeight);
     const QRectF halo(stack.center().x() - 0.55 * s, stack.center().y() - 0.35 * s, 1.1 * s, 0.7 * s);
+    // The halo: a soft circle whose shadow reaches 5 + 20 beyond it.
+    const double haloRadius = std::min(halo.width(), halo.height()) / 2;
+    const double reach = haloRadius + 25;
+    QRadialGradient glow(halo.center(), reach);
+    glow.setColorAt(0, withOpacity(main, 0.3));
+    glow.setColorAt(haloRadius / reach, withOpacity(main, 0.22));
+    glow.setColorAt(1, withOpacity(main, 0));
     painter.setPen(Qt::NoPen);
-    for (int i = 5; i >= 1; --i) {
-        const double grow = 5 + 20.0 * i / 5;
-        painter.setBrush(withOpacity(main, 0.3 / 5));
-        painter.drawEllipse(halo.center(), std::min(halo.width(), halo.height()) / 2 + grow,
-                            std::min(halo.width(), halo.height()) / 2 + grow);
-    }
+    painter.setBrush(glow);
+    painter.drawEllipse(halo.center(), reach, reach);
     const QRectF gauge(stack.center().x() - s / 2, stack.center().y() - 0.3125 * s, s, 0.625 * s);
     painter.save();
     painter.translate(gauge.topLeft());
