@@ -1,6 +1,7 @@
 // The screens the harness renders. Add each new screen here.
 #include "screenshot_registry.h"
 
+#include "dashboard_gallery.h"
 #include "demo_backend.h"
 #include "app_bars_gallery.h"
 #include "list_components_gallery.h"
@@ -526,6 +527,21 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
          [](ScreenshotContext &) { return pushed(new LogsConfigurationsScreen); }, 400},
         {QStringLiteral("faq_screen"), QSize(1280, 800), [](ScreenshotContext &) { return pushed(new FAQScreen); },
          800},
+        // home dashboard: staff cards in a row and in the carousel, the customer panel's three forms, the gauge
+        {QStringLiteral("dashboard_staff_wide"), QSize(1400, 900),
+         [](ScreenshotContext &) { return staffDashboard(); }, 1800},
+        {QStringLiteral("dashboard_staff_carousel"), QSize(1000, 900),
+         [](ScreenshotContext &) { return staffDashboard(); }, 1800},
+        {QStringLiteral("dashboard_customer_default_images"), QSize(1000, 900),
+         [](ScreenshotContext &) { return customerDashboard({}); }, 800},
+        {QStringLiteral("dashboard_customer_single_image"), QSize(1000, 900),
+         [](ScreenshotContext &) { return customerDashboard({QStringLiteral("carousel/featured.jpg")}); }, 800},
+        {QStringLiteral("dashboard_customer_carousel"), QSize(1000, 900),
+         [](ScreenshotContext &) {
+             return customerDashboard({QStringLiteral("carousel/one.jpg"), QStringLiteral("carousel/two.jpg")});
+         },
+         800},
+        {QStringLiteral("dashboard_gauge"), QSize(800, 300), [](ScreenshotContext &) { return gaugeGallery(); }},
         {QStringLiteral("refund_policy_screen"), QSize(1280, 800),
          [](ScreenshotContext &context) {
              QCoro::waitFor(CacheHelper::saveData(QStringLiteral("organizationName"),
