@@ -1,22 +1,13 @@
 #include "demo_backend.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
 namespace {
 
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// A wide picture: a gradient with a caption.
-QByteArray banner(QSize size, QColor from, QColor to, const QString &caption)
+// A wide picture: a gradient with a light band across it. The backend runs
+// without a GUI application, so it draws no text.
+QByteArray banner(QSize size, QColor from, QColor to)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -25,14 +16,12 @@ QByteArray banner(QSize size, QColor from, QColor to, const QString &caption)
     background.setColorAt(0, from);
     background.setColorAt(1, to);
     painter.fillRect(image.rect(), background);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(size.height() / 4);
-    painter.setFont(font);
-    painter.drawText(image.rect(), Qt::AlignCenter, caption);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 60));
+    painter.drawRoundedRect(QRectF(size.width() * 0.1, size.height() * 0.4, size.width() * 0.8, size.height() * 0.2),
+                            12, 12);
     painter.end();
-    return png(image);
+    return pngBytes(image);
 }
 
 // The demo user a request's token belongs to ("demo-<username>-<id>").
@@ -72,12 +61,11 @@ void DemoBackend::_installHomeRoutes()
     _server.route("GET", QStringLiteral("/api/ticketStatusCounts"), [](const RecordedRequest &) {
         return ScriptedAnswer::json(200, Json::Object{{"data", Json::Object{{"new", 2}, {"overDue", 1}}}});
     });
-    const QList<QPair<QString, QString>> slides{{QStringLiteral("carousel/maintenance.png"), QStringLiteral("Maintenance plans")},
-                                                {QStringLiteral("carousel/support.png"), QStringLiteral("24/7 support")}};
+    const QStringList slides{QStringLiteral("carousel/maintenance.png"), QStringLiteral("carousel/support.png")};
     Json::Array paths;
-    for (const auto &[path, caption] : slides) {
+    for (const QString &path : slides) {
         paths.push_back(Json::fromQString(path));
-        const QByteArray picture = banner(QSize(640, 320), QColor(0x26, 0xA6, 0x9A), QColor(0x67, 0x58, 0xEA), caption);
+        const QByteArray picture = banner(QSize(640, 320), QColor(0x26, 0xA6, 0x9A), QColor(0x67, 0x58, 0xEA));
         _server.route("GET", QStringLiteral("/storage/") + path,
                       [picture](const RecordedRequest &) { return ScriptedAnswer::text(200, picture, "image/png"); });
     }

@@ -5,23 +5,34 @@
 #include "modules/calls/services/phone_service.h"
 #include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/web_socket_manager.h"
+#include "modules/customer_portal/customer_portal_screens.h"
+#include "modules/home/home_bottom_bar.h"
+#include "modules/home/home_dashboard_view.h"
 #include "modules/home/home_loads.h"
 #include "modules/home/home_logging.h"
 #include "modules/home/home_modules.h"
 #include "modules/home/session_services.h"
 #include "modules/login/cubit/permission_manager.h"
 #include "modules/login/cubit/role_manager.h"
+#include "modules/notification/notification_drawer.h"
+#include "modules/notification/notification_icon_with_count.h"
+#include "modules/profile/profile_screen.h"
 #include "modules/schedule/schedule_screens.h"
+#include "modules/tasks/tasks_screens.h"
+#include "modules/tickets/tickets_screens.h"
 #include "platform/app_session.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
+#include "shared/components/app_bars/custom_app_bar.h"
 #include "shared/components/slide_menu_drawer.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
 #include "shared/utilities/app_theme.h"
 #include "shared/utilities/push_service_initializer.h"
 
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -55,7 +66,7 @@ QString fieldText(const Json::Object &record, std::string_view key)
 
 HomeScreen::HomeScreen(QWidget *parent)
     : TitledPage(AppSession::strings().home(), parent), _phoneRingController(new QVariantAnimation(this)),
-      _menuButton(new QToolButton(this)), _dashboard(new QWidget(this))
+      _menuButton(new QToolButton(this))
 {
     setObjectName(QStringLiteral("home"));
     // The menu button leads the app bar.
@@ -67,8 +78,6 @@ HomeScreen::HomeScreen(QWidget *parent)
     if (auto *row = qobject_cast<QHBoxLayout *>(backButton()->parentWidget()->layout()))
         row->insertWidget(1, _menuButton);
     connect(_menuButton, &QToolButton::clicked, this, &HomeScreen::openDrawer);
-    _dashboard->setObjectName(QStringLiteral("dashboardArea"));
-    body()->addWidget(_dashboard, 1);
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &HomeScreen::didChangeAppLifecycleState);
     _phoneRingController->setDuration(850);
@@ -90,6 +99,7 @@ HomeScreen::HomeScreen(QWidget *parent)
             });
 
     initializeController();
+    _buildBody();
     initializeAsyncOperations();
     startBackgroundServices();
     requestPermissionAndGetToken();
@@ -107,19 +117,72 @@ double HomeScreen::phoneRingValue() const
                                                                        : ringHigh;
 }
 
-void HomeScreen::setDashboard(QWidget *dashboard)
+// The dashboard scrolls under the bottom bar, which floats over its lower edge.
+void HomeScreen::_buildBody()
 {
-    body()->replaceWidget(_dashboard, dashboard);
-    delete _dashboard;
-    _dashboard = dashboard;
+    HomeDashboardBuilders builders;
+    builders.ticketList = [] { return new TicketViewScreen; };
+    builders.taskList = [] { return new TaskViewScreen; };
+    builders.customerTicketList = [] { return new CustomerTicketViewScreen; };
+    if (_controller.token)
+        builders.profile = [] { return new ProfileScreen; };
+    _dashboard = new HomeDashboardView(_controller, std::move(builders));
+    connect(_dashboard, &HomeDashboardView::carouselIndexChanged, this, [this](int index) { _carouselIndex = index; });
+
+    auto *area = new QWidget;
+    area->setObjectName(QStringLiteral("dashboardArea"));
+    auto *stack = new QGridLayout(area);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(_dashboard);
+    stack->addWidget(scroll, 0, 0);
+    if (!RoleManager::hasRole(QStringLiteral("Customer"))) {
+        _bottomBar = new HomeBottomBar(_controller, [](int count) { return new NotificationIconWithCount(count); });
+        connect(_bottomBar, &HomeBottomBar::itemTapped, this, &HomeScreen::onItemTapped);
+        stack->addWidget(_bottomBar, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    }
+    body()->setContentsMargins(0, 0, 0, 0);
+    body()->addWidget(area, 1);
+    connect(this, &HomeScreen::changed, this, &HomeScreen::_redraw);
+    _redraw();
 }
 
-void HomeScreen::setAppBar(QWidget *appBar)
+// Every change redraws what shows it; the app bar is built again only when
+// its logo or count changed.
+void HomeScreen::_redraw()
 {
-    QWidget *plain = backButton()->parentWidget();
-    plain->hide();
-    if (auto *column = qobject_cast<QVBoxLayout *>(layout()))
-        column->insertWidget(0, appBar);
+    _buildAppBar();
+    _dashboard->refresh();
+    if (!_bottomBar)
+        return;
+    _bottomBar->refresh();
+    _bottomBar->setUnseenCount(_totalUnseenCount);
+    _bottomBar->setNotificationCount(_notificationCount);
+    const PhoneService &phone = PhoneService::instance();
+    _bottomBar->setPhoneState(
+        {phone.isIncomingCall(), phone.isReadyForIncomingCalls(), phone.hasCurrentCall(), phoneRingValue()});
+}
+
+void HomeScreen::_buildAppBar()
+{
+    if (!_controller.token)
+        return;
+    if (_appBar && _appBarLogo == _controller.organizationLogo && _appBarCount == _notificationCount)
+        return;
+    _appBarLogo = _controller.organizationLogo;
+    _appBarCount = _notificationCount;
+    auto *bar = new CustomAppBar(_appBarLogo, _appBarCount);
+    connect(bar, &CustomAppBar::drawerRequested, this, &HomeScreen::openDrawer);
+    connect(bar, &CustomAppBar::endDrawerRequested, this, &HomeScreen::openEndDrawer);
+    if (_appBar) {
+        layout()->replaceWidget(_appBar, bar);
+        delete _appBar.data();
+    } else {
+        setAppBar(bar);
+    }
+    _appBar = bar;
 }
 
 void HomeScreen::openDrawer()
@@ -129,12 +192,7 @@ void HomeScreen::openDrawer()
 
 void HomeScreen::openEndDrawer()
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator || !_endDrawerBuilder)
-        return;
-    RouteOptions options;
-    options.kind = RouteKind::EndDrawer;
-    navigator->open(_endDrawerBuilder(), options);
+    openNotificationDrawer(this);
 }
 
 void HomeScreen::onItemTapped(const QString &name)

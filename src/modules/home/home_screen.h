@@ -9,14 +9,17 @@
 #include <QVariantAnimation>
 
 #include <functional>
+#include <optional>
 
+class HomeBottomBar;
+class HomeDashboardView;
 class QToolButton;
 
 // The shell a signed-in user works from: runs the start work (user flags,
 // dashboard loads, module registry, notifications, push services), starts
 // the session's background timers, follows the phone's ringing state and the
-// unseen chat total, and performs the taps of its bottom bar. The dashboard
-// view, the app bar and the notification drawer are set in from outside.
+// unseen chat total, and shows the dashboard under its app bar with the
+// floating bottom bar, whose taps it performs.
 class HomeScreen : public TitledPage {
     Q_OBJECT
 public:
@@ -35,15 +38,13 @@ public:
     // Whether the start sequence has run to its end.
     bool isStarted() const { return _started; }
 
-    // The places the dashboard, the app bar and the end drawer go.
-    void setDashboard(QWidget *dashboard);
-    QWidget *dashboard() const { return _dashboard; }
-    void setAppBar(QWidget *appBar);
-    void setEndDrawerBuilder(std::function<QWidget *()> builder) { _endDrawerBuilder = std::move(builder); }
+    HomeDashboardView *dashboard() const { return _dashboard; }
+    // Null for customers, who have no bottom bar.
+    HomeBottomBar *bottomBar() const { return _bottomBar; }
 
     // The side menu, with this page's route name highlighted.
     void openDrawer();
-    // The notification drawer; nothing until its builder is set.
+    // The notification drawer.
     void openEndDrawer();
     // A tap on a bottom-bar item by its name: "home", "schedule", "phone", "chat" or "notifications".
     void onItemTapped(const QString &name);
@@ -91,7 +92,15 @@ private:
     int _carouselIndex = 0;
     QString _currentPage = QStringLiteral("home");
     bool _started = false;
+    void _buildBody();
+    void _buildAppBar();
+    void _redraw();
+
     QToolButton *_menuButton;
-    QWidget *_dashboard;
-    std::function<QWidget *()> _endDrawerBuilder;
+    HomeDashboardView *_dashboard;
+    HomeBottomBar *_bottomBar = nullptr;
+    QPointer<QWidget> _appBar;
+    // What the app bar was last built with.
+    std::optional<QString> _appBarLogo;
+    int _appBarCount = -1;
 };
