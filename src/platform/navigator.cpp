@@ -182,6 +182,15 @@ void Navigator::open(QWidget *content, RouteOptions options)
     _add(content, options);
 }
 
+QCoro::Task<QVariant> Navigator::pushReplacement(QWidget *screen)
+{
+    const std::size_t replaced = _routes.size();
+    const BoxAwait::Shared<QVariant> result = _add(screen, {})->result;
+    if (replaced > 0)
+        _remove(replaced - 1, QVariant());
+    co_return co_await result;
+}
+
 QCoro::Task<QVariant> Navigator::pushAndRemoveAll(QWidget *screen)
 {
     const BoxAwait::Shared<QVariant> result = _add(screen, {})->result;

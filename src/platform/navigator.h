@@ -50,6 +50,8 @@ public:
     QCoro::Task<QVariant> push(QWidget *content, RouteOptions options = {});
     // Pushes a route whose value nobody waits for.
     void open(QWidget *content, RouteOptions options = {});
+    // Pushes a page in the place of the top route, which is removed.
+    QCoro::Task<QVariant> pushReplacement(QWidget *screen);
     // Pushes a page and removes every other route.
     QCoro::Task<QVariant> pushAndRemoveAll(QWidget *screen);
     // Closes the top route with the value; the first route is never popped.

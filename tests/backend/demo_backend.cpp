@@ -25,6 +25,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installLoginRoutes();
     _installStorageRoutes();
     _installFaqRoutes();
+    _installHomeRoutes();
     _installHomeBarRoutes();
     _installNotificationRoutes();
 }

@@ -45,6 +45,7 @@ private:
     void _installLoginRoutes();
     void _installStorageRoutes();
     void _installFaqRoutes();
+    void _installHomeRoutes();
     void _installHomeBarRoutes();
     void _installNotificationRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);

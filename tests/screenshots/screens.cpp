@@ -1,6 +1,7 @@
 // The screens the harness renders. Add each new screen here.
 #include "screenshot_registry.h"
 
+#include "dashboard_gallery.h"
 #include "demo_backend.h"
 #include "app_bars_gallery.h"
 #include "list_components_gallery.h"
@@ -11,6 +12,9 @@
 #include "modules/filters/leads/leads_create_filter_screen.h"
 #include "modules/filters/task/task_create_filter_screen.h"
 #include "modules/home/home_screen.h"
+#include "modules/login/cubit/role_manager.h"
+#include "shared/components/slide_menu_drawer.h"
+#include "Api/api_client.h"
 #include "modules/login/cubit/login_cubit.h"
 #include "modules/login/login_form.h"
 #include "modules/logs/log_screen.h"
@@ -285,6 +289,49 @@ QImage samplePicture()
     return QImage(QStringLiteral(ORVANE_ASSETS "/images/Logo.png"));
 }
 
+// Signs the demo user in on the demo server and stores what a sign-in stores
+// for the home screen and the side menu.
+void signInDemoUser(const QString &username)
+{
+    QString password;
+    for (const DemoUser &user : DemoBackend::demoUsers()) {
+        if (user.username == username)
+            password = user.password;
+    }
+    QCoro::waitFor([](QString username, QString password) -> QCoro::Task<> {
+        const QByteArray form = "username=" + username.toUtf8() + "&password=" + password.toUtf8();
+        const HttpHeaders headers{{"Content-Type", "application/x-www-form-urlencoded"}, ApiHeaders::acceptJson};
+        const ApiResponse response = co_await ApiClient::post(ApiClient::endpoint(QStringLiteral("login")), headers, form);
+        std::optional<Json::Value> answer = response.json();
+        if (!answer || !answer->is_object())
+            co_return;
+        const Json::Object *user = Json::object(answer->get_object(), "data");
+        if (!user)
+            co_return;
+        for (const char *key : {"token", "name", "organizationName"}) {
+            if (const Json::Value *value = user->if_contains(key))
+                co_await CacheHelper::saveData(QString::fromLatin1(key), *value);
+        }
+        for (const char *key : {"roles_name", "roles", "permissions"}) {
+            if (const Json::Array *list = Json::array(*user, key))
+                co_await StoredList::save(QString::fromLatin1(key), *list);
+        }
+        co_await CacheHelper::removeData(QStringLiteral("organizationLogo"));
+        co_await HiveService::writeData(QStringLiteral("authUser"), Json::Value(*user));
+    }(username, password));
+}
+
+std::unique_ptr<QWidget> signedInHome(const QString &username, bool menuOpen)
+{
+    signInDemoUser(username);
+    auto *home = new HomeScreen;
+    std::unique_ptr<MyApp> app = root(home);
+    // Opened once the window is shown, as a tap on the menu button would.
+    if (menuOpen)
+        QTimer::singleShot(0, home, &HomeScreen::openDrawer);
+    return app;
+}
+
 } // namespace
 
 const std::vector<ScreenshotEntry> &screenshotEntries()
@@ -327,6 +374,19 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
          },
          1300},
         {QStringLiteral("home_screen"), QSize(1280, 800), [](ScreenshotContext &) { return root(new HomeScreen); }},
+        // The home screen and its open side menu for each demo user.
+        {QStringLiteral("home_screen_dana"), QSize(1280, 800),
+         [](ScreenshotContext &) { return signedInHome(QStringLiteral("dana"), false); }, 600},
+        {QStringLiteral("side_menu_dana"), QSize(1280, 800),
+         [](ScreenshotContext &) { return signedInHome(QStringLiteral("dana"), true); }, 600},
+        {QStringLiteral("home_screen_omar"), QSize(1280, 800),
+         [](ScreenshotContext &) { return signedInHome(QStringLiteral("omar"), false); }, 600},
+        {QStringLiteral("side_menu_omar"), QSize(1280, 800),
+         [](ScreenshotContext &) { return signedInHome(QStringLiteral("omar"), true); }, 600},
+        {QStringLiteral("home_screen_harbor"), QSize(1280, 800),
+         [](ScreenshotContext &) { return signedInHome(QStringLiteral("harbor"), false); }, 600},
+        {QStringLiteral("side_menu_harbor"), QSize(1280, 800),
+         [](ScreenshotContext &) { return signedInHome(QStringLiteral("harbor"), true); }, 600},
         // The demo notifications (unread, read, one linking to a ticket) in the end drawer over the home screen.
         {QStringLiteral("notification_drawer"), QSize(1280, 800),
          [](ScreenshotContext &) {
@@ -467,6 +527,21 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
          [](ScreenshotContext &) { return pushed(new LogsConfigurationsScreen); }, 400},
         {QStringLiteral("faq_screen"), QSize(1280, 800), [](ScreenshotContext &) { return pushed(new FAQScreen); },
          800},
+        // home dashboard: staff cards in a row and in the carousel, the customer panel's three forms, the gauge
+        {QStringLiteral("dashboard_staff_wide"), QSize(1400, 900),
+         [](ScreenshotContext &) { return staffDashboard(); }, 1800},
+        {QStringLiteral("dashboard_staff_carousel"), QSize(1000, 900),
+         [](ScreenshotContext &) { return staffDashboard(); }, 1800},
+        {QStringLiteral("dashboard_customer_default_images"), QSize(1000, 900),
+         [](ScreenshotContext &) { return customerDashboard({}); }, 800},
+        {QStringLiteral("dashboard_customer_single_image"), QSize(1000, 900),
+         [](ScreenshotContext &) { return customerDashboard({QStringLiteral("carousel/featured.jpg")}); }, 800},
+        {QStringLiteral("dashboard_customer_carousel"), QSize(1000, 900),
+         [](ScreenshotContext &) {
+             return customerDashboard({QStringLiteral("carousel/one.jpg"), QStringLiteral("carousel/two.jpg")});
+         },
+         800},
+        {QStringLiteral("dashboard_gauge"), QSize(800, 300), [](ScreenshotContext &) { return gaugeGallery(); }},
         {QStringLiteral("refund_policy_screen"), QSize(1280, 800),
          [](ScreenshotContext &context) {
              QCoro::waitFor(CacheHelper::saveData(QStringLiteral("organizationName"),

@@ -1,5 +1,6 @@
 #include "modules/chatV2/web_socket_manager.h"
 
+#include "modules/notification/services/local_notification_service.h"
 #include "shared/local/hive_service.h"
 
 #include <QDateTime>
@@ -55,8 +56,9 @@ QCoro::Task<> WebSocketManager::handleNotificationEvent(Json::Object event)
     co_await _storeNotification(notification);
     Json::Object published;
     published["event"] = "notification";
-    published["data"] = std::move(notification);
+    published["data"] = notification;
     emit notificationReceived(published);
+    LocalNotificationService::showWebSocketNotification(std::move(notification));
 }
 
 QCoro::Task<> WebSocketManager::_storeNotification(Json::Object notification)

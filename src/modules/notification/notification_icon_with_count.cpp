@@ -1,64 +1,38 @@
 #include "modules/notification/notification_icon_with_count.h"
 
-#include "shared/components/app_bars/app_bar_parts.h"
-
-#include <QPainter>
+#include "platform/material_icon.h"
 
 namespace {
 
-QFont badgeFont(QFont font)
-{
-    font.setPixelSize(10);
-    font.setWeight(QFont::Bold);
-    return font;
-}
+constexpr int bellSize = 32;
+constexpr int badgeMinimum = 16;
+constexpr int above = 4;
+constexpr int past = 6;
 
 } // namespace
 
 NotificationIconWithCount::NotificationIconWithCount(int count, QWidget *parent)
-    : QWidget(parent), _count(count),
-      _bell(AppBarParts::assetIcon(QStringLiteral("assets/icons/duotone-icons/general/notifications-1.svg"), bellWidth,
-                                   0, Qt::white))
+    : QWidget(parent), _count(count), _badge(new QLabel(this))
 {
-    setObjectName(QStringLiteral("bell"));
-    setFixedSize(sizeHint());
+    auto *bell = new QLabel(this);
+    bell->setObjectName(QStringLiteral("bell"));
+    bell->setPixmap(MaterialIcon::pixmap(MaterialIcon::notifications, bellSize, Qt::white));
+    bell->setGeometry(0, above, bellSize, bellSize);
+
+    _badge->setObjectName(QStringLiteral("badge"));
+    _badge->setText(badgeText(count));
+    _badge->setAlignment(Qt::AlignCenter);
+    _badge->setStyleSheet(QStringLiteral("QLabel { background: #F44336; color: white; font-weight: bold;"
+                                         " font-size: 10px; border-radius: 8px; padding: 0 4px; }"));
+    const int width = std::max(badgeMinimum, _badge->sizeHint().width());
+    _badge->setGeometry(bellSize + past - width, 0, width, badgeMinimum);
+    _badge->setVisible(count != 0);
+    setFixedSize(bellSize + past, bellSize + above);
 }
 
-QString NotificationIconWithCount::badgeText() const
+QString NotificationIconWithCount::badgeText(int count)
 {
-    if (_count == 0)
-        return {};
-    return _count >= 100 ? QStringLiteral("99+") : QString::number(_count);
-}
-
-QSize NotificationIconWithCount::sizeHint() const
-{
-    // Room at the top end for the badge.
-    return {bellWidth + 10, bellWidth + 8};
-}
-
-QRectF NotificationIconWithCount::_badgeRect() const
-{
-    const qreal textWidth = QFontMetricsF(badgeFont(font())).horizontalAdvance(badgeText());
-    const qreal width = qMax<qreal>(16, textWidth + 6);
-    const qreal x = layoutDirection() == Qt::LeftToRight ? this->width() - width : 0;
-    return {x, 0, width, 16};
-}
-
-void NotificationIconWithCount::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QSizeF bell = _bell.deviceIndependentSize();
-    painter.drawPixmap(QPointF((width() - bell.width()) / 2, height() - bell.height()), _bell);
-    const QString text = badgeText();
-    if (text.isEmpty())
-        return;
-    const QRectF badge = _badgeRect();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::red);
-    painter.drawRoundedRect(badge, 8, 8);
-    painter.setFont(badgeFont(font()));
-    painter.setPen(Qt::white);
-    painter.drawText(badge, Qt::AlignCenter, text);
+    if (count == 0)
+        return QString();
+    return count >= 100 ? QStringLiteral("99+") : QString::number(count);
 }

@@ -1,28 +1,21 @@
 #pragma once
 
+#include <QLabel>
 #include <QWidget>
 
-// The white bell of the app bars, with a red badge holding the count when it
-// is not 0 ("99+" from 100 up). It has no tap action of its own.
+// The bell with a red count badge over its top right corner; no badge for 0.
 class NotificationIconWithCount : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int bellWidth = 32;
-
     explicit NotificationIconWithCount(int count, QWidget *parent = nullptr);
 
     int count() const { return _count; }
-    // The badge's text; empty when no badge shows.
-    QString badgeText() const;
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    // The badge's text: the count below 100, "99+" from 100 on; empty for 0.
+    static QString badgeText(int count);
+    // The badge, shown only while the count is not 0.
+    QLabel *badge() const { return _badge; }
 
 private:
-    QRectF _badgeRect() const;
-
     int _count;
-    QPixmap _bell;
+    QLabel *_badge;
 };

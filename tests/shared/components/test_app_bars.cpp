@@ -275,7 +275,7 @@ void TestAppBars::scheduleBarKeepsItsTitleAndShowsChatAndBell()
     auto *bar = show(new ScheduleAppBar(QStringLiteral("Widgets Schedule")));
     QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Widgets Schedule"));
     auto *bell = bar->findChild<NotificationIconWithCount *>();
-    QCOMPARE(bell->badgeText(), QString());
+    QCOMPARE(NotificationIconWithCount::badgeText(bell->count()), QString());
     QSignalSpy endDrawer(bar, &ScheduleAppBar::endDrawerRequested);
     AccountScreenFixture::press(bar->findChild<QToolButton *>(QStringLiteral("bellButton")));
     QCOMPARE(endDrawer.size(), 1);
@@ -343,7 +343,7 @@ void TestAppBars::homeBarByRole()
     QCOMPARE(shows(bar, QStringLiteral("shiftChip")), chip);
     QCOMPARE(bar->findChild<QWidget *>(QStringLiteral("leading"))->width(), leading);
     if (bell)
-        QCOMPARE(bar->findChild<NotificationIconWithCount *>()->badgeText(), QStringLiteral("3"));
+        QCOMPARE(bar->findChild<NotificationIconWithCount *>()->count(), 3);
     if (chip) {
         QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("shiftLabel"))->text(), QStringLiteral("Manage my shift"));
         AccountScreenFixture::press(bar->findChild<QPushButton *>(QStringLiteral("shiftChip")));

@@ -1,4 +1,5 @@
 #include "shared/utilities/background_timer_manager.h"
+#include "support/fake_timer_source.h"
 
 #include <QTest>
 
@@ -9,57 +10,6 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
 namespace {
-
-// Timers on a hand-driven clock: advanceTo() fires every due tick in time order.
-class FakeTimerSource : public TimerSource {
-public:
-    std::unique_ptr<PeriodicTimer> startPeriodic(milliseconds period, std::function<void()> tick) override
-    {
-        auto entry = std::make_shared<Entry>(Entry{period, _now + period, std::move(tick)});
-        _entries.push_back(entry);
-        return std::make_unique<Handle>(entry);
-    }
-
-    void advanceTo(milliseconds target)
-    {
-        for (;;) {
-            std::shared_ptr<Entry> next;
-            for (const auto &entry : _entries) {
-                if (entry->alive && entry->due <= target && (!next || entry->due < next->due))
-                    next = entry;
-            }
-            if (!next)
-                break;
-            _now = next->due;
-            next->due += next->period;
-            next->tick();
-        }
-        _now = target;
-    }
-
-    milliseconds now() const { return _now; }
-
-    int running() const
-    {
-        return int(std::count_if(_entries.begin(), _entries.end(), [](const auto &entry) { return entry->alive; }));
-    }
-
-private:
-    struct Entry {
-        milliseconds period;
-        milliseconds due;
-        std::function<void()> tick;
-        bool alive = true;
-    };
-    struct Handle : PeriodicTimer {
-        explicit Handle(std::shared_ptr<Entry> entry) : entry(std::move(entry)) {}
-        ~Handle() override { entry->alive = false; }
-        std::shared_ptr<Entry> entry;
-    };
-
-    milliseconds _now{0};
-    std::vector<std::shared_ptr<Entry>> _entries;
-};
 
 // Holds every coroutine that waits on it until it is opened.
 class Gate {

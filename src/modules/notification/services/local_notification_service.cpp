@@ -13,3 +13,14 @@ QCoro::Task<> LocalNotificationService::init()
     qCDebug(lcNotifications).noquote() << "Local notifications are not supported on this platform.";
     co_return;
 }
+
+QCoro::Task<> LocalNotificationService::showWebSocketNotification(Json::Object)
+{
+    qCDebug(lcNotifications).noquote() << "Notification service handle is not initialized; notification dropped.";
+    co_return;
+}
+
+QCoro::Task<> LocalNotificationService::showCallNotification(QString, QString)
+{
+    co_return;
+}

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "shared/utilities/json.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
 
-// Local (on-device) notifications. The desktop has none: init only says so,
-// and no notification is ever tapped.
+// Local (on-device) notifications. The desktop has no notification service:
+// init only says so, every request to show one is dropped, and no
+// notification is ever tapped.
 class LocalNotificationService : public QObject {
     Q_OBJECT
 public:
@@ -15,6 +18,11 @@ public:
     static LocalNotificationService &instance();
 
     static QCoro::Task<> init();
+
+    // A notification that came over the chat connection; never fails.
+    static QCoro::Task<> showWebSocketNotification(Json::Object notification);
+    // An incoming call that reached its ringing state; never fails.
+    static QCoro::Task<> showCallNotification(QString callId, QString caller);
 
 signals:
     // A tapped notification's payload: JSON with "action" and, for

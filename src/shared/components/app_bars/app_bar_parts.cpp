@@ -79,7 +79,7 @@ QToolButton *bellButton(int count)
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     auto *bell = new NotificationIconWithCount(count, button);
-    button->setFixedSize(bell->sizeHint());
+    button->setFixedSize(bell->size());
     // Presses go to the button.
     bell->setAttribute(Qt::WA_TransparentForMouseEvents);
     return button;

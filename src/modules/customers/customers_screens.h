@@ -1,0 +1,10 @@
+// Screens of this area that are not built yet: each shows its name only.
+#pragma once
+
+#include "platform/plain_screen.h"
+
+class CustomerViewScreen : public PlainScreen {
+    Q_OBJECT
+public:
+    explicit CustomerViewScreen(QWidget *parent = nullptr);
+};

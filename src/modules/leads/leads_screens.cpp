@@ -1,0 +1,3 @@
+#include "modules/leads/leads_screens.h"
+
+LeadsViewScreen::LeadsViewScreen(QWidget *parent) : PlainScreen(QStringLiteral("Leads"), QStringLiteral("LeadsViewScreen"), parent) {}

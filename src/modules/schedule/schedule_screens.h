@@ -1,0 +1,10 @@
+// Screens of this area that are not built yet: each shows its name only.
+#pragma once
+
+#include "platform/plain_screen.h"
+
+class ScheduleViewScreen : public PlainScreen {
+    Q_OBJECT
+public:
+    explicit ScheduleViewScreen(QWidget *parent = nullptr);
+};

@@ -1,0 +1,420 @@
+// The home dashboard view and bottom bar: the cards by permission, the row
+// and the carousel by width, the customer panel's forms, the bar's items,
+// taps, badge and phone colours.
+#include "modules/home/carousel_image_page.h"
+#include "modules/home/crystal_badge.h"
+#include "modules/home/home_bottom_bar.h"
+#include "modules/home/home_carousel.h"
+#include "modules/home/home_dashboard_view.h"
+#include "modules/home/phone_nav_icon.h"
+#include "modules/login/cubit/role_manager.h"
+#include "shared/components/dashboard/dashboard_widget.h"
+#include "shared/components/dashboard/percentage_chart.h"
+#include "shared/local/cache_helper.h"
+#include "support/test_support.h"
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVariantAnimation>
+
+namespace {
+
+QStringList labelTexts(const QWidget *widget)
+{
+    QStringList texts;
+    for (const QLabel *label : widget->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    return texts;
+}
+
+QString labelText(const QWidget *widget, const QString &name)
+{
+    const auto *label = widget->findChild<QLabel *>(name);
+    return label ? label->text() : QString();
+}
+
+Json::Array codes(const QList<int> &list)
+{
+    Json::Array array;
+    for (int code : list)
+        array.emplace_back(code);
+    return array;
+}
+
+} // namespace
+
+class TestHomeDashboard : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void staffCardsByPermission_data();
+    void staffCardsByPermission();
+    void rowAboveTwelveHundredCarouselAtAndBelow_data();
+    void rowAboveTwelveHundredCarouselAtAndBelow();
+    void refreshAnimatesTheGaugeFromItsValue();
+    void headerShowsTheStoredNameInCapitals();
+    void customerPanelForms_data();
+    void customerPanelForms();
+    void imageCarouselMarksTheFrontPage();
+    void barItemsFollowTheFlags_data();
+    void barItemsFollowTheFlags();
+    void tapEmitsTheItemName_data();
+    void tapEmitsTheItemName();
+    void unseenBadge_data();
+    void unseenBadge();
+    void notificationIconComesFromItsBuilder();
+    void phoneColours_data();
+    void phoneColours();
+
+private:
+    void store(const char *key, Json::Array list);
+
+    std::unique_ptr<TemporaryHome> _home;
+};
+
+void TestHomeDashboard::init()
+{
+    _home = std::make_unique<TemporaryHome>();
+    CacheHelper::resetForTesting(_home->path());
+    QCoro::waitFor(CacheHelper::init());
+}
+
+void TestHomeDashboard::cleanup()
+{
+    CacheHelper::resetForTesting();
+    _home.reset();
+}
+
+void TestHomeDashboard::store(const char *key, Json::Array list)
+{
+    QVERIFY(QCoro::waitFor(StoredList::save(QString::fromLatin1(key), std::move(list))));
+}
+
+void TestHomeDashboard::staffCardsByPermission_data()
+{
+    QTest::addColumn<QList<int>>("permissions");
+    QTest::addColumn<QStringList>("titles");
+
+    QTest::newRow("none") << QList<int>{1010} << QStringList{};
+    QTest::newRow("tickets") << QList<int>{8010} << QStringList{"Tickets"};
+    QTest::newRow("tasks") << QList<int>{28010} << QStringList{"Tasks"};
+    QTest::newRow("both, tickets first") << QList<int>{28010, 8010} << QStringList{"Tickets", "Tasks"};
+}
+
+void TestHomeDashboard::staffCardsByPermission()
+{
+    QFETCH(QList<int>, permissions);
+    QFETCH(QStringList, titles);
+    store("roles_name", Json::Array{"Staff"});
+    store("permissions", codes(permissions));
+
+    HomeController controller;
+    controller.ticketsOverview = {3, 1};
+    controller.tasksOverview = {2, 8};
+    HomeDashboardView view(controller, {});
+    QStringList shown;
+    for (DashboardWidget *card : view.staffCards())
+        shown << labelText(card, QStringLiteral("title"));
+    QCOMPARE(shown, titles);
+    QVERIFY(labelTexts(&view).contains(QStringLiteral("Welcome,")));
+    QCOMPARE(labelText(&view, QStringLiteral("title")), QStringLiteral("Dashboard"));
+    if (titles.size() == 2) {
+        QCOMPARE(view.staffCards().at(0)->gauge()->total(), 4);
+        QCOMPARE(view.staffCards().at(1)->gauge()->total(), 10);
+    }
+}
+
+void TestHomeDashboard::rowAboveTwelveHundredCarouselAtAndBelow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("carousel");
+
+    QTest::newRow("1200") << 1200 << true;
+    QTest::newRow("1201") << 1201 << false;
+    QTest::newRow("800") << 800 << true;
+}
+
+void TestHomeDashboard::rowAboveTwelveHundredCarouselAtAndBelow()
+{
+    QFETCH(int, width);
+    QFETCH(bool, carousel);
+    store("permissions", codes({8010, 28010}));
+
+    HomeController controller;
+    HomeDashboardView view(controller, {});
+    view.show();
+    // From the other side of the threshold, so the view has to switch.
+    view.resize(carousel ? 1400 : 1000, 900);
+    view.resize(width, 900);
+    QCOMPARE(view.staffCarousel() != nullptr, carousel);
+    QCOMPARE(view.staffCards().size(), 2);
+    auto *section = view.findChild<QWidget *>(QStringLiteral("staffCards"));
+    QVERIFY(section);
+    QCOMPARE(qobject_cast<QScrollArea *>(section) != nullptr, !carousel);
+    if (carousel) {
+        QCOMPARE(view.staffCarousel()->count(), 2);
+        QVERIFY(!view.staffCarousel()->autoPlay());
+        // Wraps around both ways.
+        view.staffCarousel()->previous();
+        QCOMPARE(view.staffCarousel()->currentIndex(), 1);
+        view.staffCarousel()->next();
+        QCOMPARE(view.staffCarousel()->currentIndex(), 0);
+    }
+}
+
+void TestHomeDashboard::refreshAnimatesTheGaugeFromItsValue()
+{
+    store("permissions", codes({8010}));
+    HomeController controller;
+    controller.ticketsOverview = {1, 4};
+    HomeDashboardView view(controller, {});
+    view.show();
+    view.resize(1300, 900);
+    PercentageChart *gauge = view.staffCards().first()->gauge();
+    gauge->controller()->setCurrentTime(1500);
+    QCOMPARE(gauge->percentText(), QStringLiteral("25%"));
+
+    controller.ticketsOverview = {2, 4};
+    view.refresh();
+    QCOMPARE(view.staffCards().first()->gauge(), gauge);
+    QCOMPARE(gauge->percentText(), QStringLiteral("25%"));
+    gauge->controller()->setCurrentTime(1500);
+    QCOMPARE(gauge->percentText(), QStringLiteral("50%"));
+    QCOMPARE(labelText(view.staffCards().first(), QStringLiteral("newCount")), QStringLiteral("2"));
+}
+
+void TestHomeDashboard::headerShowsTheStoredNameInCapitals()
+{
+    QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("name"), Json::Value("dana smith"))));
+    HomeController controller;
+    HomeDashboardView view(controller, {});
+    QCOMPARE(labelText(&view, QStringLiteral("name")), QStringLiteral("DANA SMITH"));
+}
+
+void TestHomeDashboard::customerPanelForms_data()
+{
+    QTest::addColumn<QStringList>("images");
+    QTest::addColumn<int>("carouselPages");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("newLabel");
+    QTest::addColumn<QString>("overdueLabel");
+
+    // The translation table is empty, so translated keys show their last segment.
+    QTest::newRow("no images") << QStringList{} << 3 << false << "Quick Actions"
+                               << "New"
+                               << "Overdue";
+    QTest::newRow("one image") << QStringList{"home/one.png"} << 0 << true << "Tickets"
+                               << "New"
+                               << "Finished";
+    QTest::newRow("two images") << QStringList{"home/one.png", "home/two.png"} << 2 << false << "Tickets"
+                                << "New"
+                                << "Finished";
+}
+
+void TestHomeDashboard::customerPanelForms()
+{
+    QFETCH(QStringList, images);
+    QFETCH(int, carouselPages);
+    QFETCH(bool, single);
+    QFETCH(QString, heading);
+    QFETCH(QString, newLabel);
+    QFETCH(QString, overdueLabel);
+    store("roles_name", Json::Array{"Customer"});
+    store("permissions", codes({8010, 28010}));
+
+    HomeController controller;
+    controller.carouselImages = images;
+    controller.ticketStatusCounts = {4, 2};
+    HomeDashboardView view(controller, {});
+    QVERIFY(view.staffCards().isEmpty());
+    QCOMPARE(view.imageCarousel() ? view.imageCarousel()->count() : 0, carouselPages);
+    QCOMPARE(view.findChild<SingleImageView *>() != nullptr, single);
+    QCOMPARE(labelTexts(&view).contains(QStringLiteral("Featured Service")), single);
+    QCOMPARE(labelText(&view, QStringLiteral("panelHeading")), heading);
+    QCOMPARE(labelText(&view, QStringLiteral("newLabel")), newLabel);
+    QCOMPARE(labelText(&view, QStringLiteral("overdueLabel")), overdueLabel);
+    QCOMPARE(labelText(&view, QStringLiteral("newCount")), QStringLiteral("4"));
+    QCOMPARE(labelText(&view, QStringLiteral("overdueCount")), QStringLiteral("2"));
+    if (carouselPages > 0)
+        QVERIFY(view.imageCarousel()->autoPlay());
+}
+
+void TestHomeDashboard::imageCarouselMarksTheFrontPage()
+{
+    store("roles_name", Json::Array{"Customer"});
+    HomeController controller;
+    controller.carouselImages = {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")};
+    HomeDashboardView view(controller, {});
+    QSignalSpy changed(&view, &HomeDashboardView::carouselIndexChanged);
+    HomeCarousel *carousel = view.imageCarousel();
+    auto page = [&](int i) { return qobject_cast<CarouselImagePage *>(carousel->page(i)); };
+    QVERIFY(page(0)->isFront());
+    QVERIFY(!page(1)->isFront());
+    QCOMPARE(page(0)->badgeText(), QStringLiteral("1/3"));
+
+    carousel->next();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(view.carouselIndex(), 1);
+    QVERIFY(!page(0)->isFront());
+    QVERIFY(page(1)->isFront());
+    QCOMPARE(page(2)->badgeText(), QStringLiteral("3/3"));
+    // A server picture that cannot be loaded shows the broken-image stand-in.
+    QCOMPARE(page(1)->picture()->state(), HomePicture::State::Broken);
+}
+
+void TestHomeDashboard::barItemsFollowTheFlags_data()
+{
+    QTest::addColumn<bool>("phone");
+    QTest::addColumn<bool>("chat");
+    QTest::addColumn<bool>("notifications");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("none") << false << false << false << QStringList{"home", "schedule"};
+    QTest::newRow("notifications only") << false << false << true << QStringList{"home", "schedule", "notifications"};
+    QTest::newRow("chat only") << false << true << false << QStringList{"home", "schedule", "chat"};
+    QTest::newRow("all") << true << true << true << QStringList{"home", "schedule", "phone", "chat", "notifications"};
+}
+
+void TestHomeDashboard::barItemsFollowTheFlags()
+{
+    QFETCH(bool, phone);
+    QFETCH(bool, chat);
+    QFETCH(bool, notifications);
+    QFETCH(QStringList, names);
+
+    HomeController controller;
+    controller.phoneEnabled = phone;
+    controller.activeChat = chat;
+    controller.activeNotification = notifications;
+    QCOMPARE(HomeBottomBar::itemNames(controller), names);
+    HomeBottomBar bar(controller, {});
+    QCOMPARE(bar.findChildren<QAbstractButton *>().size(), names.size());
+    QCOMPARE(bar.phoneIcon() != nullptr, phone);
+}
+
+void TestHomeDashboard::tapEmitsTheItemName_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("home") << 0 << "home";
+    QTest::newRow("schedule") << 1 << "schedule";
+    QTest::newRow("notifications at 2") << 2 << "notifications";
+    QTest::newRow("past the end") << 3 << "home";
+    QTest::newRow("negative") << -1 << "home";
+}
+
+void TestHomeDashboard::tapEmitsTheItemName()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+
+    HomeController controller;
+    controller.activeNotification = true;
+    HomeBottomBar bar(controller, {});
+    QSignalSpy tapped(&bar, &HomeBottomBar::itemTapped);
+    bar.onItemTapped(index);
+    QCOMPARE(tapped.size(), 1);
+    QCOMPARE(tapped.first().first().toString(), name);
+
+    // A press on the item itself says the same.
+    const QList<QAbstractButton *> items = bar.findChildren<QAbstractButton *>();
+    if (index >= 0 && index < items.size()) {
+        items.at(index)->click();
+        QCOMPARE(tapped.last().first().toString(), name);
+    }
+}
+
+void TestHomeDashboard::unseenBadge_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text"); // null: no badge
+
+    QTest::newRow("none") << 0 << QString();
+    QTest::newRow("one") << 1 << "1";
+    QTest::newRow("99") << 99 << "99";
+    QTest::newRow("100") << 100 << "99+";
+    QTest::newRow("many") << 2500 << "99+";
+}
+
+void TestHomeDashboard::unseenBadge()
+{
+    QFETCH(int, count);
+    QFETCH(QString, text);
+
+    HomeController controller;
+    controller.activeChat = true;
+    HomeBottomBar bar(controller, {});
+    bar.setUnseenCount(count);
+    QCOMPARE(bar.unseenBadge() != nullptr, !text.isNull());
+    if (bar.unseenBadge())
+        QCOMPARE(bar.unseenBadge()->text(), text);
+    // Back to nothing hides it again.
+    bar.setUnseenCount(0);
+    QVERIFY(!bar.unseenBadge());
+}
+
+void TestHomeDashboard::notificationIconComesFromItsBuilder()
+{
+    HomeController controller;
+    controller.activeNotification = true;
+    QList<int> counts;
+    HomeBottomBar bar(controller, [&](int count) {
+        counts << count;
+        auto *icon = new QLabel(QString::number(count));
+        icon->setObjectName(QStringLiteral("notificationIcon"));
+        return icon;
+    });
+    bar.setNotificationCount(7);
+    QCOMPARE(counts, (QList<int>{0, 7}));
+    QCOMPARE(labelText(&bar, QStringLiteral("notificationIcon")), QStringLiteral("7"));
+}
+
+void TestHomeDashboard::phoneColours_data()
+{
+    QTest::addColumn<bool>("incoming");
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<double>("ring");
+    QTest::addColumn<QColor>("colour");
+
+    QColor amberLow = QColor::fromRgba(0xFFF6A54B);
+    amberLow.setAlphaF(float(0.35 + 0.65 * 0.35));
+    QTest::newRow("not registered") << false << false << 1.0 << QColor::fromRgba(0xFFF05D5E);
+    QTest::newRow("registered") << false << true << 1.0 << QColor::fromRgba(0xFF57D3A4);
+    QTest::newRow("ringing, bright") << true << true << 1.0 << QColor::fromRgba(0xFFF6A54B);
+    QTest::newRow("ringing, faint") << true << false << 0.35 << amberLow;
+}
+
+void TestHomeDashboard::phoneColours()
+{
+    QFETCH(bool, incoming);
+    QFETCH(bool, ready);
+    QFETCH(double, ring);
+    QFETCH(QColor, colour);
+
+    HomeController controller;
+    controller.phoneEnabled = true;
+    HomeBottomBar bar(controller, {});
+    PhoneNavState state;
+    state.isIncomingCall = incoming;
+    state.isReadyForIncomingCalls = ready;
+    state.ringValue = ring;
+    bar.setPhoneState(state);
+    QCOMPARE(bar.phoneIcon()->color().rgb(), colour.rgb());
+    QVERIFY(std::abs(bar.phoneIcon()->color().alphaF() - colour.alphaF()) < 0.01);
+    QCOMPARE(bar.phoneIcon()->showsRingDisc(), incoming);
+    // The icon keeps its state across a redraw of the items.
+    bar.refresh();
+    QCOMPARE(bar.phoneIcon()->color().rgb(), colour.rgb());
+}
+
+QTEST_MAIN(TestHomeDashboard)
+#include "test_home_dashboard.moc"
