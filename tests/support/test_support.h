@@ -31,5 +31,10 @@ private:
 // Runs the event loop until the reply finishes; false when it does not within the time.
 bool waitForFinished(QNetworkReply *reply, int timeoutMs = 10000);
 
+// Runs what the event loop has pending (posted events, coroutines woken for
+// later, deferred deletions) until nothing new comes, at most a few rounds.
+// Called after a fixture destroys its windows, so the routes' waiters finish.
+void settleEventLoop();
+
 // Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString &path);

@@ -177,7 +177,7 @@ void HomeScreen::_buildAppBar()
     connect(bar, &CustomAppBar::drawerRequested, this, &HomeScreen::openDrawer);
     connect(bar, &CustomAppBar::endDrawerRequested, this, &HomeScreen::openEndDrawer);
     if (_appBar) {
-        layout()->replaceWidget(_appBar, bar);
+        delete layout()->replaceWidget(_appBar, bar);
         delete _appBar.data();
     } else {
         setAppBar(bar);

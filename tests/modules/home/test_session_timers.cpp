@@ -35,6 +35,7 @@ private slots:
     {
         Navigator::setNavigatorKey(nullptr);
         _navigator.reset();
+        settleEventLoop();
         SessionServices::setInstanceForTesting(nullptr);
         _services.reset();
         _timers.reset();

@@ -94,6 +94,7 @@ void TestDashboardCharts::cleanup()
 {
     Navigator::setNavigatorKey(nullptr);
     _navigator.reset();
+    settleEventLoop();
     CacheHelper::resetForTesting();
     _home.reset();
 }

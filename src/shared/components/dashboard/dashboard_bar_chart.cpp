@@ -89,7 +89,10 @@ DashboardBarChart::DashboardBarChart(const QList<ChartSeries> &series, const QSt
     chart->addAxis(values, Qt::AlignLeft);
     _bars->attachAxis(values);
 
+    // The view keeps the chart it was made with once another one is set.
+    QChart *placeholder = this->chart();
     setChart(chart);
+    delete placeholder;
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("background: transparent;"));

@@ -178,7 +178,7 @@ void DashboardWidget::setData(int newCount, int secondCount, QList<ChartSeries> 
     _series = std::move(series);
     auto *chart = new DashboardBarChart(_series, _title, _panelSize.narrow());
     chart->setFixedSize(_barChart->size());
-    _panel->layout()->replaceWidget(_barChart, chart);
+    delete _panel->layout()->replaceWidget(_barChart, chart);
     delete _barChart;
     _barChart = chart;
 }
