@@ -33,7 +33,7 @@ double peakResidentKiB(qint64 pid)
 }
 
 // Starts the program and waits for the line it prints on its first paint.
-std::optional<Launch> launch(const QString &program, const QByteArray &ready)
+std::optional<Launch> launch(const QString &program, const QStringList &arguments, const QByteArray &ready)
 {
     QTemporaryDir home;
     QProcess process;
@@ -48,7 +48,7 @@ std::optional<Launch> launch(const QString &program, const QByteArray &ready)
 
     QElapsedTimer clock;
     clock.start();
-    process.start(program, {});
+    process.start(program, arguments);
     if (!process.waitForStarted(10000))
         return std::nullopt;
     QByteArray output;
@@ -66,11 +66,12 @@ std::optional<Launch> launch(const QString &program, const QByteArray &ready)
     return result;
 }
 
-void runLaunches(benchmark::State &state, const QString &program, const QByteArray &ready)
+void runLaunches(benchmark::State &state, const QString &program, const QStringList &arguments,
+                 const QByteArray &ready)
 {
     double peak = 0;
     for (auto _ : state) {
-        const std::optional<Launch> run = launch(program, ready);
+        const std::optional<Launch> run = launch(program, arguments, ready);
         if (!run) {
             state.SkipWithError("the program did not paint its first screen");
             return;
@@ -83,15 +84,22 @@ void runLaunches(benchmark::State &state, const QString &program, const QByteArr
 
 void BM_MinimalWidgetsProgram(benchmark::State &state)
 {
-    runLaunches(state, QStringLiteral(MINIMAL_APP_PATH), "started");
+    runLaunches(state, QStringLiteral(MINIMAL_APP_PATH), {}, "started");
+}
+
+// For reference: the same program drawing one line of text.
+void BM_MinimalProgramDrawingText(benchmark::State &state)
+{
+    runLaunches(state, QStringLiteral(MINIMAL_APP_PATH), {QStringLiteral("--text")}, "started");
 }
 
 void BM_ColdStartToSignIn(benchmark::State &state)
 {
-    runLaunches(state, QStringLiteral(ORVANE_APP_PATH), "Orvane started");
+    runLaunches(state, QStringLiteral(ORVANE_APP_PATH), {}, "Orvane started");
 }
 
 BENCHMARK(BM_MinimalWidgetsProgram)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinimalProgramDrawingText)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdStartToSignIn)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's peak memory besides its time.
@@ -106,15 +114,19 @@ public:
         RatioReporter::ReportRuns(runs);
     }
 
-    void printMemoryRatio(const std::string &name, const std::string &baseline, double limit) const
+    // Prints the peak memory ratio; limit 0 prints no target.
+    void printMemoryRatio(const std::string &name, const std::string &baseline, double limit = 0) const
     {
         const auto a = _peaks.find(name);
         const auto b = _peaks.find(baseline);
         if (a == _peaks.end() || b == _peaks.end() || b->second <= 0)
             return;
         const double ratio = a->second / b->second;
-        std::printf("peak memory ratio %s / %s = %.3f (%.0f KiB / %.0f KiB; target <= %.2f: %s)\n", name.c_str(),
-                    baseline.c_str(), ratio, a->second, b->second, limit, ratio <= limit ? "met" : "MISSED");
+        std::printf("peak memory ratio %s / %s = %.3f (%.0f KiB / %.0f KiB", name.c_str(), baseline.c_str(), ratio,
+                    a->second, b->second);
+        if (limit > 0)
+            std::printf("; target <= %.2f: %s", limit, ratio <= limit ? "met" : "MISSED");
+        std::printf(")\n");
     }
 
 private:
@@ -131,8 +143,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string started = "BM_ColdStartToSignIn/iterations:10/manual_time";
     const std::string baseline = "BM_MinimalWidgetsProgram/iterations:10/manual_time";
+    const std::string text = "BM_MinimalProgramDrawingText/iterations:10/manual_time";
     reporter.printRatio(started, baseline, 1.5);
     reporter.printMemoryRatio(started, baseline, 1.5);
+    reporter.printRatio(text, baseline);
+    reporter.printMemoryRatio(text, baseline);
     benchmark::Shutdown();
     return 0;
 }

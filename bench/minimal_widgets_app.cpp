@@ -1,6 +1,8 @@
 // The baseline of the start-up benchmark: a Qt Widgets program that paints
-// one window and says so on its first paint.
+// one window and says so on its first paint. With "--text" it also draws one
+// line of text, which shows what the font set-up alone costs.
 #include <QApplication>
+#include <QPainter>
 #include <QWidget>
 
 #include <cstdio>
@@ -8,9 +10,16 @@
 namespace {
 
 class Window : public QWidget {
+public:
+    explicit Window(bool drawsText) : _drawsText(drawsText) {}
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (_drawsText) {
+            QPainter painter(this);
+            painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Sign in"));
+        }
         if (_painted)
             return;
         _painted = true;
@@ -19,6 +28,7 @@ protected:
     }
 
 private:
+    bool _drawsText;
     bool _painted = false;
 };
 
@@ -27,7 +37,7 @@ private:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    Window window;
+    Window window(app.arguments().contains(QStringLiteral("--text")));
     window.setWindowTitle(QStringLiteral("Baseline"));
     window.resize(1280, 800);
     window.show();
