@@ -1,6 +1,7 @@
 // The box database against the raw file operations underneath it:
 // - opening a 20 MB box of cached pages / reading the same file in one call;
-// - put of one 100 KB page / one raw append of the same number of bytes;
+// - put of one 100 KB page / one raw append of the same number of bytes,
+//   with the encoding of that page alone, the part of a put above the append;
 // - compaction of a 20 MB box with half its frames obsolete / copying the file.
 #include "ratio_reporter.h"
 
@@ -151,6 +152,17 @@ void rawAppend100KB(benchmark::State &state)
 }
 BENCHMARK(rawAppend100KB)->Unit(benchmark::kMicrosecond);
 
+// Encoding into a fresh buffer, as a put does.
+void encodePage100KB(benchmark::State &state)
+{
+    const qint64 size = pageFrameSize();
+    for (auto _ : state) {
+        BoxFrame::Encoder encoder(QByteArray(size + 64, Qt::Uninitialized));
+        benchmark::DoNotOptimize(encoder.add(BoxKey(pageKey(1)), &page()));
+    }
+}
+BENCHMARK(encodePage100KB)->Unit(benchmark::kMicrosecond);
+
 void putPage100KB(benchmark::State &state)
 {
     BoxDatabase database(scratch().path());
@@ -227,5 +239,6 @@ int main(int argc, char **argv)
     return runWithRatios(argc, argv,
                          {{{"openBox20MB", "readFile20MB"}, 3.0},
                           {{"putPage100KB", "rawAppend100KB"}, 2.0},
+                          {{"encodePage100KB", "rawAppend100KB"}, 0},
                           {{"compact20MB", "copyFile20MB"}, 0}});
 }

@@ -358,32 +358,33 @@ Encoder::Encoder(QByteArray buffer) : _buffer(std::move(buffer))
     _data = _buffer.data();
 }
 
-void Encoder::grow(qsizetype bytes)
+// Out of line: a batch's buffer is sized from the last one, so this is rare.
+[[gnu::noinline]] void Encoder::grow(qsizetype bytes)
 {
     _buffer.resize(std::max(_buffer.size() * 2, _size + bytes));
     _data = _buffer.data();
 }
 
-char *Encoder::space(qsizetype bytes)
+[[gnu::always_inline]] inline char *Encoder::space(qsizetype bytes)
 {
-    if (_size + bytes > _buffer.size())
+    if (_size + bytes > _buffer.size()) [[unlikely]]
         grow(bytes);
     char *at = _data + _size;
     _size += bytes;
     return at;
 }
 
-void Encoder::writeByte(quint8 value)
+[[gnu::always_inline]] inline void Encoder::writeByte(quint8 value)
 {
     *space(1) = char(value);
 }
 
-void Encoder::write32(quint32 value)
+[[gnu::always_inline]] inline void Encoder::write32(quint32 value)
 {
     qToLittleEndian(value, space(4));
 }
 
-void Encoder::writeTyped(quint8 type, double value)
+[[gnu::always_inline]] inline void Encoder::writeTyped(quint8 type, double value)
 {
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -392,21 +393,21 @@ void Encoder::writeTyped(quint8 type, double value)
     qToLittleEndian(bits, at + 1);
 }
 
-void Encoder::writeCounted(quint8 type, quint32 count)
+[[gnu::always_inline]] inline void Encoder::writeCounted(quint8 type, quint32 count)
 {
     char *at = space(5);
     at[0] = char(type);
     qToLittleEndian(count, at + 1);
 }
 
-void Encoder::writeDouble(double value)
+[[gnu::always_inline]] inline void Encoder::writeDouble(double value)
 {
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
     qToLittleEndian(bits, space(8));
 }
 
-void Encoder::writeText(const QByteArray &utf8)
+[[gnu::always_inline]] inline void Encoder::writeText(const QByteArray &utf8)
 {
     char *at = space(5 + utf8.size());
     at[0] = char(TypeText);
@@ -414,7 +415,7 @@ void Encoder::writeText(const QByteArray &utf8)
     std::memcpy(at + 5, utf8.constData(), std::size_t(utf8.size()));
 }
 
-void Encoder::writeBytes(const char *data, qsizetype size)
+[[gnu::always_inline]] inline void Encoder::writeBytes(const char *data, qsizetype size)
 {
     if (size > 0)
         std::memcpy(space(size), data, std::size_t(size));
@@ -438,21 +439,37 @@ bool Encoder::writeKey(const BoxKey &key, QString &error)
     return true;
 }
 
-bool Encoder::writeValue(const BoxValue &value, int depth, QString &error)
+// The values that hold no others, written in place: most of a record is
+// made of them, so the elements of lists and maps skip the call.
+[[gnu::always_inline]] inline bool Encoder::writeLeaf(const BoxValue &value)
 {
     using Kind = BoxValue::Kind;
     switch (value.kind()) {
     case Kind::Null: writeByte(TypeNull); return true;
     case Kind::Integer: writeTyped(TypeInteger, double(*value.as<qint64>())); return true;
     case Kind::Double: writeTyped(TypeDouble, *value.as<double>()); return true;
-    case Kind::Bool:
-        writeByte(TypeBool);
-        writeByte(*value.as<bool>() ? 1 : 0);
-        return true;
-    case Kind::Text: {
-        writeText(value.as<BoxValue::Text>()->utf8);
+    case Kind::Bool: {
+        char *at = space(2);
+        at[0] = char(TypeBool);
+        at[1] = *value.as<bool>() ? 1 : 0;
         return true;
     }
+    case Kind::Text: writeText(value.as<BoxValue::Text>()->utf8); return true;
+    default: return false;
+    }
+}
+
+bool Encoder::writeValue(const BoxValue &value, int depth, QString &error)
+{
+    using Kind = BoxValue::Kind;
+    if (writeLeaf(value))
+        return true;
+    switch (value.kind()) {
+    case Kind::Null:
+    case Kind::Integer:
+    case Kind::Double:
+    case Kind::Bool:
+    case Kind::Text: return true; // written above
     case Kind::Bytes: {
         const QByteArray &bytes = *value.as<QByteArray>();
         writeCounted(TypeBytes, quint32(bytes.size()));
@@ -498,7 +515,7 @@ bool Encoder::writeValue(const BoxValue &value, int depth, QString &error)
         if (const auto *list = value.as<BoxValue::List>()) {
             writeCounted(TypeList, quint32(list->size()));
             for (const BoxValue &element : *list) {
-                if (!writeValue(element, depth + 1, error))
+                if (!writeLeaf(element) && !writeValue(element, depth + 1, error))
                     return false;
             }
         } else {
@@ -510,7 +527,7 @@ bool Encoder::writeValue(const BoxValue &value, int depth, QString &error)
                     writeText(text->utf8);
                 else if (!writeValue(key, depth + 1, error))
                     return false;
-                if (!writeValue(element, depth + 1, error))
+                if (!writeLeaf(element) && !writeValue(element, depth + 1, error))
                     return false;
             }
         }

@@ -53,6 +53,7 @@ private:
     void writeText(const QByteArray &utf8);
     void writeBytes(const char *data, qsizetype size);
     bool writeKey(const BoxKey &key, QString &error);
+    bool writeLeaf(const BoxValue &value);
     bool writeValue(const BoxValue &value, int depth, QString &error);
 
     QByteArray _buffer;
