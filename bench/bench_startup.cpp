@@ -66,8 +66,7 @@ std::optional<Launch> launch(const QString &program, const QStringList &argument
     return result;
 }
 
-void runLaunches(benchmark::State &state, const QString &program, const QStringList &arguments,
-                 const QByteArray &ready)
+void runLaunches(benchmark::State &state, const QString &program, const QStringList &arguments, const QByteArray &ready)
 {
     double peak = 0;
     for (auto _ : state) {

@@ -66,8 +66,7 @@ QCoro::Task<> AppStartup::run()
     co_await HiveService::initHive();
     if (!self)
         co_return;
-    const QString server =
-        storedText(QStringLiteral("link")).value_or(QString::fromUtf8(AppSettings::defaultServer));
+    const QString server = storedText(QStringLiteral("link")).value_or(QString::fromUtf8(AppSettings::defaultServer));
     DioHelper(server + QStringLiteral("api/")).init();
 
     AppSession &session = AppSession::instance();

@@ -26,9 +26,9 @@ public:
         // The tray icon; an error when the desktop has none.
         std::function<Result<std::unique_ptr<Tray>>()> makeTray = &Tray::system;
         std::function<std::unique_ptr<ReachabilityMonitor>()> makeMonitor = &ReachabilityMonitor::create;
-        QUrl probeUrl;             // empty: the probe address setting
+        QUrl probeUrl; // empty: the probe address setting
         std::chrono::milliseconds probeTimeout{5000};
-        QString assetsFolder;      // empty: "assets" beside the executable
+        QString assetsFolder;          // empty: "assets" beside the executable
         std::function<void(int)> exit; // empty: ends the event loop with the code
     };
 

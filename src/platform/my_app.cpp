@@ -311,9 +311,9 @@ void MyApp::_handleNotificationNavigation(const QString &payload)
         return;
     const std::optional<Json::Value> decoded = Json::parse(payload.toUtf8());
     if (!decoded || !decoded->is_object()) {
-        report(ErrorHandler::Failure::NotificationNavigation,
-               decoded ? QStringLiteral("the payload is not a JSON object")
-                       : QStringLiteral("the payload is not valid JSON"));
+        report(ErrorHandler::Failure::NotificationNavigation, decoded
+                                                                  ? QStringLiteral("the payload is not a JSON object")
+                                                                  : QStringLiteral("the payload is not valid JSON"));
         return;
     }
     const Json::Object &data = decoded->get_object();
@@ -334,10 +334,9 @@ void MyApp::_handleNotificationNavigation(const QString &payload)
             report(ErrorHandler::Failure::NotificationNavigation, QStringLiteral("there is no navigator"));
             return;
         }
-        navigator->open(new ChatScreen(*roomId, textForm("room_name").value_or(QStringLiteral("Chat")),
-                                       storedText(QStringLiteral("username")),
-                                       storedText(QStringLiteral("chat_session_token")),
-                                       QStringLiteral("Chat notification")));
+        navigator->open(new ChatScreen(
+            *roomId, textForm("room_name").value_or(QStringLiteral("Chat")), storedText(QStringLiteral("username")),
+            storedText(QStringLiteral("chat_session_token")), QStringLiteral("Chat notification")));
     } else if (action == QLatin1String("open_calls")) {
         PhoneService::instance().initialize();
         if (!navigator) {

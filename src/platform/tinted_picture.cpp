@@ -20,8 +20,10 @@ QPixmap tintedPicture(const QString &asset, QSize size, const QColor &color)
     } else {
         painter.drawImage(area, QImage(path));
     }
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(area, color);
+    if (color.isValid()) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(area, color);
+    }
     painter.end();
     return image;
 }

@@ -39,17 +39,20 @@ void DemoBackend::_installHomeRoutes()
     const Json::Object *organization = Json::object(_seed, "organization");
     const QString logo = organization ? Json::text(*organization, "logo") : QString();
     _server.route("GET", QStringLiteral("/api/getOrgLogo"), [logo](const RecordedRequest &) {
-        return ScriptedAnswer::json(200, Json::Object{{"data", logo.isEmpty() ? Json::Value() : Json::fromQString(logo)}});
+        return ScriptedAnswer::json(200,
+                                    Json::Object{{"data", logo.isEmpty() ? Json::Value() : Json::fromQString(logo)}});
     });
 
     // Yearly totals, sent out of year order as the server does.
     _server.route("GET", QStringLiteral("/api/getModelBarChart"), [](const RecordedRequest &request) {
         const bool tasks = request.query.queryItemValue(QStringLiteral("model")) == QLatin1String("Task");
-        const Json::Array data =
-            tasks ? Json::Array{Json::Object{{"year", 2026}, {"total", 212}}, Json::Object{{"year", 2024}, {"total", 148}},
-                                Json::Object{{"year", 2025}, {"total", 187}}}
-                  : Json::Array{Json::Object{{"year", "2025"}, {"total", 341}}, Json::Object{{"year", "2023"}, {"total", 219}},
-                                Json::Object{{"year", "2026"}, {"total", 298}}, Json::Object{{"year", "2024"}, {"total", 276}}};
+        const Json::Array data = tasks ? Json::Array{Json::Object{{"year", 2026}, {"total", 212}},
+                                                     Json::Object{{"year", 2024}, {"total", 148}},
+                                                     Json::Object{{"year", 2025}, {"total", 187}}}
+                                       : Json::Array{Json::Object{{"year", "2025"}, {"total", 341}},
+                                                     Json::Object{{"year", "2023"}, {"total", 219}},
+                                                     Json::Object{{"year", "2026"}, {"total", 298}},
+                                                     Json::Object{{"year", "2024"}, {"total", 276}}};
         return ScriptedAnswer::json(200, Json::Object{{"data", data}});
     });
 

@@ -64,7 +64,8 @@ void DemoBackend::_installLoginRoutes()
                     staffRecord(1, "Dana Whitfield", "dana@northwind.example", "dana", "+1 416 555 0100",
                                 "administration", "Administrator", everything, "en"));
     // The organisation runs two kinds of delivery; the portal has the marketplace.
-    (*records)[QStringLiteral("dana")]["delivery_types"] = Json::Object{{"parcel", "Parcels"}, {"equipment", "Equipment"}};
+    (*records)[QStringLiteral("dana")]["delivery_types"] =
+        Json::Object{{"parcel", "Parcels"}, {"equipment", "Equipment"}};
     records->insert(QStringLiteral("omar"),
                     staffRecord(2, "Omar Haddad", "omar@northwind.example", "omar", "+1 416 555 0107", "staff", "Staff",
                                 codes({1010, 6010, 8010, 28010}), "ar"));

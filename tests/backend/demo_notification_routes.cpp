@@ -9,10 +9,10 @@ const QString model = QStringLiteral("Notification");
 Json::Object notification(int id, const char *title, const char *body, qint64 minutesAgo, bool read)
 {
     const QDateTime created = QDateTime::currentDateTime().addSecs(-minutesAgo * 60);
-    Json::Object row{{"id", id}, {"title", title}, {"body", body},
-                     {"created_at", created.toString(Qt::ISODate).toStdString()}};
-    row["read_at"] = read ? Json::Value(created.addSecs(600).toString(Qt::ISODate).toStdString())
-                          : Json::Value(nullptr);
+    Json::Object row{
+        {"id", id}, {"title", title}, {"body", body}, {"created_at", created.toString(Qt::ISODate).toStdString()}};
+    row["read_at"] =
+        read ? Json::Value(created.addSecs(600).toString(Qt::ISODate).toStdString()) : Json::Value(nullptr);
     return row;
 }
 

@@ -1,9 +1,10 @@
 // The screens the harness renders. Add each new screen here.
 #include "screenshot_registry.h"
 
+#include "Api/api_client.h"
+#include "app_bars_gallery.h"
 #include "dashboard_gallery.h"
 #include "demo_backend.h"
-#include "app_bars_gallery.h"
 #include "list_components_gallery.h"
 #include "modules/calls/calls_screen.h"
 #include "modules/chatV2/chat_list_screen.h"
@@ -12,22 +13,20 @@
 #include "modules/filters/leads/leads_create_filter_screen.h"
 #include "modules/filters/task/task_create_filter_screen.h"
 #include "modules/home/home_screen.h"
-#include "modules/login/cubit/role_manager.h"
-#include "shared/components/slide_menu_drawer.h"
-#include "Api/api_client.h"
 #include "modules/login/cubit/login_cubit.h"
+#include "modules/login/cubit/role_manager.h"
 #include "modules/login/login_form.h"
+#include "modules/login/login_screen.h"
 #include "modules/logs/log_screen.h"
 #include "modules/logs/logs_configurations_screen.h"
-#include "modules/reports/faq_screen.h"
-#include "modules/reports/refund_policy_screen.h"
-#include "modules/login/login_screen.h"
 #include "modules/manager/teams_information_screen.h"
 #include "modules/notification/notification_drawer.h"
 #include "modules/profile/profile_screen.h"
+#include "modules/queue_control_panel/queue_control_panel_screen.h"
+#include "modules/reports/faq_screen.h"
+#include "modules/reports/refund_policy_screen.h"
 #include "modules/settings/language_sheet.h"
 #include "modules/settings/settings_screen.h"
-#include "modules/queue_control_panel/queue_control_panel_screen.h"
 #include "platform/account_screens.h"
 #include "platform/image_editor_page.h"
 #include "platform/main_window.h"
@@ -43,21 +42,22 @@
 #include "shared/components/my_divider.h"
 #include "shared/components/queue_alert_dialog.h"
 #include "shared/components/single_dropdown.h"
-#include "shared/local/hive_service.h"
-#include "shared/local/box_database.h"
-#include "shared/local/manager_queue.h"
+#include "shared/components/slide_menu_drawer.h"
 #include "shared/local/app_logger.h"
+#include "shared/local/box_database.h"
 #include "shared/local/cache_helper.h"
+#include "shared/local/hive_service.h"
+#include "shared/local/manager_queue.h"
 #include "shared/network/color_manager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QStandardPaths>
 #include <QLineEdit>
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUuid>
@@ -97,9 +97,9 @@ QList<Json::Object> customerChoices(ScreenshotContext &context)
         if (!row.is_object())
             continue;
         const Json::Object &customer = row.get_object();
-        items.append(Json::Object{{"id", Json::fromQString(Json::text(customer, "id", QString::number(
-                                                                                      Json::integer(customer, "id"))))},
-                                  {"name", customer.at("name")}});
+        items.append(Json::Object{
+            {"id", Json::fromQString(Json::text(customer, "id", QString::number(Json::integer(customer, "id"))))},
+            {"name", customer.at("name")}});
     }
     return items;
 }
@@ -143,10 +143,9 @@ QWidget *componentGallery(ScreenshotContext &context)
     password.isPassword = true;
     password.suffix = MaterialIcon::check;
     password.suffixIconColor = ColorManager::mainColor;
-    DefaultFormField *invalid =
-        defaultFormField(wrong, QStringLiteral("Password"), {}, KeyboardType::visiblePassword,
-                         [](const QString &) { return std::optional<QString>(QStringLiteral("At least 8 characters")); },
-                         password);
+    DefaultFormField *invalid = defaultFormField(
+        wrong, QStringLiteral("Password"), {}, KeyboardType::visiblePassword,
+        [](const QString &) { return std::optional<QString>(QStringLiteral("At least 8 characters")); }, password);
     invalid->validate();
     fields->addWidget(invalid);
     page->body()->addLayout(fields);
@@ -168,13 +167,11 @@ QWidget *componentGallery(ScreenshotContext &context)
 // The signed-in demo user's stored record, as the sign-in writes it.
 void storeDemoUser()
 {
-    QCoro::waitFor(HiveService::writeData(
-        QStringLiteral("authUser"),
-        Json::Object{{"id", 1},
-                     {"name", "Dana Whitfield"},
-                     {"email", "dana@northwind.example"},
-                     {"phone", "+1 416 555 0142"},
-                     {"username", "dana"}}));
+    QCoro::waitFor(HiveService::writeData(QStringLiteral("authUser"), Json::Object{{"id", 1},
+                                                                                   {"name", "Dana Whitfield"},
+                                                                                   {"email", "dana@northwind.example"},
+                                                                                   {"phone", "+1 416 555 0142"},
+                                                                                   {"username", "dana"}}));
 }
 
 std::unique_ptr<QWidget> profile(int tab)
@@ -214,7 +211,8 @@ QList<QueueItem> seedDemoOutbox()
         qint64 retries;
     };
     const QList<Seed> seeds = {
-        {"Customer", true, nullptr, R"({"name":"Northwind Traders","email":"orders@northwind.example","phone":"+1 555 0100"})",
+        {"Customer", true, nullptr,
+         R"({"name":"Northwind Traders","email":"orders@northwind.example","phone":"+1 555 0100"})",
          QueueStates::pending, 3, 1},
         {"TicketNote", true, nullptr, R"({"ticket_id":58,"note":"Toner replaced, printer tested."})",
          QueueStates::pending, 42, 0},
@@ -257,7 +255,8 @@ QList<QueueItem> seedDemoOutbox()
 // A few days of log files, today's written by the log writer.
 void writeSampleLogs()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/logs");
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/logs");
     QDir().mkpath(folder);
     for (int daysBack : {1, 2}) {
         QFile file(folder + QLatin1Char('/') + QDate::currentDate().addDays(-daysBack).toString(Qt::ISODate) +
@@ -265,8 +264,8 @@ void writeSampleLogs()
         if (file.open(QIODevice::WriteOnly))
             file.write(QByteArray(2048 * daysBack, 'x'));
     }
-    for (const char *line : {"AppInit: User token exists, loading home screen", "Box myBox opened",
-                             "Sync finished: 3 models changed"})
+    for (const char *line :
+         {"AppInit: User token exists, loading home screen", "Box myBox opened", "Sync finished: 3 models changed"})
         QCoro::waitFor(AppLogger::instance().log(QString::fromLatin1(line)));
 }
 
@@ -301,7 +300,8 @@ void signInDemoUser(const QString &username)
     QCoro::waitFor([](QString username, QString password) -> QCoro::Task<> {
         const QByteArray form = "username=" + username.toUtf8() + "&password=" + password.toUtf8();
         const HttpHeaders headers{{"Content-Type", "application/x-www-form-urlencoded"}, ApiHeaders::acceptJson};
-        const ApiResponse response = co_await ApiClient::post(ApiClient::endpoint(QStringLiteral("login")), headers, form);
+        const ApiResponse response =
+            co_await ApiClient::post(ApiClient::endpoint(QStringLiteral("login")), headers, form);
         std::optional<Json::Value> answer = response.json();
         if (!answer || !answer->is_object())
             co_return;
@@ -528,8 +528,8 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("faq_screen"), QSize(1280, 800), [](ScreenshotContext &) { return pushed(new FAQScreen); },
          800},
         // home dashboard: staff cards in a row and in the carousel, the customer panel's three forms, the gauge
-        {QStringLiteral("dashboard_staff_wide"), QSize(1400, 900),
-         [](ScreenshotContext &) { return staffDashboard(); }, 1800},
+        {QStringLiteral("dashboard_staff_wide"), QSize(1400, 900), [](ScreenshotContext &) { return staffDashboard(); },
+         1800},
         {QStringLiteral("dashboard_staff_carousel"), QSize(1000, 900),
          [](ScreenshotContext &) { return staffDashboard(); }, 1800},
         {QStringLiteral("dashboard_customer_default_images"), QSize(1000, 900),

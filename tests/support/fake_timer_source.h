@@ -59,4 +59,3 @@ private:
     std::chrono::milliseconds _now{0};
     std::vector<std::shared_ptr<Entry>> _entries;
 };
-

@@ -21,8 +21,7 @@ Json::Object normalised(Json::Object notification)
     if (!notification.contains("read_at"))
         notification["read_at"] = nullptr;
     if (!notification.contains("created_at"))
-        notification["created_at"] =
-            QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
+        notification["created_at"] = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
     if (!notification.contains("id"))
         notification["id"] = std::to_string(QDateTime::currentMSecsSinceEpoch());
     return notification;
@@ -68,8 +67,7 @@ QCoro::Task<> WebSocketManager::_storeNotification(Json::Object notification)
     const QString id = idText(notification["id"]);
     if (stored.is_array()) {
         for (Json::Value &entry : stored.get_array()) {
-            if (entry.is_object() && entry.get_object().contains("id")
-                && idText(entry.get_object()["id"]) == id)
+            if (entry.is_object() && entry.get_object().contains("id") && idText(entry.get_object()["id"]) == id)
                 continue;
             list.push_back(std::move(entry));
         }

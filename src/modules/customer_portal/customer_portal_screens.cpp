@@ -1,7 +1,16 @@
 #include "modules/customer_portal/customer_portal_screens.h"
 
-CustomerInvoiceViewScreen::CustomerInvoiceViewScreen(QWidget *parent) : PlainScreen(QStringLiteral("Invoices"), QStringLiteral("CustomerInvoiceViewScreen"), parent) {}
+CustomerInvoiceViewScreen::CustomerInvoiceViewScreen(QWidget *parent)
+    : PlainScreen(QStringLiteral("Invoices"), QStringLiteral("CustomerInvoiceViewScreen"), parent)
+{
+}
 
-CustomerTicketViewScreen::CustomerTicketViewScreen(QWidget *parent) : PlainScreen(QStringLiteral("Tickets"), QStringLiteral("CustomerTicketViewScreen"), parent) {}
+CustomerTicketViewScreen::CustomerTicketViewScreen(QWidget *parent)
+    : PlainScreen(QStringLiteral("Tickets"), QStringLiteral("CustomerTicketViewScreen"), parent)
+{
+}
 
-CustomerDeliveryViewScreen::CustomerDeliveryViewScreen(QWidget *parent) : PlainScreen(QStringLiteral("My deliveries"), QStringLiteral("CustomerDeliveryViewScreen"), parent) {}
+CustomerDeliveryViewScreen::CustomerDeliveryViewScreen(QWidget *parent)
+    : PlainScreen(QStringLiteral("My deliveries"), QStringLiteral("CustomerDeliveryViewScreen"), parent)
+{
+}

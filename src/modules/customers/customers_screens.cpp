@@ -1,3 +1,6 @@
 #include "modules/customers/customers_screens.h"
 
-CustomerViewScreen::CustomerViewScreen(QWidget *parent) : PlainScreen(QStringLiteral("Customers"), QStringLiteral("CustomerViewScreen"), parent) {}
+CustomerViewScreen::CustomerViewScreen(QWidget *parent)
+    : PlainScreen(QStringLiteral("Customers"), QStringLiteral("CustomerViewScreen"), parent)
+{
+}

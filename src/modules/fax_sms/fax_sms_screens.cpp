@@ -1,5 +1,11 @@
 #include "modules/fax_sms/fax_sms_screens.h"
 
-SmschatViewScreen::SmschatViewScreen(QWidget *parent) : PlainScreen(QStringLiteral("SMS"), QStringLiteral("SmschatViewScreen"), parent) {}
+SmschatViewScreen::SmschatViewScreen(QWidget *parent)
+    : PlainScreen(QStringLiteral("SMS"), QStringLiteral("SmschatViewScreen"), parent)
+{
+}
 
-FaxViewScreen::FaxViewScreen(QWidget *parent) : PlainScreen(QStringLiteral("Faxes"), QStringLiteral("FaxViewScreen"), parent) {}
+FaxViewScreen::FaxViewScreen(QWidget *parent)
+    : PlainScreen(QStringLiteral("Faxes"), QStringLiteral("FaxViewScreen"), parent)
+{
+}

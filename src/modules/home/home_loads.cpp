@@ -123,9 +123,10 @@ QCoro::Task<std::optional<QString>> organizationLogo(QString baseUrl, QString to
 }
 
 QCoro::Task<std::optional<QList<ChartSeries>>> chart(QString baseUrl, QString token, QString model, QString seriesId,
-                                                       QColor color)
+                                                     QColor color)
 {
-    const char *prefix = model == QLatin1String("Task") ? "Error fetching tasks stats: " : "Error fetching ticket stats: ";
+    const char *prefix =
+        model == QLatin1String("Task") ? "Error fetching tasks stats: " : "Error fetching ticket stats: ";
     const Answer answer = co_await load(baseUrl, token, QStringLiteral("getModelBarChart?model=") + model);
     if (!answer.error.isEmpty())
         fail(prefix, answer.error);

@@ -20,8 +20,8 @@ QCoro::Task<int> notificationCount(QString baseUrl, QString token);
 // "getOrgLogo": the storage path (empty for null), also stored under "organizationLogo".
 QCoro::Task<std::optional<QString>> organizationLogo(QString baseUrl, QString token);
 // "getModelBarChart?model=<model>": one series named seriesId, points in year-text order.
-QCoro::Task<std::optional<QList<ChartSeries>>> chart(QString baseUrl, QString token, QString model,
-                                                       QString seriesId, QColor color);
+QCoro::Task<std::optional<QList<ChartSeries>>> chart(QString baseUrl, QString token, QString model, QString seriesId,
+                                                     QColor color);
 // "ticketStatusCounts": the customer's "new" and "overDue" ticket counts.
 QCoro::Task<std::optional<OverviewCounts>> ticketStatusCounts(QString baseUrl, QString token);
 // "getCarouselHomeScreen": the customer's carousel pictures.

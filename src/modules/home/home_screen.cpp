@@ -32,8 +32,8 @@
 
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QScrollArea>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include <numeric>
@@ -92,11 +92,10 @@ HomeScreen::HomeScreen(QWidget *parent)
     });
     connect(_phoneRingController, &QVariantAnimation::valueChanged, this, &HomeScreen::changed);
     connect(&PhoneService::instance(), &PhoneService::changed, this, &HomeScreen::_handlePhoneServiceChanged);
-    connect(&SessionServices::instance(), &SessionServices::notificationsLoaded, this,
-            [this](const Json::Array &list) {
-                _notifications = list;
-                emit changed();
-            });
+    connect(&SessionServices::instance(), &SessionServices::notificationsLoaded, this, [this](const Json::Array &list) {
+        _notifications = list;
+        emit changed();
+    });
 
     initializeController();
     _buildBody();
@@ -113,8 +112,9 @@ HomeScreen::HomeScreen(QWidget *parent)
 
 double HomeScreen::phoneRingValue() const
 {
-    return _phoneRingController->state() == QAbstractAnimation::Running ? _phoneRingController->currentValue().toDouble()
-                                                                       : ringHigh;
+    return _phoneRingController->state() == QAbstractAnimation::Running
+               ? _phoneRingController->currentValue().toDouble()
+               : ringHigh;
 }
 
 // The dashboard scrolls under the bottom bar, which floats over its lower edge.
@@ -389,7 +389,8 @@ QCoro::Task<> HomeScreen::fetchCustomerData()
 QCoro::Task<> HomeScreen::fetchCustomerId()
 {
     const QPointer<HomeScreen> self(this);
-    std::optional<QString> id = co_await HomeLoads::customerId(_controller.baseUrl, _controller.token.value_or(QString()));
+    std::optional<QString> id =
+        co_await HomeLoads::customerId(_controller.baseUrl, _controller.token.value_or(QString()));
     if (!self || !id)
         co_return;
     _controller.customerId = std::move(*id);

@@ -3,6 +3,7 @@
 #include "Api/api_client.h"
 #include "modules/chatV2/web_socket_manager.h"
 #include "modules/home/home_logging.h"
+#include "modules/notification/notification_list.h"
 #include "platform/app_session.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
@@ -22,14 +23,7 @@ SessionServices *&installed()
 
 QString idText(const Json::Value &entry)
 {
-    if (!entry.is_object())
-        return QString();
-    const Json::Value *id = entry.get_object().if_contains("id");
-    if (!id)
-        return QString();
-    if (id->is_string())
-        return Json::toQString(id->get_string());
-    return QString::fromStdString(Json::write(*id));
+    return entry.is_object() ? NotificationList::idOf(entry.get_object()) : QString();
 }
 
 const QString notificationsKey = QStringLiteral("notifications");

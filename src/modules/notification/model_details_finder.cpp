@@ -110,8 +110,8 @@ QCoro::Task<> ModelDetailsFinder::_debugAvailableIds(QStringList keys)
         QStringList ids;
         for (const Json::Value &row : *rows)
             ids.append(row.is_object() ? NotificationList::idOf(row.get_object()) : QString());
-        qCDebug(lcNotifications).noquote() << "Module" << key << "has" << rows->size()
-                                           << "items. IDs:" << ids.join(QStringLiteral(", "));
+        qCDebug(lcNotifications).noquote()
+            << "Module" << key << "has" << rows->size() << "items. IDs:" << ids.join(QStringLiteral(", "));
     }
     qCDebug(lcNotifications) << "=== END DEBUG ===";
 }

@@ -5,8 +5,8 @@
 
 QCoro::Task<std::optional<Json::Array>> NotificationApi::fetchList() const
 {
-    const ApiResponse response = co_await ApiClient::get(ApiClient::endpoint(QStringLiteral("notifications")),
-                                                         _headers(), _timeout);
+    const ApiResponse response =
+        co_await ApiClient::get(ApiClient::endpoint(QStringLiteral("notifications")), _headers(), _timeout);
     if (!response.answered()) {
         qCDebug(lcNotifications).noquote() << "Error loading notifications from API:" << response.error;
         co_return std::nullopt;
@@ -55,13 +55,13 @@ std::optional<Json::Array> NotificationApi::listOf(const Json::Value &answer)
 QUrl NotificationApi::_notificationUrl(const QString &id, const QString &suffix)
 {
     // The id is one path segment, whatever characters it holds.
-    return ApiClient::endpoint(QStringLiteral("notifications/") + QString::fromLatin1(QUrl::toPercentEncoding(id, {}, ".")) +
-                               suffix);
+    return ApiClient::endpoint(QStringLiteral("notifications/") +
+                               QString::fromLatin1(QUrl::toPercentEncoding(id, {}, ".")) + suffix);
 }
 
 HttpHeaders NotificationApi::_headers()
 {
     const Json::Value token = CacheHelper::getData(QStringLiteral("token"));
-    return {ApiHeaders::json, ApiHeaders::authorization(token.is_string() ? Json::toQString(token.get_string())
-                                                                          : QString())};
+    return {ApiHeaders::json,
+            ApiHeaders::authorization(token.is_string() ? Json::toQString(token.get_string()) : QString())};
 }

@@ -113,11 +113,11 @@ QWidget *NotificationDrawer::_buildSelectionActions()
     row->addWidget(_spinner);
     QToolButton *close = toolButton(MaterialIcon::close, dark, QString(), "clearSelection", _selectionBar);
     connect(close, &QToolButton::clicked, _model, &NotificationDrawerModel::clearSelection);
-    QToolButton *read = toolButton(MaterialIcon::doneAll, green, QStringLiteral("Mark as read"), "markSelected",
-                                   _selectionBar);
+    QToolButton *read =
+        toolButton(MaterialIcon::doneAll, green, QStringLiteral("Mark as read"), "markSelected", _selectionBar);
     connect(read, &QToolButton::clicked, _model, [this] { _model->markSelectedAsRead(); });
-    QToolButton *remove = toolButton(MaterialIcon::deleteIcon, red, QStringLiteral("Delete"), "deleteSelected",
-                                     _selectionBar);
+    QToolButton *remove =
+        toolButton(MaterialIcon::deleteIcon, red, QStringLiteral("Delete"), "deleteSelected", _selectionBar);
     connect(remove, &QToolButton::clicked, _model, [this] { _model->deleteSelectedNotifications(); });
     _selectionButtons = {close, read, remove};
     for (QToolButton *button : std::as_const(_selectionButtons))
@@ -201,15 +201,14 @@ QWidget *NotificationDrawer::_buildLoadingSkeleton()
 QWidget *NotificationDrawer::_buildNotificationItem(const Json::Object &notification)
 {
     const QString id = NotificationList::idOf(notification);
-    auto *item = new NotificationItem(notification, _model->selectionMode(), _model->selection().contains(id),
-                                      _model->now());
+    auto *item =
+        new NotificationItem(notification, _model->selectionMode(), _model->selection().contains(id), _model->now());
     connect(item, &NotificationItem::tapped, this, [this, id] { handleNotificationTap(id); });
     connect(item, &NotificationItem::selectionToggled, _model, [this, id] { _model->toggleSelection(id); });
     connect(item, &NotificationItem::markReadRequested, _model, [this, id] { _model->markAsRead(id); });
     connect(item, &NotificationItem::deleteRequested, _model, [this, id] { _model->deleteNotification(id); });
-    connect(item, &NotificationItem::linkPressed, this, [this, notification] {
-        _handleNotificationNavigation(notification);
-    });
+    connect(item, &NotificationItem::linkPressed, this,
+            [this, notification] { _handleNotificationNavigation(notification); });
     return item;
 }
 

@@ -6,8 +6,7 @@
 #include "shared/components/html_view.h"
 #include "shared/components/navigation.h"
 
-QCoro::Task<> NotificationNavigation::handleNotificationNavigation(QPointer<QWidget> context,
-                                                                   Json::Object notification)
+QCoro::Task<> NotificationNavigation::handleNotificationNavigation(QPointer<QWidget> context, Json::Object notification)
 {
     const std::optional<QString> url = HtmlView::firstLink(Json::text(notification, "body"));
     if (!url)

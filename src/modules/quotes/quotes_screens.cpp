@@ -1,3 +1,6 @@
 #include "modules/quotes/quotes_screens.h"
 
-QuoteViewScreen::QuoteViewScreen(QWidget *parent) : PlainScreen(QStringLiteral("Quotes"), QStringLiteral("QuoteViewScreen"), parent) {}
+QuoteViewScreen::QuoteViewScreen(QWidget *parent)
+    : PlainScreen(QStringLiteral("Quotes"), QStringLiteral("QuoteViewScreen"), parent)
+{
+}

@@ -1,3 +1,6 @@
 #include "modules/schedule/schedule_screens.h"
 
-ScheduleViewScreen::ScheduleViewScreen(QWidget *parent) : PlainScreen(QStringLiteral("Schedule"), QStringLiteral("ScheduleViewScreen"), parent) {}
+ScheduleViewScreen::ScheduleViewScreen(QWidget *parent)
+    : PlainScreen(QStringLiteral("Schedule"), QStringLiteral("ScheduleViewScreen"), parent)
+{
+}

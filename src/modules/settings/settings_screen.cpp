@@ -130,15 +130,15 @@ QList<SettingsModel> SettingsScreen::generalRows()
 QList<SettingsModel> SettingsScreen::supportRows()
 {
     const auto row = [](const char *icon, const char *key, std::function<QWidget *()> target) {
-        return SettingsModel{QString::fromLatin1(icon), AppTranslations::tr(QString::fromLatin1(key)), std::move(target)};
+        return SettingsModel{QString::fromLatin1(icon), AppTranslations::tr(QString::fromLatin1(key)),
+                             std::move(target)};
     };
     return {
         row("assets/icons/Icons - Settings/info-circle.svg", "Resources.Labels.faqs", [] { return new FAQScreen; }),
         row("assets/icons/Icons - Settings/Policy.svg", "Resources.Labels.policies",
             [] { return new RefundPolicyScreen; }),
         row("assets/icons/selected-file.svg", "Resources.Labels.logs_configuration", [] { return new LogScreen; }),
-        row("assets/icons/control-panel.svg", "Models.FileManager.actions",
-            [] { return new QueueControlPanelScreen; }),
+        row("assets/icons/control-panel.svg", "Models.FileManager.actions", [] { return new QueueControlPanelScreen; }),
     };
 }
 

@@ -1,3 +1,6 @@
 #include "modules/tasks/tasks_screens.h"
 
-TaskViewScreen::TaskViewScreen(QWidget *parent) : PlainScreen(QStringLiteral("Tasks"), QStringLiteral("TaskViewScreen"), parent) {}
+TaskViewScreen::TaskViewScreen(QWidget *parent)
+    : PlainScreen(QStringLiteral("Tasks"), QStringLiteral("TaskViewScreen"), parent)
+{
+}

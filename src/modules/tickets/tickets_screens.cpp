@@ -1,3 +1,6 @@
 #include "modules/tickets/tickets_screens.h"
 
-TicketViewScreen::TicketViewScreen(QWidget *parent) : PlainScreen(QStringLiteral("Tickets"), QStringLiteral("TicketViewScreen"), parent) {}
+TicketViewScreen::TicketViewScreen(QWidget *parent)
+    : PlainScreen(QStringLiteral("Tickets"), QStringLiteral("TicketViewScreen"), parent)
+{
+}

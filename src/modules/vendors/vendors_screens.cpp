@@ -1,3 +1,6 @@
 #include "modules/vendors/vendors_screens.h"
 
-VendorViewScreen::VendorViewScreen(QWidget *parent) : PlainScreen(QStringLiteral("Vendors"), QStringLiteral("VendorViewScreen"), parent) {}
+VendorViewScreen::VendorViewScreen(QWidget *parent)
+    : PlainScreen(QStringLiteral("Vendors"), QStringLiteral("VendorViewScreen"), parent)
+{
+}

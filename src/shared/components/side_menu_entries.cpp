@@ -27,8 +27,12 @@ template <typename Screen> std::function<QWidget *()> screen()
 SideMenuEntry entry(const char *labelKey, const char *icon, const char *route, std::function<QWidget *()> make,
                     bool isSvg = true)
 {
-    return SideMenuEntry{AppTranslations::tr(QString::fromLatin1(labelKey)), QString::fromLatin1(icon),
-                         QString::fromLatin1(route), std::move(make), isSvg, true};
+    return SideMenuEntry{AppTranslations::tr(QString::fromLatin1(labelKey)),
+                         QString::fromLatin1(icon),
+                         QString::fromLatin1(route),
+                         std::move(make),
+                         isSvg,
+                         true};
 }
 
 void addSection(QList<SideMenuSection> &sections, const char *titleKey, QList<SideMenuEntry> entries)
@@ -42,22 +46,14 @@ void addSection(QList<SideMenuSection> &sections, const char *titleKey, QList<Si
 const QList<QPair<QString, qint64>> &sideMenuPermissionCodes()
 {
     static const QList<QPair<QString, qint64>> codes{
-        {QStringLiteral("smsViewAny"), 32010},
-        {QStringLiteral("faxViewAny"), 32010},
-        {QStringLiteral("employeeViewAny"), 2010},
-        {QStringLiteral("timeOffViewAny"), 35010},
-        {QStringLiteral("teamViewAny"), 6010},
-        {QStringLiteral("actualTimesheetViewAny"), 5010},
-        {QStringLiteral("taskViewAny"), 28010},
-        {QStringLiteral("customerViewAny"), 1010},
-        {QStringLiteral("serviceViewAny"), 3010},
-        {QStringLiteral("leadsViewAny"), 21010},
-        {QStringLiteral("quoteViewAny"), 22010},
-        {QStringLiteral("ticketViewAny"), 8010},
-        {QStringLiteral("vendorFormViewAny"), 10010},
-        {QStringLiteral("servicesContactsViewAny"), 4010},
-        {QStringLiteral("custvuTicketsViewAny"), 27010},
-        {QStringLiteral("deliveryControlViewAny"), 69010},
+        {QStringLiteral("smsViewAny"), 32010},           {QStringLiteral("faxViewAny"), 32010},
+        {QStringLiteral("employeeViewAny"), 2010},       {QStringLiteral("timeOffViewAny"), 35010},
+        {QStringLiteral("teamViewAny"), 6010},           {QStringLiteral("actualTimesheetViewAny"), 5010},
+        {QStringLiteral("taskViewAny"), 28010},          {QStringLiteral("customerViewAny"), 1010},
+        {QStringLiteral("serviceViewAny"), 3010},        {QStringLiteral("leadsViewAny"), 21010},
+        {QStringLiteral("quoteViewAny"), 22010},         {QStringLiteral("ticketViewAny"), 8010},
+        {QStringLiteral("vendorFormViewAny"), 10010},    {QStringLiteral("servicesContactsViewAny"), 4010},
+        {QStringLiteral("custvuTicketsViewAny"), 27010}, {QStringLiteral("deliveryControlViewAny"), 69010},
         {QStringLiteral("deliveryViewAny"), 67010},
     };
     return codes;
@@ -77,8 +73,9 @@ QList<SideMenuSection> buildSideMenu(const SideMenuFacts &facts)
     if (facts.isCustomer) {
         QList<SideMenuEntry> entries;
         if (facts.invoices)
-            entries.append(entry("Resources.NavigationLabels.invoices", "assets/icons/duotone-icons/shopping/wallet.svg",
-                                 "InvoiceCustomer", screen<CustomerInvoiceViewScreen>()));
+            entries.append(entry("Resources.NavigationLabels.invoices",
+                                 "assets/icons/duotone-icons/shopping/wallet.svg", "InvoiceCustomer",
+                                 screen<CustomerInvoiceViewScreen>()));
         if (has("custvuTicketsViewAny"))
             entries.append(entry("Resources.NavigationLabels.ticket",
                                  "assets/icons/duotone-icons/communication/clipboard-list.svg", "TicketCustomer",
@@ -101,8 +98,8 @@ QList<SideMenuSection> buildSideMenu(const SideMenuFacts &facts)
             chats.append(entry("Resources.Labels.smss", "assets/icons/duotone-icons/communication/chat-5.svg", "sms",
                                screen<SmschatViewScreen>()));
         if (staff("faxViewAny"))
-            chats.append(entry("Resources.Labels.faxes", "assets/icons/fax/fax.png", "fax", screen<FaxViewScreen>(),
-                               false));
+            chats.append(
+                entry("Resources.Labels.faxes", "assets/icons/fax/fax.png", "fax", screen<FaxViewScreen>(), false));
         addSection(sections, "Resources.NavigationGroups.chats_and_sms", chats);
 
         QList<SideMenuEntry> deliveries;

@@ -141,8 +141,8 @@ QCoro::Task<> SideMenuDrawer::_initializePermissions()
     _facts.isCustomer = RoleManager::hasRole(QStringLiteral("Customer"));
     _facts.isAdministration = RoleManager::isAdministrationAccount();
     for (const auto &[name, code] : sideMenuPermissionCodes())
-        _facts.permissions.insert(name,
-                                  _getCachedPermission(name, [code] { return PermissionManager::hasPermission(code); }));
+        _facts.permissions.insert(
+            name, _getCachedPermission(name, [code] { return PermissionManager::hasPermission(code); }));
     _facts.invoices = PermissionManager::hasPermission(26020);
     co_await _loadUserData();
     if (!self)
@@ -173,8 +173,7 @@ QCoro::Task<> SideMenuDrawer::_loadUserData()
             for (const auto &type : types->get_object()) {
                 const QString key = QString::fromUtf8(type.key().data(), qsizetype(type.key().size()));
                 // A label that is not a text shows its key.
-                const QString label =
-                    type.value().is_string() ? Json::toQString(type.value().get_string()) : key;
+                const QString label = type.value().is_string() ? Json::toQString(type.value().get_string()) : key;
                 _facts.deliveryTypes.append({key, label});
             }
             _facts.hasDeliveryTypes = !_facts.deliveryTypes.isEmpty();

@@ -5,7 +5,6 @@
 #include "modules/home/session_services.h"
 #include "platform/app_session.h"
 
-
 namespace {
 
 QStringList keysOf(const Json::Array &entries)
@@ -63,18 +62,27 @@ void TestHomeLoads::modulesByPermissions_data()
     QTest::addColumn<QList<qint64>>("permissions");
     QTest::addColumn<QStringList>("keys");
     QTest::newRow("none") << QList<qint64>{} << QStringList{};
-    QTest::newRow("chat opens fax and chat groups") << QList<qint64>{32010}
-                                                    << QStringList{"FaxGroupF0P1", "ChatgroupF0P1"};
+    QTest::newRow("chat opens fax and chat groups")
+        << QList<qint64>{32010} << QStringList{"FaxGroupF0P1", "ChatgroupF0P1"};
     QTest::newRow("order is the registry's, not the codes'")
         << QList<qint64>{8010, 28010, 1010} << QStringList{"CustomerF0P1", "TaskF0P1", "TicketF0P1"};
     QTest::newRow("other actions of a module open nothing") << QList<qint64>{1020, 8011, 26020} << QStringList{};
-    QTest::newRow("every code")
-        << QList<qint64>{32010, 1010, 3010, 21010, 22010, 2010, 6010, 35010, 5010, 10010, 4010, 28010, 8010}
-        << QStringList{"FaxGroupF0P1",    "ChatgroupF0P1",   "CustomerF0P1",
-                       "ServiceF0P1",     "LeadsF0P1",       "QuoteF0P1",
-                       "EmployeeF0P1",    "TeamF0P1",        "EmployeeAvailabilityFormF0P1",
-                       "ActualTimeSheetF0P1", "VendorFormF0P1", "ServicesContactsF0P1",
-                       "TaskF0P1",        "TicketF0P1"};
+    QTest::newRow("every code") << QList<qint64>{32010, 1010, 3010,  21010, 22010, 2010, 6010,
+                                                 35010, 5010, 10010, 4010,  28010, 8010}
+                                << QStringList{"FaxGroupF0P1",
+                                               "ChatgroupF0P1",
+                                               "CustomerF0P1",
+                                               "ServiceF0P1",
+                                               "LeadsF0P1",
+                                               "QuoteF0P1",
+                                               "EmployeeF0P1",
+                                               "TeamF0P1",
+                                               "EmployeeAvailabilityFormF0P1",
+                                               "ActualTimeSheetF0P1",
+                                               "VendorFormF0P1",
+                                               "ServicesContactsF0P1",
+                                               "TaskF0P1",
+                                               "TicketF0P1"};
 }
 
 void TestHomeLoads::modulesByPermissions()
@@ -95,8 +103,8 @@ void TestHomeLoads::prepareModulesReplacesTheRegistry()
         {"dataKey":"TicketF0P1","lastUpdated":null},{"dataKey":"TaskF0P1","lastUpdated":"later"}])")
                                     .as_array();
     const Json::Array result = run(HomeModules::prepareModules(entries));
-    const QString expected = QStringLiteral(
-        R"([{"dataKey":"TaskF0P1","lastUpdated":"later"},{"dataKey":"TicketF0P1","lastUpdated":null}])");
+    const QString expected =
+        QStringLiteral(R"([{"dataKey":"TaskF0P1","lastUpdated":"later"},{"dataKey":"TicketF0P1","lastUpdated":null}])");
     QCOMPARE(written(Json::Value(result)), expected);
     QCOMPARE(written(_api.stored(QStringLiteral("listModules"))), expected);
 }
@@ -106,9 +114,9 @@ void TestHomeLoads::chartPointsInYearTextOrder()
     _api.server->script("GET", QStringLiteral("/api/getModelBarChart"),
                         ScriptedAnswer::jsonText(200, R"({"data":[{"year":2025,"total":4},{"year":"2023","total":9},
                             {"year":2024,"total":0}]})"));
-    const auto series = run(HomeLoads::chart(QStringLiteral("%1api/").arg(_api.server->baseUrl().toString()),
-                                             QStringLiteral("tok"), QStringLiteral("Ticket"), QStringLiteral("Tickets"),
-                                             QColor(0, 188, 212)));
+    const auto series =
+        run(HomeLoads::chart(QStringLiteral("%1api/").arg(_api.server->baseUrl().toString()), QStringLiteral("tok"),
+                             QStringLiteral("Ticket"), QStringLiteral("Tickets"), QColor(0, 188, 212)));
     QVERIFY(series);
     QCOMPARE(series->size(), 1);
     QCOMPARE(series->first().id, QStringLiteral("Tickets"));
@@ -141,9 +149,9 @@ void TestHomeLoads::chartWithNonIntegerTotalKeepsTheSeries()
                         body.isEmpty() ? faultyAnswer(Fault::ServerError)
                                        : ScriptedAnswer::text(200, body, "application/json"));
     ConsoleRecorder console;
-    const auto series = run(HomeLoads::chart(_api.server->baseUrl().toString() + QStringLiteral("api/"),
-                                             QStringLiteral("tok"), QStringLiteral("Task"), QStringLiteral("Task"),
-                                             QColor(255, 87, 34)));
+    const auto series =
+        run(HomeLoads::chart(_api.server->baseUrl().toString() + QStringLiteral("api/"), QStringLiteral("tok"),
+                             QStringLiteral("Task"), QStringLiteral("Task"), QColor(255, 87, 34)));
     QVERIFY(!series);
     if (!body.isEmpty())
         QVERIFY(console.containsText(QStringLiteral("Error fetching tasks stats: ")));
@@ -162,9 +170,10 @@ void TestHomeLoads::customerId()
 {
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
-    _api.server->script("GET", QStringLiteral("/api/getCustomerId"), ScriptedAnswer::text(200, body, "application/json"));
-    const auto id = run(HomeLoads::customerId(_api.server->baseUrl().toString() + QStringLiteral("api/"),
-                                              QStringLiteral("tok")));
+    _api.server->script("GET", QStringLiteral("/api/getCustomerId"),
+                        ScriptedAnswer::text(200, body, "application/json"));
+    const auto id =
+        run(HomeLoads::customerId(_api.server->baseUrl().toString() + QStringLiteral("api/"), QStringLiteral("tok")));
     QVERIFY(id);
     QCOMPARE(*id, expected);
     const Json::Value stored = CacheHelper::getData(QStringLiteral("customer_id"));
@@ -184,7 +193,8 @@ void TestHomeLoads::notificationCountFailuresGiveZero()
 {
     QFETCH(int, fault);
     const QString base = _api.server->baseUrl().toString() + QStringLiteral("api/");
-    _api.server->script("GET", QStringLiteral("/api/getNotificationCount"), ScriptedAnswer::jsonText(200, R"({"count":7})"));
+    _api.server->script("GET", QStringLiteral("/api/getNotificationCount"),
+                        ScriptedAnswer::jsonText(200, R"({"count":7})"));
     QCOMPARE(run(HomeLoads::notificationCount(base, QStringLiteral("tok"))), 7);
     _api.server->script("GET", QStringLiteral("/api/getNotificationCount"), faultyAnswer(Fault(fault)));
     QCOMPARE(run(HomeLoads::notificationCount(base, QStringLiteral("tok"))), 0);
@@ -209,11 +219,13 @@ void TestHomeLoads::notificationAnswerShapes()
     QFETCH(QStringList, stored);
     QFETCH(bool, kept);
     run(HiveService::writeData(QStringLiteral("notifications"), parsed(R"([{"id":"old","read_at":null}])")));
-    _api.server->script("GET", QStringLiteral("/api/notifications"), ScriptedAnswer::text(200, body, "application/json"));
+    _api.server->script("GET", QStringLiteral("/api/notifications"),
+                        ScriptedAnswer::text(200, body, "application/json"));
     SessionServices services;
     services.setActiveNotification(true);
     QList<Json::Array> loaded;
-    connect(&services, &SessionServices::notificationsLoaded, this, [&loaded](const Json::Array &list) { loaded.append(list); });
+    connect(&services, &SessionServices::notificationsLoaded, this,
+            [&loaded](const Json::Array &list) { loaded.append(list); });
     run(services.fetchNotifications());
     QCOMPARE(loaded.size(), 1);
     const Json::Array shown = loaded.first();
@@ -230,16 +242,18 @@ void TestHomeLoads::reloadKeepsEntriesTheChatAddedSinceTheLastLoad()
 {
     SessionServices services;
     services.setActiveNotification(true);
-    _api.server->script("GET", QStringLiteral("/api/notifications"),
-                        ScriptedAnswer::jsonText(200, R"({"data":[{"id":"1","read_at":null},{"id":"2","read_at":null}]})"));
+    _api.server->script(
+        "GET", QStringLiteral("/api/notifications"),
+        ScriptedAnswer::jsonText(200, R"({"data":[{"id":"1","read_at":null},{"id":"2","read_at":null}]})"));
     run(services.fetchNotifications());
 
     // A live one arrives, and the server drops "2" meanwhile.
     run(WebSocketManager::instance().handleNotificationEvent(
         parsed(R"({"event":"notification","data":{"id":"live","title":"Chat"}})").as_object()));
     QCOMPARE(idsOf(_api.stored(QStringLiteral("notifications"))), (QStringList{"live", "1", "2"}));
-    _api.server->script("GET", QStringLiteral("/api/notifications"),
-                        ScriptedAnswer::jsonText(200, R"({"data":[{"id":"3","read_at":null},{"id":"1","read_at":null}]})"));
+    _api.server->script(
+        "GET", QStringLiteral("/api/notifications"),
+        ScriptedAnswer::jsonText(200, R"({"data":[{"id":"3","read_at":null},{"id":"1","read_at":null}]})"));
     run(services.fetchNotifications());
     QCOMPARE(idsOf(_api.stored(QStringLiteral("notifications"))), (QStringList{"live", "3", "1"}));
 

@@ -19,7 +19,8 @@ private slots:
         QVERIFY(_api.setUp());
         storeUser(QStringLiteral("Staff"), QStringLiteral("staff"), codeList({1010, 8010}),
                   QStringLiteral(R"({"id":2,"name":"Omar","active_notification":"1"})"));
-        _api.server->script("GET", QStringLiteral("/api/notifications"), ScriptedAnswer::jsonText(200, R"({"data":[]})"));
+        _api.server->script("GET", QStringLiteral("/api/notifications"),
+                            ScriptedAnswer::jsonText(200, R"({"data":[]})"));
         _timers = std::make_unique<FakeTimerSource>();
         _services = std::make_unique<SessionServices>(*_timers, [this]() -> QCoro::Task<> {
             ++_replays;

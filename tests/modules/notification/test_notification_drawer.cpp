@@ -83,7 +83,6 @@ struct DrawerFixture {
         }
         return found;
     }
-
 };
 
 class TestNotificationDrawer : public QObject, DrawerFixture {
@@ -137,7 +136,8 @@ private slots:
     {
         QFETCH(QByteArray, answer);
         QFETCH(QStringList, expected);
-        api.server->script("GET", QStringLiteral("/api/notifications"), ScriptedAnswer::jsonText(200, answer.constData()));
+        api.server->script("GET", QStringLiteral("/api/notifications"),
+                           ScriptedAnswer::jsonText(200, answer.constData()));
         NotificationDrawer *drawer = open();
         QVERIFY(drawer);
         QCOMPARE(rowIds(drawer), expected);
@@ -269,7 +269,8 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("expected");
         for (Fault fault : {Fault::ServerError, Fault::TimeOut, Fault::NoConnection}) {
-            QTest::addRow("delete, %s", faultName(fault)) << true << fault << QStringLiteral("Failed to delete notification");
+            QTest::addRow("delete, %s", faultName(fault))
+                << true << fault << QStringLiteral("Failed to delete notification");
             QTest::addRow("read, %s", faultName(fault)) << false << fault << QStringLiteral("Failed to mark as read");
         }
     }
@@ -338,11 +339,16 @@ private slots:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("opens"); // "" for nothing
-        QTest::newRow("cached ticket") << "https://desk.example/admin/tickets/42" << "Ticket";
-        QTest::newRow("cached task") << "https://desk.example/admin/tasks/7" << "Task";
-        QTest::newRow("ticket not cached") << "https://desk.example/admin/tickets/43" << "";
-        QTest::newRow("two segments") << "https://desk.example/tickets/42" << "";
-        QTest::newRow("customer's own tickets only") << "https://desk.example/admin/tickets/99" << "";
+        QTest::newRow("cached ticket") << "https://desk.example/admin/tickets/42"
+                                       << "Ticket";
+        QTest::newRow("cached task") << "https://desk.example/admin/tasks/7"
+                                     << "Task";
+        QTest::newRow("ticket not cached") << "https://desk.example/admin/tickets/43"
+                                           << "";
+        QTest::newRow("two segments") << "https://desk.example/tickets/42"
+                                      << "";
+        QTest::newRow("customer's own tickets only") << "https://desk.example/admin/tickets/99"
+                                                     << "";
     }
 
     void tapOpensLinkedRecordFromCache()
@@ -362,12 +368,14 @@ private slots:
         run(HiveService::writeData(QStringLiteral("TaskF2P1"),
                                    parsed(R"({"data":{"data":[{"id":7,"title":"Replace reader"}]}})")));
         Json::Array rows;
-        rows.emplace_back(Json::Object{{"id", 5}, {"title", "Assigned"},
-                                       {"body", Json::toJsonString(QStringLiteral("<p>See <a href=\"%1\">it</a> and "
-                                                                                  "<a href=\"https://x.example/a/tasks/7\">"
-                                                                                  "this</a></p>")
-                                                                       .arg(link))},
-                                       {"read_at", nullptr}});
+        rows.emplace_back(
+            Json::Object{{"id", 5},
+                         {"title", "Assigned"},
+                         {"body", Json::toJsonString(QStringLiteral("<p>See <a href=\"%1\">it</a> and "
+                                                                    "<a href=\"https://x.example/a/tasks/7\">"
+                                                                    "this</a></p>")
+                                                         .arg(link))},
+                         {"read_at", nullptr}});
         run(HiveService::writeData(QStringLiteral("notifications"), rows));
         api.server->script("POST", QStringLiteral("/api/notifications/5/read"), ScriptedAnswer::jsonText(200, "{}"));
         NotificationDrawer *drawer = open();
@@ -403,15 +411,14 @@ private slots:
     void bodyRunsAndLoadsNothing()
     {
         const QString base = api.server->baseUrl().toString();
-        const QString body =
-            QStringLiteral("<p>Hello</p><script>document.write('INJECTED')</script>"
-                           "<img src=\"%1track.png\"><img src=\"file:///etc/hostname\">"
-                           "<link rel=\"stylesheet\" href=\"%1style.css\">"
-                           "<p style=\"background-image: url(%1bg.png)\">Bye</p>")
-                .arg(base);
+        const QString body = QStringLiteral("<p>Hello</p><script>document.write('INJECTED')</script>"
+                                            "<img src=\"%1track.png\"><img src=\"file:///etc/hostname\">"
+                                            "<link rel=\"stylesheet\" href=\"%1style.css\">"
+                                            "<p style=\"background-image: url(%1bg.png)\">Bye</p>")
+                                 .arg(base);
         Json::Array rows;
-        rows.emplace_back(Json::Object{{"id", 1}, {"title", "t"}, {"body", Json::toJsonString(body)},
-                                       {"read_at", nullptr}});
+        rows.emplace_back(
+            Json::Object{{"id", 1}, {"title", "t"}, {"body", Json::toJsonString(body)}, {"read_at", nullptr}});
         run(HiveService::writeData(QStringLiteral("notifications"), rows));
         NotificationDrawer *drawer = open();
         QVERIFY(drawer);

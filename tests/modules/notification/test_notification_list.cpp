@@ -122,8 +122,7 @@ private slots:
     {
         QTest::addColumn<QString>("live");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("same id replaces the row")
-            << R"({"id":2,"title":"again"})" << QStringList{"2", "1", "3"};
+        QTest::newRow("same id replaces the row") << R"({"id":2,"title":"again"})" << QStringList{"2", "1", "3"};
         QTest::newRow("same id as text") << R"({"id":"2"})" << QStringList{"2", "1", "3"};
         QTest::newRow("new id") << R"({"id":4})" << QStringList{"4", "1", "2", "3"};
         QTest::newRow("no id") << R"({"title":"no id"})" << QStringList{"", "1", "2", "3"};
@@ -157,12 +156,24 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("id");
-        QTest::newRow("ticket") << "https://desk.example/admin/tickets/42" << "Ticket" << "42";
-        QTest::newRow("task") << "https://desk.example/app/tasks/17?tab=1" << "Task" << "17";
-        QTest::newRow("relative") << "/admin/tickets/42" << "Ticket" << "42";
-        QTest::newRow("two segments") << "https://desk.example/tickets/42" << "" << "";
-        QTest::newRow("other model") << "https://desk.example/admin/leads/42" << "" << "";
-        QTest::newRow("mail") << "mailto:help@desk.example" << "" << "";
+        QTest::newRow("ticket") << "https://desk.example/admin/tickets/42"
+                                << "Ticket"
+                                << "42";
+        QTest::newRow("task") << "https://desk.example/app/tasks/17?tab=1"
+                              << "Task"
+                              << "17";
+        QTest::newRow("relative") << "/admin/tickets/42"
+                                  << "Ticket"
+                                  << "42";
+        QTest::newRow("two segments") << "https://desk.example/tickets/42"
+                                      << ""
+                                      << "";
+        QTest::newRow("other model") << "https://desk.example/admin/leads/42"
+                                     << ""
+                                     << "";
+        QTest::newRow("mail") << "mailto:help@desk.example"
+                              << ""
+                              << "";
     }
 
     void links()

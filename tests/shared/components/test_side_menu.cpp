@@ -10,8 +10,20 @@
 
 namespace {
 
-const QStringList staffSections{"sms", "fax", "customer", "service", "leads", "quotes", "vendor", "serviceContact",
-                                "employees", "teams", "availabilityRequest", "actualTimesheet", "Task", "Ticket"};
+const QStringList staffSections{"sms",
+                                "fax",
+                                "customer",
+                                "service",
+                                "leads",
+                                "quotes",
+                                "vendor",
+                                "serviceContact",
+                                "employees",
+                                "teams",
+                                "availabilityRequest",
+                                "actualTimesheet",
+                                "Task",
+                                "Ticket"};
 
 QStringList withEnds(QStringList middle)
 {
@@ -57,38 +69,45 @@ void TestSideMenu::entries_data()
     QTest::addColumn<QString>("record");
     QTest::addColumn<QStringList>("routes");
 
-    const QList<qint64> every{32010, 2010, 35010, 6010, 5010, 28010, 1010, 3010, 21010, 22010,
-                              8010,  10010, 4010, 27010, 69010, 67010, 26020};
+    const QList<qint64> every{32010, 2010, 35010, 6010, 5010,  28010, 1010,  3010, 21010,
+                              22010, 8010, 10010, 4010, 27010, 69010, 67010, 26020};
     const QString twoTypes = QStringLiteral(R"({"delivery_types":{"parcel":"Parcels","food":"Food orders"}})");
 
     QTest::newRow("administration account, no permissions: every staff section, no deliveries")
-        << "Administrator" << "administration" << QList<qint64>{} << twoTypes << withEnds(staffSections);
+        << "Administrator"
+        << "administration" << QList<qint64>{} << twoTypes << withEnds(staffSections);
     QTest::newRow("administration account with delivery permissions and types")
-        << "Administrator" << "administration" << QList<qint64>{67010, 69010} << twoTypes
+        << "Administrator"
+        << "administration" << QList<qint64>{67010, 69010} << twoTypes
         << withEnds(QStringList{"sms", "fax", "deliveryControl", "PARCELDelivery", "FOODDelivery"} +
                     staffSections.mid(2));
     QTest::newRow("deliveries without types: none")
-        << "Administrator" << "administration" << QList<qint64>{67010, 69010}
-        << QStringLiteral(R"({"delivery_types":{}})") << withEnds(staffSections);
-    QTest::newRow("delivery types without permissions: none")
-        << "Staff" << "staff" << QList<qint64>{} << twoTypes << withEnds({});
+        << "Administrator"
+        << "administration" << QList<qint64>{67010, 69010} << QStringLiteral(R"({"delivery_types":{}})")
+        << withEnds(staffSections);
+    QTest::newRow("delivery types without permissions: none") << "Staff"
+                                                              << "staff" << QList<qint64>{} << twoTypes << withEnds({});
     QTest::newRow("only the list permission: one entry per type")
-        << "Staff" << "staff" << QList<qint64>{67010} << twoTypes << withEnds({"PARCELDelivery", "FOODDelivery"});
-    QTest::newRow("limited staff user")
-        << "Staff" << "staff" << QList<qint64>{1010, 6010, 8010, 28010} << QStringLiteral("{}")
-        << withEnds({"customer", "teams", "Task", "Ticket"});
+        << "Staff"
+        << "staff" << QList<qint64>{67010} << twoTypes << withEnds({"PARCELDelivery", "FOODDelivery"});
+    QTest::newRow("limited staff user") << "Staff"
+                                        << "staff" << QList<qint64>{1010, 6010, 8010, 28010} << QStringLiteral("{}")
+                                        << withEnds({"customer", "teams", "Task", "Ticket"});
     QTest::newRow("SMS code shows SMS and fax")
-        << "Staff" << "staff" << QList<qint64>{32010} << QStringLiteral("{}") << withEnds({"sms", "fax"});
-    QTest::newRow("staff without permissions") << "Staff" << "staff" << QList<qint64>{} << QStringLiteral("{}")
-                                               << withEnds({});
+        << "Staff"
+        << "staff" << QList<qint64>{32010} << QStringLiteral("{}") << withEnds({"sms", "fax"});
+    QTest::newRow("staff without permissions") << "Staff"
+                                               << "staff" << QList<qint64>{} << QStringLiteral("{}") << withEnds({});
     QTest::newRow("customer with every permission")
-        << "Customer" << "customer" << every << twoTypes
-        << withEnds({"InvoiceCustomer", "TicketCustomer", "MyDelivery"});
+        << "Customer"
+        << "customer" << every << twoTypes << withEnds({"InvoiceCustomer", "TicketCustomer", "MyDelivery"});
     QTest::newRow("customer with marketplace, deliveries need no types")
-        << "Customer" << "customer" << QList<qint64>{27010, 67010} << QStringLiteral(R"({"market_place":true})")
+        << "Customer"
+        << "customer" << QList<qint64>{27010, 67010} << QStringLiteral(R"({"market_place":true})")
         << withEnds({"TicketCustomer", "MarketPlace", "Bookings", "MyDelivery"});
     QTest::newRow("market_place of the wrong kind stops the reading")
-        << "Customer" << "customer" << QList<qint64>{26020} << QStringLiteral(R"({"market_place":"yes"})")
+        << "Customer"
+        << "customer" << QList<qint64>{26020} << QStringLiteral(R"({"market_place":"yes"})")
         << withEnds({"InvoiceCustomer"});
 }
 

@@ -2,29 +2,14 @@
 
 #include "modules/notification/notification_icon_with_count.h"
 #include "platform/navigator.h"
-#include "platform/pixmap_canvas.h"
+#include "platform/tinted_picture.h"
 
-#include <QPainter>
+#include <QImageReader>
 #include <QSvgRenderer>
 
 namespace AppBarParts {
 
 namespace {
-
-QPixmap tinted(const QImage &image, QSize size, QColor tint)
-{
-    QPixmap canvas = transparentCanvas(size);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), image);
-    if (tint.isValid()) {
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), tint);
-    }
-    painter.end();
-    return canvas;
-}
 
 QSize scaledTo(QSizeF natural, int width, int height)
 {
@@ -38,23 +23,18 @@ QSize scaledTo(QSizeF natural, int width, int height)
 QPixmap assetIcon(const QString &asset, int width, int height, QColor tint)
 {
     const QString path = QStringLiteral(":/") + asset;
+    QSize natural;
     if (asset.endsWith(QLatin1String(".svg"))) {
-        QSvgRenderer renderer(path);
-        if (renderer.isValid()) {
-            const QSize size = scaledTo(renderer.defaultSize(), width, height);
-            const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-            QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            renderer.render(&painter);
-            painter.end();
-            return tinted(image, size, tint);
-        }
+        const QSvgRenderer renderer(path);
+        if (!renderer.isValid())
+            return {};
+        natural = renderer.defaultSize();
+    } else {
+        natural = QImageReader(path).size();
+        if (!natural.isValid())
+            return {};
     }
-    const QImage bitmap(path);
-    if (bitmap.isNull())
-        return {};
-    return tinted(bitmap, scaledTo(bitmap.size(), width, height), tint);
+    return tintedPicture(asset, scaledTo(natural, width, height), tint);
 }
 
 QToolButton *iconButton(const QString &name, const QString &asset, int iconWidth, QSize box, QColor tint)
