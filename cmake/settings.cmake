@@ -8,6 +8,8 @@ set(ORVANE_EXTRA_SERVER_2 "${ORVANE_DEMO_ORIGIN}/" CACHE STRING "Second further 
 set(ORVANE_PROBE_URL "${ORVANE_DEMO_ORIGIN}/probe" CACHE STRING "Connectivity probe address (answers 200 when online)")
 set(ORVANE_CHAT_ACCESS_TOKEN "demo-chat-access-token" CACHE STRING "Access token sent to the chat server")
 set(ORVANE_AVATAR_SERVICE_URL "${ORVANE_DEMO_ORIGIN}/avatar" CACHE STRING "Initials-avatar service address")
+set(ORVANE_MATERIAL_ICONS_FONT "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"
+    CACHE FILEPATH "TrueType file of the packaged Material Icons font")
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/app_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/app_settings.h @ONLY)

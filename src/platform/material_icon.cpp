@@ -1,7 +1,66 @@
 #include "platform/material_icon.h"
 
+#include "app_settings.h"
+
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
+#include <QRawFont>
+
+namespace {
+
+// The TrueType file is read once and drawn from directly: asking the font
+// database for the family may pick the packaged WOFF2 copy, whose
+// decompression costs about ten milliseconds on the first icon.
+class IconFont {
+public:
+    static IconFont &instance()
+    {
+        static IconFont font;
+        return font;
+    }
+
+    // The font at the pixel size; invalid when the file could not be read.
+    QRawFont atSize(int size)
+    {
+        if (!_file.isValid())
+            return {};
+        auto found = _sizes.find(size);
+        if (found == _sizes.end()) {
+            QRawFont sized = _file;
+            sized.setPixelSize(size);
+            found = _sizes.insert(size, sized);
+        }
+        return *found;
+    }
+
+private:
+    IconFont() : _file(QString::fromUtf8(AppSettings::materialIconsFont), 24) {}
+
+    QRawFont _file;
+    QHash<int, QRawFont> _sizes;
+};
+
+// Draws the glyph where centred text of the font would put it; false when the
+// file cannot serve it.
+bool drawFromFile(QPainter &painter, const QString &glyph, int size)
+{
+    const QRawFont font = IconFont::instance().atSize(size);
+    const QList<quint32> indexes = font.isValid() ? font.glyphIndexesForString(glyph) : QList<quint32>();
+    if (indexes.size() != 1 || indexes.first() == 0)
+        return false;
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(indexes);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(indexes);
+    run.setPositions({QPointF(0, 0)});
+    const qreal lineHeight = font.ascent() + font.descent();
+    painter.drawGlyphRun(QPointF((size - advances.first().x()) / 2, (size - lineHeight) / 2 + font.ascent()), run);
+    return true;
+}
+
+} // namespace
 
 namespace MaterialIcon {
 
@@ -11,14 +70,17 @@ QPixmap pixmap(Glyph glyph, int size, const QColor &color)
     QPixmap image(QSize(size, size) * ratio);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
-    QFont font(QStringLiteral("Material Icons"));
-    font.setPixelSize(size);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(font);
     painter.setPen(color);
     const char32_t code[] = {glyph};
-    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString::fromUcs4(code, 1));
+    const QString text = QString::fromUcs4(code, 1);
+    if (!drawFromFile(painter, text, size)) {
+        QFont font(QStringLiteral("Material Icons"));
+        font.setPixelSize(size);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, text);
+    }
     return image;
 }
 
