@@ -10,6 +10,7 @@
 #include "shared/utilities/cache_format.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -52,12 +53,16 @@ QTemporaryDir &scratch()
     return dir;
 }
 
+// Runs the task to its end. A write that completes at once returns without
+// touching the event loop, as it does for a caller that co_awaits it.
 template <typename T> T wait(QCoro::Task<T> &&task)
 {
     std::optional<T> out;
-    QCoro::waitFor([](QCoro::Task<T> t, std::optional<T> *o) -> QCoro::Task<void> {
+    const QCoro::Task<void> running = [](QCoro::Task<T> t, std::optional<T> *o) -> QCoro::Task<void> {
         o->emplace(co_await t);
-    }(std::move(task), &out));
+    }(std::move(task), &out);
+    while (!out)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return std::move(*out);
 }
 
@@ -236,9 +241,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     std::printf("page frame: %lld bytes\n", static_cast<long long>(pageFrameSize()));
+    // The machine's speed drifts between benchmarks: repetitions run in a
+    // random order and each time is their median.
     return runWithRatios(argc, argv,
                          {{{"openBox20MB", "readFile20MB"}, 3.0},
                           {{"putPage100KB", "rawAppend100KB"}, 2.0},
                           {{"encodePage100KB", "rawAppend100KB"}, 0},
-                          {{"compact20MB", "copyFile20MB"}, 0}});
+                          {{"compact20MB", "copyFile20MB"}, 0}},
+                         {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+                          "--benchmark_report_aggregates_only=true"});
 }

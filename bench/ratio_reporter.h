@@ -5,19 +5,28 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 // Console reporter that also keeps each benchmark's time per iteration, so a
-// run can print ratios against a baseline measured in the same run.
+// run can print ratios against a baseline measured in the same run. With
+// repetitions, a benchmark's time is the median of its repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                _times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Iteration && !_medians.contains(name)) {
+                _times[name] = run.GetAdjustedRealTime();
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                _medians.insert(name);
+                _times[name] = run.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -58,13 +67,23 @@ private:
     }
 
     std::map<std::string, double> _times;
+    std::set<std::string> _medians; // benchmarks whose time is a median
 };
 
-// Runs the registered benchmarks, then prints each ratio.
+// Runs the registered benchmarks, then prints each ratio. `defaultFlags` go
+// before the command line's own, which override them.
 inline int runWithRatios(int argc, char **argv,
-                         const std::vector<std::pair<std::pair<std::string, std::string>, double>> &ratios)
+                         const std::vector<std::pair<std::pair<std::string, std::string>, double>> &ratios,
+                         const std::vector<std::string> &defaultFlags = {})
 {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char *> arguments{argv[0]};
+    std::vector<std::string> flags = defaultFlags;
+    for (std::string &flag : flags)
+        arguments.push_back(flag.data());
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto &[pair, limit] : ratios)
