@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -101,14 +102,23 @@ BENCHMARK(BM_MinimalWidgetsProgram)->UseManualTime()->Iterations(10)->Unit(bench
 BENCHMARK(BM_MinimalProgramDrawingText)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdStartToSignIn)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's peak memory besides its time.
+// Keeps each run's peak memory besides its time (the median of the
+// repetitions' peaks when there are repetitions).
 class StartupReporter : public RatioReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (const auto found = run.counters.find("peak_rss_kib"); found != run.counters.end())
-                _peaks[run.benchmark_name()] = found->second.value;
+            const auto found = run.counters.find("peak_rss_kib");
+            if (run.error_occurred || found == run.counters.end())
+                continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Iteration && !_medians.contains(name)) {
+                _peaks[name] = found->second.value;
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                _medians.insert(name);
+                _peaks[name] = found->second.value;
+            }
         }
         RatioReporter::ReportRuns(runs);
     }
@@ -130,6 +140,7 @@ public:
 
 private:
     std::map<std::string, double> _peaks;
+    std::set<std::string> _medians;
 };
 
 } // namespace
@@ -137,7 +148,11 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // The machine's speed drifts: three repetitions of each program, in a
+    // random order, and each figure is their median.
+    initializeBenchmarks(argc, argv,
+                         {"--benchmark_repetitions=3", "--benchmark_enable_random_interleaving=true",
+                          "--benchmark_report_aggregates_only=true"});
     StartupReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string started = "BM_ColdStartToSignIn/iterations:10/manual_time";

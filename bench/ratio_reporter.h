@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -70,20 +71,29 @@ private:
     std::set<std::string> _medians; // benchmarks whose time is a median
 };
 
-// Runs the registered benchmarks, then prints each ratio. `defaultFlags` go
-// before the command line's own, which override them.
+// Initialises the library with `defaultFlags` before the command line's own
+// flags, which override them.
+inline void initializeBenchmarks(int argc, char **argv, const std::vector<std::string> &defaultFlags)
+{
+    // The library may keep pointers into the arguments: they live on.
+    static std::vector<std::string> flags;
+    static std::vector<char *> arguments;
+    flags = defaultFlags;
+    arguments.assign(argv, argv + std::min(argc, 1));
+    for (std::string &flag : flags)
+        arguments.push_back(flag.data());
+    arguments.insert(arguments.end(), argv + std::min(argc, 1), argv + argc);
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+}
+
+// Runs the registered benchmarks, then prints each ratio.
 inline int runWithRatios(int argc, char **argv,
                          const std::vector<std::pair<std::pair<std::string, std::string>, double>> &ratios,
                          const std::vector<std::string> &defaultFlags = {})
 {
-    std::vector<char *> arguments{argv[0]};
-    std::vector<std::string> flags = defaultFlags;
-    for (std::string &flag : flags)
-        arguments.push_back(flag.data());
-    arguments.insert(arguments.end(), argv + 1, argv + argc);
-    int count = int(arguments.size());
-    arguments.push_back(nullptr);
-    benchmark::Initialize(&count, arguments.data());
+    initializeBenchmarks(argc, argv, defaultFlags);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto &[pair, limit] : ratios)
