@@ -93,6 +93,12 @@ void BM_MinimalProgramDrawingText(benchmark::State &state)
     runLaunches(state, QStringLiteral(MINIMAL_APP_PATH), {QStringLiteral("--text")}, "started");
 }
 
+// For reference: what the stack needs before any sign-in screen can show.
+void BM_LeastSignInProgram(benchmark::State &state)
+{
+    runLaunches(state, QStringLiteral(LEAST_SIGN_IN_APP_PATH), {}, "started");
+}
+
 void BM_ColdStartToSignIn(benchmark::State &state)
 {
     runLaunches(state, QStringLiteral(ORVANE_APP_PATH), {}, "Orvane started");
@@ -100,6 +106,7 @@ void BM_ColdStartToSignIn(benchmark::State &state)
 
 BENCHMARK(BM_MinimalWidgetsProgram)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinimalProgramDrawingText)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeastSignInProgram)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdStartToSignIn)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's peak memory besides its time (the median of the
@@ -162,6 +169,9 @@ int main(int argc, char **argv)
     reporter.printMemoryRatio(started, baseline, 1.5);
     reporter.printRatio(text, baseline);
     reporter.printMemoryRatio(text, baseline);
+    const std::string least = "BM_LeastSignInProgram/iterations:10/manual_time";
+    reporter.printRatio(least, baseline);
+    reporter.printMemoryRatio(least, baseline);
     benchmark::Shutdown();
     return 0;
 }
