@@ -126,17 +126,16 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     current = std::make_unique<Fixture>();
-    const int result = runWithRatios(argc, argv,
-                                     {{{"BM_TableSort", "BM_StdSortStrings"}, 3.0},
-                                      {{"BM_TableRepaint", "BM_StdSortStrings"}, 0}});
+    const int result = runWithRatios(
+        argc, argv, {{{"BM_TableSort", "BM_StdSortStrings"}, 3.0}, {{"BM_TableRepaint", "BM_StdSortStrings"}, 0}});
     // The repaint against one 60 Hz frame, measured on its own.
     QImage frame(fixture().table->size(), QImage::Format_ARGB32_Premultiplied);
     constexpr int repaints = 50;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < repaints; ++i)
         fixture().table->render(&frame);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-                      repaints;
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / repaints;
     std::printf("full repaint = %.3f ms (target < 16.67 ms, one 60 Hz frame: %s)\n", ms,
                 ms < 1000.0 / 60 ? "met" : "MISSED");
     current.reset();

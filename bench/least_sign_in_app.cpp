@@ -5,6 +5,8 @@
 // translations and reads the answer before showing anything, as the
 // application does, then draws one line in each of the five font faces of the
 // sign-in screen and one icon from the icon font.
+#include "first_paint.h"
+
 #include <QApplication>
 #include <QCoroNetworkReply>
 #include <QGlyphRun>
@@ -16,7 +18,6 @@
 
 #include <boost/json/parse.hpp>
 
-#include <cstdio>
 #include <initializer_list>
 #include <memory>
 
@@ -49,15 +50,11 @@ protected:
         icon.setGlyphIndexes(icons.glyphIndexesForString(QString(QChar(0xe8f4))));
         icon.setPositions({QPointF(0, 0)});
         painter.drawGlyphRun(QPointF(40, y + 48), icon);
-        if (_painted)
-            return;
-        _painted = true;
-        std::fprintf(stderr, "started\n");
-        std::fflush(stderr);
+        _firstPaint.painted();
     }
 
 private:
-    bool _painted = false;
+    FirstPaint _firstPaint;
 };
 
 QCoro::Task<> showAfterTranslations(QNetworkAccessManager &network, Window &window)

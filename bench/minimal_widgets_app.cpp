@@ -1,11 +1,11 @@
 // The baseline of the start-up benchmark: a Qt Widgets program that paints
 // one window and says so on its first paint. With "--text" it also draws one
 // line of text, which shows what the font set-up alone costs.
+#include "first_paint.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
-
-#include <cstdio>
 
 namespace {
 
@@ -20,16 +20,12 @@ protected:
             QPainter painter(this);
             painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Sign in"));
         }
-        if (_painted)
-            return;
-        _painted = true;
-        std::fprintf(stderr, "started\n");
-        std::fflush(stderr);
+        _firstPaint.painted();
     }
 
 private:
     bool _drawsText;
-    bool _painted = false;
+    FirstPaint _firstPaint;
 };
 
 } // namespace
