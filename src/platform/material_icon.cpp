@@ -2,6 +2,7 @@
 
 #include "app_settings.h"
 
+#include <QFile>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
@@ -10,9 +11,10 @@
 
 namespace {
 
-// The TrueType file is read once and drawn from directly: asking the font
+// The TrueType file is mapped once and drawn from directly: asking the font
 // database for the family may pick the packaged WOFF2 copy, whose
-// decompression costs about ten milliseconds on the first icon.
+// decompression costs about ten milliseconds on the first icon. Mapped, only
+// the parts of the file that are drawn from take memory.
 class IconFont {
 public:
     static IconFont &instance()
@@ -24,11 +26,11 @@ public:
     // The font at the pixel size; invalid when the file could not be read.
     QRawFont atSize(int size)
     {
-        if (!_file.isValid())
+        if (!_font.isValid())
             return {};
         auto found = _sizes.find(size);
         if (found == _sizes.end()) {
-            QRawFont sized = _file;
+            QRawFont sized = _font;
             sized.setPixelSize(size);
             found = _sizes.insert(size, sized);
         }
@@ -36,9 +38,20 @@ public:
     }
 
 private:
-    IconFont() : _file(QString::fromUtf8(AppSettings::materialIconsFont), 24) {}
+    IconFont() : _file(QString::fromUtf8(AppSettings::materialIconsFont))
+    {
+        if (!_file.open(QIODevice::ReadOnly))
+            return;
+        const uchar *mapped = _file.map(0, _file.size());
+        if (!mapped)
+            return;
+        // The font reads the mapped bytes in place; the mapping lives as long as this.
+        _font.loadFromData(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), _file.size()), 24,
+                           QFont::PreferDefaultHinting);
+    }
 
-    QRawFont _file;
+    QFile _file;
+    QRawFont _font;
     QHash<int, QRawFont> _sizes;
 };
 
