@@ -1,6 +1,7 @@
 // The log viewer: its file list, copying, sharing, the ZIP export and deletion.
 #include "log_screen_fixture.h"
 #include "modules/logs/log_screen.h"
+#include "support/zip_reader.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -11,53 +12,8 @@
 #include <QToolButton>
 
 #include <sys/stat.h>
-#include <zip.h>
 
 namespace {
-
-struct ZipEntry {
-    QString name;
-    QByteArray content;
-    qint64 mtime = 0;
-    quint32 mode = 0;
-};
-
-// Reads every entry of an archive held in memory, in archive order.
-QList<ZipEntry> unzip(const QByteArray &bytes)
-{
-    QList<ZipEntry> entries;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!archive) {
-        if (source)
-            zip_source_free(source);
-        return entries;
-    }
-    for (zip_int64_t index = 0; index < zip_get_num_entries(archive, 0); ++index) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        zip_stat_index(archive, zip_uint64_t(index), 0, &stat);
-        ZipEntry entry;
-        entry.name = QString::fromUtf8(stat.name);
-        entry.mtime = qint64(stat.mtime);
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        zip_file_get_external_attributes(archive, zip_uint64_t(index), 0, &system, &attributes);
-        entry.mode = attributes >> 16;
-        entry.content.resize(qsizetype(stat.size));
-        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(index), 0);
-        if (file) {
-            zip_fread(file, entry.content.data(), stat.size);
-            zip_fclose(file);
-        }
-        entries.append(entry);
-    }
-    zip_close(archive);
-    return entries;
-}
 
 QStringList names(const QStringList &paths)
 {
@@ -252,7 +208,9 @@ void TestLogScreen::exportZipsExactlyTheTickedFiles()
     QCOMPARE(::stat(QFile::encodeName(shared.path).constData(), &archive), 0);
     QCOMPARE(archive.st_mode & 0777, 0600u);
 
-    const QList<ZipEntry> entries = unzip(shared.bytes);
+    const ZipContents archived = readZip(shared.bytes);
+    QCOMPARE(archived.error, QString());
+    const QList<ZipEntry> &entries = archived.entries;
     QCOMPARE(entries.size(), 2);
     QCOMPARE(entries[0].name, QStringLiteral("2025-11-02_1.txt"));
     QCOMPARE(entries[0].content, QByteArray("second day\n"));
@@ -316,8 +274,8 @@ void TestLogScreen::deletionAsksFirstAndKeepsOtherFiles()
     press(_fixture.navigator->top(), QStringLiteral("confirmClear"));
     QTRY_COMPARE(_fixture.messenger->bars.size(), 1);
     QCOMPARE(_fixture.messenger->bars[0].text, QStringLiteral("Logs cleared"));
-    QCOMPARE(LogScreenFixture::filesOnDisk(), (QStringList{todayFirst, QStringLiteral("keep.txt"),
-                                                           QStringLiteral("notes.md")}));
+    QCOMPARE(LogScreenFixture::filesOnDisk(),
+             (QStringList{todayFirst, QStringLiteral("keep.txt"), QStringLiteral("notes.md")}));
     QCOMPARE(QFileInfo(LogScreenFixture::logFolder() + QLatin1Char('/') + todayFirst).size(), 0);
     QCOMPARE(names(screen->logFiles()), (QStringList{todayFirst, QStringLiteral("keep.txt")}));
     QVERIFY(screen->loadedLines().isEmpty());
