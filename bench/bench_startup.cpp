@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <set>
 
 namespace {
 
@@ -109,45 +108,33 @@ BENCHMARK(BM_MinimalProgramDrawingText)->UseManualTime()->Iterations(10)->Unit(b
 BENCHMARK(BM_LeastSignInProgram)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdStartToSignIn)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's peak memory besides its time (the median of the
-// repetitions' peaks when there are repetitions).
+// Prints peak memory ratios besides the time ratios.
 class StartupReporter : public RatioReporter {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const auto found = run.counters.find("peak_rss_kib");
-            if (run.error_occurred || found == run.counters.end())
-                continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Iteration && !_medians.contains(name)) {
-                _peaks[name] = found->second.value;
-            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                _medians.insert(name);
-                _peaks[name] = found->second.value;
-            }
-        }
-        RatioReporter::ReportRuns(runs);
-    }
-
     // Prints the peak memory ratio; limit 0 prints no target.
     void printMemoryRatio(const std::string &name, const std::string &baseline, double limit = 0) const
     {
-        const auto a = _peaks.find(name);
-        const auto b = _peaks.find(baseline);
-        if (a == _peaks.end() || b == _peaks.end() || b->second <= 0)
+        const std::optional<double> a = _peakKiB(name);
+        const std::optional<double> b = _peakKiB(baseline);
+        if (!a || !b || *b <= 0)
             return;
-        const double ratio = a->second / b->second;
-        std::printf("peak memory ratio %s / %s = %.3f (%.0f KiB / %.0f KiB", name.c_str(), baseline.c_str(), ratio,
-                    a->second, b->second);
+        const double ratio = *a / *b;
+        std::printf("peak memory ratio %s / %s = %.3f (%.0f KiB / %.0f KiB", name.c_str(), baseline.c_str(), ratio, *a,
+                    *b);
         if (limit > 0)
             std::printf("; target <= %.2f: %s", limit, ratio <= limit ? "met" : "MISSED");
         std::printf(")\n");
     }
 
 private:
-    std::map<std::string, double> _peaks;
-    std::set<std::string> _medians;
+    std::optional<double> _peakKiB(const std::string &name) const
+    {
+        const Run *run = kept(name);
+        if (!run)
+            return std::nullopt;
+        const auto found = run->counters.find("peak_rss_kib");
+        return found == run->counters.end() ? std::nullopt : std::optional(found->second.value);
+    }
 };
 
 } // namespace

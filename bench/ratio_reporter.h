@@ -6,14 +6,13 @@
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Console reporter that also keeps each benchmark's time per iteration, so a
-// run can print ratios against a baseline measured in the same run. With
-// repetitions, a benchmark's time is the median of its repetitions.
+// Console reporter that also keeps each benchmark's figures, so a run can
+// print ratios against a baseline measured in the same run. With repetitions,
+// a benchmark's figures are the medians of its repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
@@ -21,13 +20,12 @@ public:
         for (const Run &run : runs) {
             if (run.error_occurred)
                 continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Iteration && !_medians.contains(name)) {
-                _times[name] = run.GetAdjustedRealTime();
-            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                _medians.insert(name);
-                _times[name] = run.GetAdjustedRealTime();
-            }
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median)
+                continue;
+            const auto [kept, added] = _kept.try_emplace(run.run_name.str(), run, median);
+            if (!added && (median || !kept->second.median))
+                kept->second = {run, median};
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -48,14 +46,27 @@ public:
                    (times->first - times->second) / times->second, limit);
     }
 
+protected:
+    // The run whose figures stand for the benchmark; null when it did not run.
+    const Run *kept(const std::string &name) const
+    {
+        const auto found = _kept.find(name);
+        return found == _kept.end() ? nullptr : &found->second.run;
+    }
+
 private:
+    struct Kept {
+        Run run;
+        bool median;
+    };
+
     std::optional<std::pair<double, double>> _pair(const std::string &name, const std::string &baseline) const
     {
-        const auto a = _times.find(name);
-        const auto b = _times.find(baseline);
-        if (a == _times.end() || b == _times.end() || b->second <= 0)
+        const Run *a = kept(name);
+        const Run *b = kept(baseline);
+        if (!a || !b || b->GetAdjustedRealTime() <= 0)
             return std::nullopt;
-        return std::pair(a->second, b->second);
+        return std::pair(a->GetAdjustedRealTime(), b->GetAdjustedRealTime());
     }
 
     static void _print(const std::string &label, double ratio, double limit)
@@ -67,8 +78,7 @@ private:
             std::printf("%s = %.3f\n", label.c_str(), ratio);
     }
 
-    std::map<std::string, double> _times;
-    std::set<std::string> _medians; // benchmarks whose time is a median
+    std::map<std::string, Kept> _kept;
 };
 
 // Initialises the library with `defaultFlags` before the command line's own

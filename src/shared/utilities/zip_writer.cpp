@@ -1,5 +1,7 @@
 #include "shared/utilities/zip_writer.h"
 
+#include "shared/local/box_files.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -139,28 +141,6 @@ QByteArray endOfCentralDirectory(qsizetype entries, quint64 size, quint64 offset
     return out;
 }
 
-// A file opened for reading, closed on scope exit.
-class InputFile {
-public:
-    // Non-blocking so that a FIFO does not stall the open; regular files ignore it.
-    explicit InputFile(const QString &path)
-        : _fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
-    {
-    }
-    InputFile(const InputFile &) = delete;
-    InputFile &operator=(const InputFile &) = delete;
-    ~InputFile()
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-
-    int fd() const { return _fd; }
-
-private:
-    int _fd;
-};
-
 class Deflater {
 public:
     Deflater() { _ok = deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
@@ -194,9 +174,11 @@ public:
 
     Status add(const QString &path)
     {
-        const InputFile input(path);
+        // Non-blocking so that a FIFO does not stall the open; regular files ignore it.
+        const BoxFiles::Descriptor input(
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         struct stat info {};
-        if (input.fd() < 0 || ::fstat(input.fd(), &info) != 0 || !S_ISREG(info.st_mode))
+        if (!input.isValid() || ::fstat(input.get(), &info) != 0 || !S_ISREG(info.st_mode))
             return Error{QStringLiteral("cannot read %1").arg(path)};
         if (!fits(quint64(info.st_size)))
             return tooLarge(path);
@@ -213,7 +195,7 @@ public:
         // values suit readers that walk the local headers without a descriptor.
         if (!write(localHeader(entry)))
             return cannotWrite();
-        if (Status streamed = deflateInto(input.fd(), entry, path); !streamed)
+        if (Status streamed = deflateInto(input.get(), entry, path); !streamed)
             return streamed;
         const qint64 end = _out.pos();
         if (!_out.seek(qint64(entry.offset)) || !write(localHeader(entry)) || !_out.seek(end))
