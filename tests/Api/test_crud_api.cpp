@@ -1,39 +1,10 @@
-#include "Api/api_client.h"
 #include "Api/crud_api.h"
 #include "Api/page_registry.h"
-#include "shared/local/cache_helper.h"
-#include "shared/local/hive_service.h"
-#include "stand_in_backend.h"
-#include "support/recorders.h"
-#include "support/test_support.h"
-
-#include <QCoroTask>
-#include <QTest>
-
-#include <memory>
+#include "support/api_fixture.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-Json::Value parsed(const QString &text)
-{
-    auto value = Json::parse(text.toUtf8());
-    if (!value)
-        qFatal("test input is not JSON: %s", qPrintable(text));
-    return *value;
-}
-
-template <typename T>
-T run(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-
-QString written(const Json::Value &value)
-{
-    return QString::fromUtf8(Json::writeBytes(value));
-}
 
 const QString ticketQuery = QStringLiteral(R"({"model":"Ticket","page":1})");
 const QString pageAnswer =
@@ -72,37 +43,17 @@ private:
     Json::Object storedObject(const QString &key);
     Json::Array registry();
 
-    std::unique_ptr<TemporaryHome> _home;
-    std::unique_ptr<StandInBackend> _server;
-    std::unique_ptr<RecordingMessenger> _messenger;
-    std::unique_ptr<LogRecorder> _log;
+    ApiFixture _api;
 };
 
 void TestCrudApi::init()
 {
-    _home = std::make_unique<TemporaryHome>();
-    _log = std::make_unique<LogRecorder>();
-    CacheHelper::resetForTesting(_home->path() + QStringLiteral("/prefs"));
-    run(HiveService::resetForTesting(_home->path() + QStringLiteral("/documents")));
-    run(CacheHelper::init());
-    _server = std::make_unique<StandInBackend>();
-    QVERIFY(_server->start() != 0);
-    QVERIFY(run(CacheHelper::saveData(QStringLiteral("link"), Json::fromQString(_server->baseUrl().toString()))));
-    _messenger = std::make_unique<RecordingMessenger>();
-    Messenger::setApplication(_messenger.get());
-    ApiClient::setTimeoutOverride(testTimeout);
+    QVERIFY(_api.setUp(QString())); // signed in without a token
 }
 
 void TestCrudApi::cleanup()
 {
-    ApiClient::setTimeoutOverride(std::nullopt);
-    Messenger::setApplication(nullptr);
-    _messenger.reset();
-    _server.reset();
-    run(HiveService::resetForTesting());
-    CacheHelper::resetForTesting();
-    _log.reset();
-    _home.reset();
+    _api.tearDown();
 }
 
 Json::Object TestCrudApi::storedObject(const QString &key)
@@ -124,14 +75,14 @@ void TestCrudApi::cacheHitSendsNoRequestAndAnswersFlatPage()
     const Json::Object answer = run(CrudApi::getData(QStringLiteral("TicketF0P1"), parsed(ticketQuery).get_object(), "tok"));
     QCOMPARE(written(answer),
              QStringLiteral(R"({"data":{"data":[{"id":7}],"last_page":2,"per_page":1,"current_page":1,"total":2},"last_page":2,"per_page":1,"current_page":1,"total":2,"statusCode":200})"));
-    QVERIFY(_server->requests().isEmpty());
+    QVERIFY(_api.server->requests().isEmpty());
     // The entry is written back normalised, keeping its "lastUpdated".
     QCOMPARE(Json::text(storedObject(QStringLiteral("TicketF0P1")), "lastUpdated"), QStringLiteral("t1"));
 }
 
 void TestCrudApi::missIsFetchedStoredAndRegisteredTwice()
 {
-    _server->script("POST", QStringLiteral("/api/fetchData"), ScriptedAnswer::json(200, parsed(pageAnswer)));
+    _api.server->script("POST", QStringLiteral("/api/fetchData"), ScriptedAnswer::json(200, parsed(pageAnswer)));
     const Json::Object answer = run(CrudApi::getData(QStringLiteral("TicketF0P1"), parsed(ticketQuery).get_object(), "tok"));
 
     QCOMPARE(Json::integer(answer, "statusCode"), 200);
@@ -143,7 +94,7 @@ void TestCrudApi::missIsFetchedStoredAndRegisteredTwice()
     QCOMPARE(written(registry()),
              QStringLiteral(R"([{"dataKey":"TicketF0P1","lastUpdated":null},{"dataKey":"TicketF0P1","lastUpdated":null}])"));
 
-    const auto sent = _server->requestsTo(QStringLiteral("/api/fetchData"));
+    const auto sent = _api.server->requestsTo(QStringLiteral("/api/fetchData"));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().body, ticketQuery.toUtf8());
     QCOMPARE(sent.first().header("Authorization"), QByteArray("Bearer tok"));
@@ -152,16 +103,17 @@ void TestCrudApi::missIsFetchedStoredAndRegisteredTwice()
 
 void TestCrudApi::serverErrorStoresNothing()
 {
-    _server->script("POST", QStringLiteral("/api/fetchData"), ScriptedAnswer::jsonText(500, R"({"message":"Server Error"})"));
+    _api.server->script("POST", QStringLiteral("/api/fetchData"),
+                        ScriptedAnswer::jsonText(500, R"({"message":"Server Error"})"));
     const Json::Object direct = run(CrudApi::index(parsed(ticketQuery).get_object(), QStringLiteral("TicketF0P1"), "tok"));
     QCOMPARE(written(direct), QStringLiteral(R"({"statusCode":300,"data":[]})"));
-    QVERIFY(_log->contains(QStringLiteral("ERROR"), QStringLiteral(R"(❗ API Error: {"message":"Server Error"})")));
+    QVERIFY(_api.log->contains(QStringLiteral("ERROR"), QStringLiteral(R"(❗ API Error: {"message":"Server Error"})")));
     QVERIFY(!run(HiveService::isKeyFound(QStringLiteral("TicketF0P1"))));
     QVERIFY(registry().empty());
 
     const Json::Object read = run(CrudApi::getData(QStringLiteral("TicketF0P1"), parsed(ticketQuery).get_object(), "tok"));
     QCOMPARE(written(read), QStringLiteral(R"({"statusCode":300,"data":[]})"));
-    QVERIFY(_log->contains(QStringLiteral("ERROR"), QStringLiteral("⚠️ Unexpected cache format:  null")));
+    QVERIFY(_api.log->contains(QStringLiteral("ERROR"), QStringLiteral("⚠️ Unexpected cache format:  null")));
     // The key stays registered without a page.
     QCOMPARE(registry().size(), std::size_t(1));
 }
@@ -170,7 +122,7 @@ void TestCrudApi::timeoutAnswers400FromIndexAnd300FromGetData()
 {
     // Short, so that the late answer below comes well after it.
     ApiClient::setTimeoutOverride(300ms);
-    _server->script("POST", QStringLiteral("/api/fetchData"), ScriptedAnswer::failing(ScriptedAnswer::Fault::Hang));
+    _api.server->script("POST", QStringLiteral("/api/fetchData"), ScriptedAnswer::failing(ScriptedAnswer::Fault::Hang));
     QCOMPARE(written(run(CrudApi::index(parsed(ticketQuery).get_object(), QStringLiteral("TicketF0P1"), "tok"))),
              QStringLiteral(R"({"statusCode":400,"data":[]})"));
     QCOMPARE(written(run(CrudApi::getData(QStringLiteral("TicketF0P1"), parsed(ticketQuery).get_object(), "tok"))),
@@ -178,7 +130,8 @@ void TestCrudApi::timeoutAnswers400FromIndexAnd300FromGetData()
     QVERIFY(!run(HiveService::isKeyFound(QStringLiteral("TicketF0P1"))));
 
     // An answer that arrives after the time-out is ignored.
-    _server->script("POST", QStringLiteral("/api/fetchData"), ScriptedAnswer::json(200, parsed(pageAnswer)).after(600ms));
+    _api.server->script("POST", QStringLiteral("/api/fetchData"),
+                        ScriptedAnswer::json(200, parsed(pageAnswer)).after(600ms));
     QCOMPARE(Json::integer(run(CrudApi::index(parsed(ticketQuery).get_object(), QStringLiteral("TicketF0P1"), "tok")), "statusCode"), 400);
     QTest::qWait(500);
     QVERIFY(!run(HiveService::isKeyFound(QStringLiteral("TicketF0P1"))));
@@ -210,7 +163,7 @@ void TestCrudApi::hostileAnswersGiveTheFallback()
     QFETCH(int, expected);
     ScriptedAnswer answer = ScriptedAnswer::text(status, body, "application/json");
     answer.fault = ScriptedAnswer::Fault(fault);
-    _server->script("POST", QStringLiteral("/api/fetchData"), answer);
+    _api.server->script("POST", QStringLiteral("/api/fetchData"), answer);
     const Json::Object result = run(CrudApi::index(parsed(ticketQuery).get_object(), QStringLiteral("TicketF0P1"), "tok"));
     QCOMPARE(written(result), QStringLiteral(R"({"statusCode":%1,"data":[]})").arg(expected));
     QVERIFY(!run(HiveService::isKeyFound(QStringLiteral("TicketF0P1"))));
@@ -218,7 +171,8 @@ void TestCrudApi::hostileAnswersGiveTheFallback()
 
 void TestCrudApi::concurrentMissesKeepEveryRegistryEntry()
 {
-    _server->script("POST", QStringLiteral("/api/fetchData"), ScriptedAnswer::json(200, parsed(pageAnswer)).after(50ms));
+    _api.server->script("POST", QStringLiteral("/api/fetchData"),
+                        ScriptedAnswer::json(200, parsed(pageAnswer)).after(50ms));
     auto first = CrudApi::getData(QStringLiteral("TicketF0P1"), parsed(ticketQuery).get_object(), "tok");
     auto second = CrudApi::getData(QStringLiteral("CustomerF0P1"), parsed(R"({"model":"Customer","page":1})").get_object(), "tok");
     QCOMPARE(Json::integer(run(std::move(first)), "statusCode"), 200);
@@ -236,7 +190,7 @@ void TestCrudApi::noStoredLinkFailsEveryCall()
     QCOMPARE(Json::integer(run(CrudApi::index(parsed(ticketQuery).get_object(), QStringLiteral("TicketF0P1"), "tok")), "statusCode"), 400);
     QCOMPARE(run(CrudApi::create(nullptr, "tok", QStringLiteral("Ticket"), {})), std::nullopt);
     QCOMPARE(run(CrudApi::getChangedModules({})).at(0).at("statusCode").as_int64(), 400);
-    QVERIFY(_server->requests().isEmpty());
+    QVERIFY(_api.server->requests().isEmpty());
 }
 
 void TestCrudApi::rateLimitComesBeforeSuccess_data()
@@ -251,8 +205,8 @@ void TestCrudApi::rateLimitComesBeforeSuccess()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    _server->script("POST", QStringLiteral("/api/create"), ScriptedAnswer::text(status, body, "application/json"));
-    _server->script("POST", QStringLiteral("/api/edit"), ScriptedAnswer::text(status, body, "application/json"));
+    _api.server->script("POST", QStringLiteral("/api/create"), ScriptedAnswer::text(status, body, "application/json"));
+    _api.server->script("POST", QStringLiteral("/api/edit"), ScriptedAnswer::text(status, body, "application/json"));
     RecordingMessenger screen;
 
     QCOMPARE(run(CrudApi::create(&screen, "tok", QStringLiteral("Ticket"), parsed(R"({"subject":"x"})").get_object())),
@@ -262,44 +216,50 @@ void TestCrudApi::rateLimitComesBeforeSuccess()
              std::nullopt);
     QCOMPARE(screen.bars, QList<SnackBar>({Bars::rateLimited(), Bars::rateLimited()}));
     QCOMPARE(screen.bars.first().background, QColor(0xFFEF6C00u));
-    QVERIFY(_messenger->bars.isEmpty());
+    QVERIFY(_api.messenger->bars.isEmpty());
     // Neither refreshed the registry nor started anything else.
-    QVERIFY(_server->requestsTo(QStringLiteral("/api/isModulesUpdated")).isEmpty());
-    QVERIFY(_server->requestsTo(QStringLiteral("/api/checkUpdatesSince")).isEmpty());
+    QVERIFY(_api.server->requestsTo(QStringLiteral("/api/isModulesUpdated")).isEmpty());
+    QVERIFY(_api.server->requestsTo(QStringLiteral("/api/checkUpdatesSince")).isEmpty());
 }
 
 void TestCrudApi::createRejectedReturnsTheAnswerWithoutBar()
 {
     const QByteArray body = R"({"message":"The subject field is required.","errors":{"subject":["required"]}})";
-    _server->script("POST", QStringLiteral("/api/create"), ScriptedAnswer::text(422, body, "application/json"));
+    _api.server->script("POST", QStringLiteral("/api/create"), ScriptedAnswer::text(422, body, "application/json"));
     run(HiveService::writeData(QStringLiteral("listModules"), parsed(R"([{"dataKey":"TicketF0P1","lastUpdated":null}])")));
 
     const auto result = run(CrudApi::create(nullptr, "tok", QStringLiteral("Ticket"), {}));
     QCOMPARE(result, std::optional<QString>(QString::fromUtf8(body)));
-    QVERIFY(_messenger->bars.isEmpty());
-    QVERIFY(_log->contains(QStringLiteral("ERROR"),
-                           QStringLiteral("❌ Failed to create Ticket: {message: The subject field is required., errors: {subject: [required]}}")));
-    QVERIFY(_server->requestsTo(QStringLiteral("/api/isModulesUpdated")).isEmpty());
+    QVERIFY(_api.messenger->bars.isEmpty());
+    QVERIFY(_api.log->contains(
+        QStringLiteral("ERROR"),
+        QStringLiteral(
+            "❌ Failed to create Ticket: {message: The subject field is required., errors: {subject: [required]}}")));
+    QVERIFY(_api.server->requestsTo(QStringLiteral("/api/isModulesUpdated")).isEmpty());
 }
 
 void TestCrudApi::createAcceptedRefreshesRegistryThenShowsBar()
 {
-    _server->script("POST", QStringLiteral("/api/create"), ScriptedAnswer::jsonText(200, R"({"status":true,"data":{"id":9}})"));
-    _server->script("POST", QStringLiteral("/api/isModulesUpdated"),
-                    ScriptedAnswer::jsonText(200, R"([{"dataKey":"TicketF0P1","lastUpdated":null}])"));
-    _server->script("POST", QStringLiteral("/api/getModulesData"),
-                    ScriptedAnswer::jsonText(200, R"([{"dataKey":"TicketF0P1","data":{"data":[{"id":9}],"last_page":1},"lastUpdated":"2026-12-15T10:00:00Z","eTag":"e1"}])"));
+    _api.server->script("POST", QStringLiteral("/api/create"),
+                        ScriptedAnswer::jsonText(200, R"({"status":true,"data":{"id":9}})"));
+    _api.server->script("POST", QStringLiteral("/api/isModulesUpdated"),
+                        ScriptedAnswer::jsonText(200, R"([{"dataKey":"TicketF0P1","lastUpdated":null}])"));
+    _api.server->script(
+        "POST", QStringLiteral("/api/getModulesData"),
+        ScriptedAnswer::jsonText(
+            200,
+            R"([{"dataKey":"TicketF0P1","data":{"data":[{"id":9}],"last_page":1},"lastUpdated":"2026-12-15T10:00:00Z","eTag":"e1"}])"));
     run(HiveService::writeData(QStringLiteral("listModules"), parsed(R"([{"dataKey":"TicketF0P1","lastUpdated":null}])")));
 
     const auto result = run(CrudApi::create(nullptr, "tok", QStringLiteral("Ticket"), parsed(R"({"subject":"New","amount":12.0})").get_object()));
     QCOMPARE(result, std::optional<QString>(QStringLiteral(R"({"status":true,"data":{"id":9}})")));
-    QCOMPARE(_messenger->bars, QList<SnackBar>({Bars::created()}));
+    QCOMPARE(_api.messenger->bars, QList<SnackBar>({Bars::created()}));
 
-    const auto created = _server->requestsTo(QStringLiteral("/api/create"));
+    const auto created = _api.server->requestsTo(QStringLiteral("/api/create"));
     QCOMPARE(created.first().query.queryItemValue(QStringLiteral("model")), QStringLiteral("Ticket"));
     QCOMPARE(created.first().body, QByteArray(R"({"subject":"New","amount":12.0})"));
     QCOMPARE(created.first().header("Accept"), QByteArray("application/json"));
-    QCOMPARE(_server->requestsTo(QStringLiteral("/api/isModulesUpdated")).first().body,
+    QCOMPARE(_api.server->requestsTo(QStringLiteral("/api/isModulesUpdated")).first().body,
              QByteArray(R"({"listModules":[{"dataKey":"TicketF0P1","lastUpdated":null}]})"));
     QCOMPARE(written(storedObject(QStringLiteral("TicketF0P1"))),
              QStringLiteral(R"({"data":{"data":[{"id":9}],"last_page":1,"per_page":1,"current_page":1,"total":1},"lastUpdated":"2026-12-15T10:00:00Z"})"));
@@ -307,17 +267,18 @@ void TestCrudApi::createAcceptedRefreshesRegistryThenShowsBar()
 
 void TestCrudApi::createAnsweredWithHtmlIsAFailure()
 {
-    _server->script("POST", QStringLiteral("/api/create"), ScriptedAnswer::text(500, "<html>oops</html>", "text/html"));
+    _api.server->script("POST", QStringLiteral("/api/create"),
+                        ScriptedAnswer::text(500, "<html>oops</html>", "text/html"));
     QCOMPARE(run(CrudApi::create(nullptr, "tok", QStringLiteral("Ticket"), {})), std::nullopt);
-    QVERIFY(_log->containsText(QStringLiteral("❗ Error creating Ticket: ")));
-    QVERIFY(_messenger->bars.isEmpty());
+    QVERIFY(_api.log->containsText(QStringLiteral("❗ Error creating Ticket: ")));
+    QVERIFY(_api.messenger->bars.isEmpty());
 }
 
 void TestCrudApi::queryValuesAreEncoded()
 {
-    _server->script("POST", QStringLiteral("/api/create"), ScriptedAnswer::jsonText(422, "{}"));
+    _api.server->script("POST", QStringLiteral("/api/create"), ScriptedAnswer::jsonText(422, "{}"));
     run(CrudApi::create(nullptr, "tok", QStringLiteral("Odd&model=x #1"), {}));
-    const auto sent = _server->requestsTo(QStringLiteral("/api/create"));
+    const auto sent = _api.server->requestsTo(QStringLiteral("/api/create"));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().query.queryItems(QUrl::FullyDecoded),
              (QList<QPair<QString, QString>>{{QStringLiteral("model"), QStringLiteral("Odd&model=x #1")}}));
@@ -325,10 +286,10 @@ void TestCrudApi::queryValuesAreEncoded()
 
 void TestCrudApi::refreshWithNoChangesStillAsksForPages()
 {
-    _server->script("POST", QStringLiteral("/api/isModulesUpdated"), ScriptedAnswer::jsonText(200, "[]"));
-    _server->script("POST", QStringLiteral("/api/getModulesData"), ScriptedAnswer::jsonText(200, "[]"));
+    _api.server->script("POST", QStringLiteral("/api/isModulesUpdated"), ScriptedAnswer::jsonText(200, "[]"));
+    _api.server->script("POST", QStringLiteral("/api/getModulesData"), ScriptedAnswer::jsonText(200, "[]"));
     QVERIFY(run(CrudApi::loadModulesData(parsed(R"([{"dataKey":"TicketF0P1","lastUpdated":null}])").get_array())).ok());
-    QCOMPARE(_server->requestsTo(QStringLiteral("/api/getModulesData")).first().body,
+    QCOMPARE(_api.server->requestsTo(QStringLiteral("/api/getModulesData")).first().body,
              QByteArray(R"({"listUpdatedModules":[]})"));
     QVERIFY(run(HiveService::readData(QStringLiteral("listModules"))).is_null());
 }
@@ -337,9 +298,13 @@ void TestCrudApi::refreshStoresPagesAndCollapsesRepeatedKeys()
 {
     run(HiveService::writeData(QStringLiteral("listModules"),
                                parsed(R"([{"dataKey":"TicketF0P1","lastUpdated":null},{"dataKey":"CustomerF0P1","lastUpdated":null},{"dataKey":"TicketF0P1","lastUpdated":null}])")));
-    _server->script("POST", QStringLiteral("/api/isModulesUpdated"), ScriptedAnswer::jsonText(200, R"([{"dataKey":"TicketF0P1"}])"));
-    _server->script("POST", QStringLiteral("/api/getModulesData"),
-                    ScriptedAnswer::jsonText(200, R"([{"dataKey":"TicketF0P1","data":{"data":[{"id":1}],"last_page":3},"lastUpdated":"2026-12-15 09:00:00"},{"dataKey":"LeadsF2P1","data":[{"id":4}],"lastUpdated":null}])"));
+    _api.server->script("POST", QStringLiteral("/api/isModulesUpdated"),
+                        ScriptedAnswer::jsonText(200, R"([{"dataKey":"TicketF0P1"}])"));
+    _api.server->script(
+        "POST", QStringLiteral("/api/getModulesData"),
+        ScriptedAnswer::jsonText(
+            200,
+            R"([{"dataKey":"TicketF0P1","data":{"data":[{"id":1}],"last_page":3},"lastUpdated":"2026-12-15 09:00:00"},{"dataKey":"LeadsF2P1","data":[{"id":4}],"lastUpdated":null}])"));
     QVERIFY(run(CrudApi::loadModulesData(registry())).ok());
 
     QCOMPARE(written(registry()),
@@ -352,24 +317,29 @@ void TestCrudApi::refreshStoresPagesAndCollapsesRepeatedKeys()
 
 void TestCrudApi::refreshFailureAnswersStoreNothing()
 {
-    _server->script("POST", QStringLiteral("/api/isModulesUpdated"), ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset));
-    _server->script("POST", QStringLiteral("/api/getModulesData"), ScriptedAnswer::jsonText(500, R"({"message":"down"})"));
+    _api.server->script("POST", QStringLiteral("/api/isModulesUpdated"),
+                        ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset));
+    _api.server->script("POST", QStringLiteral("/api/getModulesData"),
+                        ScriptedAnswer::jsonText(500, R"({"message":"down"})"));
     QVERIFY(run(CrudApi::loadModulesData(parsed(R"([{"dataKey":"TicketF0P1","lastUpdated":null}])").get_array())).ok());
 
     // The change query's failure answer travels on as the page query's body.
-    QCOMPARE(_server->requestsTo(QStringLiteral("/api/getModulesData")).first().body,
+    QCOMPARE(_api.server->requestsTo(QStringLiteral("/api/getModulesData")).first().body,
              QByteArray(R"({"listUpdatedModules":[{"statusCode":400,"dataKey":""}]})"));
-    QVERIFY(_log->contains(QStringLiteral("INFO"), QStringLiteral("getChangedModules : No internet connection")));
-    QVERIFY(_log->contains(QStringLiteral("ERROR"), QStringLiteral(R"(❗ Server Error: {"message":"down"})")));
+    QVERIFY(_api.log->contains(QStringLiteral("INFO"), QStringLiteral("getChangedModules : No internet connection")));
+    QVERIFY(_api.log->contains(QStringLiteral("ERROR"), QStringLiteral(R"(❗ Server Error: {"message":"down"})")));
     QVERIFY(!run(HiveService::isKeyFound(QString())));
     QVERIFY(run(HiveService::readData(QStringLiteral("listModules"))).is_null());
 }
 
 void TestCrudApi::refreshItemThatCannotBeNormalisedEndsTheRefresh()
 {
-    _server->script("POST", QStringLiteral("/api/isModulesUpdated"), ScriptedAnswer::jsonText(200, "[]"));
-    _server->script("POST", QStringLiteral("/api/getModulesData"),
-                    ScriptedAnswer::jsonText(200, R"([{"dataKey":"AF0P1","data":[]},{"dataKey":"BF0P1","data":{"data":"bad"}},{"dataKey":"CF0P1","data":[]}])"));
+    _api.server->script("POST", QStringLiteral("/api/isModulesUpdated"), ScriptedAnswer::jsonText(200, "[]"));
+    _api.server->script(
+        "POST", QStringLiteral("/api/getModulesData"),
+        ScriptedAnswer::jsonText(
+            200,
+            R"([{"dataKey":"AF0P1","data":[]},{"dataKey":"BF0P1","data":{"data":"bad"}},{"dataKey":"CF0P1","data":[]}])"));
     const Status status = run(CrudApi::loadModulesData({}));
     QVERIFY(!status.ok());
     QVERIFY(run(HiveService::isKeyFound(QStringLiteral("AF0P1"))));

@@ -1,5 +1,5 @@
 #include "Api/crud_api.h"
-#include "api_fixture.h"
+#include "support/api_fixture.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
 #include "Api/overview_api.h"
-#include "api_fixture.h"
 #include "demo_backend.h"
 #include "layout/cubit/cubit_app.h"
+#include "support/api_fixture.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "Api/api_fixture.h"
 #include "Api/filter_api.h"
 #include "demo_backend.h"
 #include "shared/local/app_logger.h"
+#include "support/api_fixture.h"
 
 #include <QRegularExpression>
 

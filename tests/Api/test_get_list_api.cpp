@@ -1,5 +1,5 @@
 #include "Api/get_list_api.h"
-#include "api_fixture.h"
+#include "support/api_fixture.h"
 
 #include <functional>
 

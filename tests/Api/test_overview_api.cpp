@@ -1,5 +1,5 @@
 #include "Api/overview_api.h"
-#include "api_fixture.h"
+#include "support/api_fixture.h"
 
 class TestOverviewApi : public QObject {
     Q_OBJECT

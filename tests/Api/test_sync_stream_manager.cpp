@@ -1,14 +1,7 @@
-#include "Api/api_client.h"
 #include "Api/sync_stream_manager.h"
-#include "shared/local/cache_helper.h"
-#include "shared/local/hive_service.h"
-#include "stand_in_backend.h"
-#include "support/recorders.h"
-#include "support/test_support.h"
+#include "support/api_fixture.h"
 
-#include <QCoroTask>
 #include <QDateTime>
-#include <QTest>
 
 #include <algorithm>
 #include <memory>
@@ -18,24 +11,6 @@ using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(ScriptedAnswer)
 
 namespace {
-
-Json::Value parsed(const QString &text)
-{
-    auto value = Json::parse(text.toUtf8());
-    if (!value)
-        qFatal("test input is not JSON: %s", qPrintable(text));
-    return *value;
-}
-
-QString written(const Json::Value &value)
-{
-    return QString::fromUtf8(Json::writeBytes(value));
-}
-
-template <typename T> T run(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
 
 // The page key that a row fetch asked for; empty when the body names none.
 QString requestedKey(const RecordedRequest &request)
@@ -123,16 +98,14 @@ private slots:
 private:
     void runSync();
     void store(const QString &key, const QString &jsonText);
-    Json::Value stored(const QString &key);
+    Json::Value stored(const QString &key) { return _api.stored(key); }
     // The entry with its removal stamp checked and replaced by "<now>".
     Json::Value withCheckedRemovalStamp(Json::Value entry);
     void registerPages(const QStringList &keys);
     // Empty when the log got exactly `count` ERROR lines, each beginning with `start`.
     QString unexpectedErrors(qsizetype count, const QString &start) const;
 
-    std::unique_ptr<TemporaryHome> _home;
-    std::unique_ptr<StandInBackend> _server;
-    std::unique_ptr<LogRecorder> _log;
+    ApiFixture _api;
     std::unique_ptr<SyncStreamManager> _sync;
     std::chrono::steady_clock::time_point _now{};
     QStringList _events;          // every signal, in arrival order
@@ -141,15 +114,7 @@ private:
 
 void TestSyncStreamManager::init()
 {
-    _home = std::make_unique<TemporaryHome>();
-    _log = std::make_unique<LogRecorder>();
-    CacheHelper::resetForTesting(_home->path() + QStringLiteral("/prefs"));
-    run(HiveService::resetForTesting(_home->path() + QStringLiteral("/documents")));
-    run(CacheHelper::init());
-    _server = std::make_unique<StandInBackend>();
-    QVERIFY(_server->start() != 0);
-    QVERIFY(run(CacheHelper::saveData(QStringLiteral("link"), Json::fromQString(_server->baseUrl().toString()))));
-    QVERIFY(run(CacheHelper::saveData(QStringLiteral("token"), "tok-1")));
+    QVERIFY(_api.setUp(QStringLiteral("tok-1")));
 
     _now = std::chrono::steady_clock::time_point(1000h);
     _sync = std::make_unique<SyncStreamManager>([this] { return _now; });
@@ -173,13 +138,8 @@ void TestSyncStreamManager::init()
 
 void TestSyncStreamManager::cleanup()
 {
-    ApiClient::setTimeoutOverride(std::nullopt);
     _sync.reset();
-    _server.reset();
-    run(HiveService::resetForTesting());
-    CacheHelper::resetForTesting();
-    _log.reset();
-    _home.reset();
+    _api.tearDown();
 }
 
 void TestSyncStreamManager::runSync()
@@ -194,11 +154,6 @@ void TestSyncStreamManager::store(const QString &key, const QString &jsonText)
     run(HiveService::writeData(key, parsed(jsonText)));
 }
 
-Json::Value TestSyncStreamManager::stored(const QString &key)
-{
-    return run(HiveService::readData(key));
-}
-
 void TestSyncStreamManager::registerPages(const QStringList &keys)
 {
     Json::Array registry;
@@ -210,7 +165,7 @@ void TestSyncStreamManager::registerPages(const QStringList &keys)
 QString TestSyncStreamManager::unexpectedErrors(qsizetype count, const QString &start) const
 {
     QStringList errors;
-    for (const auto &[level, message] : std::as_const(_log->lines)) {
+    for (const auto &[level, message] : std::as_const(_api.log->lines)) {
         if (level == QLatin1String("ERROR"))
             errors << message;
     }
@@ -252,7 +207,7 @@ void TestSyncStreamManager::wholeRunCleansDeletedRowsAndRefreshesFilterPages()
     const QString taskNotes = R"({"data":{"data":[{"id":7}],"last_page":1,"per_page":1,"current_page":1,"total":1}})";
     store(QStringLiteral("TaskNoteF0P1"), taskNotes);
 
-    _server->script(
+    _api.server->script(
         "POST", checkPath,
         ScriptedAnswer::json(200, parsed(QStringLiteral(R"({"has_changes":true,"events":[)"
                                                         R"({"model":"Ticket","model_id":7,"action_type":20},)"
@@ -263,7 +218,7 @@ void TestSyncStreamManager::wholeRunCleansDeletedRowsAndRefreshesFilterPages()
                                              .arg(nextSync))));
     const QString page2Items =
         R"([{"dataKey":"TicketF3P2","data":{"data":[{"id":9,"subject":"new"},{"id":10}],"last_page":3,"current_page":2,"total":25}}])";
-    _server->route("POST", fetchPath, [page2Items](const RecordedRequest &request) {
+    _api.server->route("POST", fetchPath, [page2Items](const RecordedRequest &request) {
         if (requestedKey(request) == QLatin1String("TicketF3P2"))
             return ScriptedAnswer::json(200, parsed(page2Items));
         return ScriptedAnswer::jsonText(200, R"({"data":[{"dataKey":"TicketF0P1","data":[{"id":9},{"id":11}]}]})");
@@ -280,12 +235,12 @@ void TestSyncStreamManager::wholeRunCleansDeletedRowsAndRefreshesFilterPages()
                                    QStringLiteral(R"(full_sync ["Ticket"])"), QStringLiteral("idle")}));
 
     // Requests: one check, then one fetch per filter-keyed page, one after the other.
-    const QList<RecordedRequest> checks = _server->requestsTo(checkPath);
+    const QList<RecordedRequest> checks = _api.server->requestsTo(checkPath);
     QCOMPARE(checks.size(), 1);
     QCOMPARE(checks[0].body, QStringLiteral(R"({"last_sync_time":"%1"})").arg(previousSync).toUtf8());
     QCOMPARE(checks[0].header("Authorization"), QByteArray("Bearer tok-1"));
     QCOMPARE(checks[0].header("Content-Type"), QByteArray("application/json"));
-    const QList<RecordedRequest> fetches = _server->requestsTo(fetchPath);
+    const QList<RecordedRequest> fetches = _api.server->requestsTo(fetchPath);
     QCOMPARE(fetches.size(), 2);
     QCOMPARE(fetches[0].body, QByteArray(R"({"models":[{"model":"Ticket","dataKey":"TicketF3P2"}]})"));
     QCOMPARE(fetches[1].body, QByteArray(R"({"models":[{"model":"Ticket","dataKey":"TicketF0P1"}]})"));
@@ -324,46 +279,48 @@ void TestSyncStreamManager::wholeRunCleansDeletedRowsAndRefreshesFilterPages()
 
     // A second request within 120 s of the end sends nothing and announces nothing.
     _events.clear();
-    _server->clearRequests();
+    _api.server->clearRequests();
     _now += 119s;
     runSync();
-    QVERIFY(_server->requests().isEmpty());
+    QVERIFY(_api.server->requests().isEmpty());
     QVERIFY(_events.isEmpty());
 }
 
 void TestSyncStreamManager::runsAreSpacedAndNeverOverlap()
 {
-    _server->script("POST", checkPath,
-                    ScriptedAnswer::json(200, parsed(R"({"has_changes":false,"last_sync_time":"t1"})")).after(200ms));
+    _api.server->script(
+        "POST", checkPath,
+        ScriptedAnswer::json(200, parsed(R"({"has_changes":false,"last_sync_time":"t1"})")).after(200ms));
 
     auto first = _sync->triggerManualSync();
     auto overlapping = _sync->triggerManualSync();
     QVERIFY2(overlapping.isReady(), "a request during a run is dropped at once");
     run(std::move(first));
-    QCOMPARE(_server->requestsTo(checkPath).size(), 1);
+    QCOMPARE(_api.server->requestsTo(checkPath).size(), 1);
 
     _now += 10s;
     runSync();
     _now += 109s + 999ms;
     runSync();
-    QCOMPARE(_server->requestsTo(checkPath).size(), 1);
+    QCOMPARE(_api.server->requestsTo(checkPath).size(), 1);
 
     _now += 1ms;
     runSync();
-    const QList<RecordedRequest> checks = _server->requestsTo(checkPath);
+    const QList<RecordedRequest> checks = _api.server->requestsTo(checkPath);
     QCOMPARE(checks.size(), 2);
     QCOMPARE(checks[1].body, QByteArray(R"({"last_sync_time":"t1"})"));
 
     // The spacing counts from the end of the run, not its start.
     _now += 120s;
-    _server->script("POST", checkPath,
-                    ScriptedAnswer::json(200, parsed(R"({"has_changes":false,"last_sync_time":"t2"})")).after(300ms));
+    _api.server->script(
+        "POST", checkPath,
+        ScriptedAnswer::json(200, parsed(R"({"has_changes":false,"last_sync_time":"t2"})")).after(300ms));
     auto slow = _sync->triggerManualSync();
     _now += 200s;
     run(std::move(slow));
     _now += 119s;
     runSync();
-    QCOMPARE(_server->requestsTo(checkPath).size(), 3);
+    QCOMPARE(_api.server->requestsTo(checkPath).size(), 3);
 }
 
 void TestSyncStreamManager::answerWithoutChangesEndsTheRun_data()
@@ -380,13 +337,14 @@ void TestSyncStreamManager::answerWithoutChangesEndsTheRun()
     QFETCH(QString, hasChanges);
     registerPages({QStringLiteral("TicketF1P1")});
     const QString member = hasChanges.isEmpty() ? QString() : QStringLiteral(R"("has_changes":%1,)").arg(hasChanges);
-    _server->script("POST", checkPath,
-                    ScriptedAnswer::json(200, parsed(QStringLiteral(R"({%1"events":[{"model":"Ticket","model_id":1,)"
-                                                                    R"("action_type":20}],"last_sync_time":"%2"})")
-                                                         .arg(member, nextSync))));
+    _api.server->script(
+        "POST", checkPath,
+        ScriptedAnswer::json(200, parsed(QStringLiteral(R"({%1"events":[{"model":"Ticket","model_id":1,)"
+                                                        R"("action_type":20}],"last_sync_time":"%2"})")
+                                             .arg(member, nextSync))));
     runSync();
     QCOMPARE(_events, QStringList({QStringLiteral("syncing"), QStringLiteral("idle")}));
-    QVERIFY(_server->requestsTo(fetchPath).isEmpty());
+    QVERIFY(_api.server->requestsTo(fetchPath).isEmpty());
     COMPARE_JSON(stored(QStringLiteral("last_sync_time")), Json::fromQString(nextSync));
 }
 
@@ -408,14 +366,14 @@ void TestSyncStreamManager::storedSyncTimeAfterACheck()
     QFETCH(int, status);
     QFETCH(QString, answer);
     QFETCH(QString, expected);
-    _server->script("POST", checkPath, ScriptedAnswer::json(status, parsed(answer)));
+    _api.server->script("POST", checkPath, ScriptedAnswer::json(status, parsed(answer)));
     runSync();
     COMPARE_JSON(stored(QStringLiteral("last_sync_time")), Json::fromQString(expected));
 
     // The next check asks from the kept time.
     _now += 120s;
     runSync();
-    const QList<RecordedRequest> checks = _server->requestsTo(checkPath);
+    const QList<RecordedRequest> checks = _api.server->requestsTo(checkPath);
     QCOMPARE(checks.size(), 2);
     QCOMPARE(checks[1].body, QStringLiteral(R"({"last_sync_time":"%1"})").arg(expected).toUtf8());
 }
@@ -423,9 +381,9 @@ void TestSyncStreamManager::storedSyncTimeAfterACheck()
 void TestSyncStreamManager::firstCheckSendsTheCurrentUtcTime()
 {
     run(HiveService::writeData(QStringLiteral("last_sync_time"), nullptr));
-    _server->script("POST", checkPath, ScriptedAnswer::json(200, parsed(R"({"has_changes":false})")));
+    _api.server->script("POST", checkPath, ScriptedAnswer::json(200, parsed(R"({"has_changes":false})")));
     runSync();
-    const QList<RecordedRequest> checks = _server->requestsTo(checkPath);
+    const QList<RecordedRequest> checks = _api.server->requestsTo(checkPath);
     QCOMPARE(checks.size(), 1);
     const QString sent = Json::text(checks[0].json()->get_object(), "last_sync_time");
     QVERIFY2(sent.endsWith(QLatin1Char('Z')), qPrintable(sent));
@@ -437,23 +395,23 @@ void TestSyncStreamManager::firstCheckSendsTheCurrentUtcTime()
 void TestSyncStreamManager::modelCheckLeavesTheSyncTimeForTheNextRun()
 {
     registerPages({QStringLiteral("TicketF1P1")});
-    _server->script("POST", checkPath, ScriptedAnswer::json(200, parsed(R"({"has_changes":false})")));
+    _api.server->script("POST", checkPath, ScriptedAnswer::json(200, parsed(R"({"has_changes":false})")));
     runSync();
     // Neither the run spacing nor the sync time bind the model check.
-    _server->script("POST", checkPath, ScriptedAnswer::json(200, ticketChanged()));
+    _api.server->script("POST", checkPath, ScriptedAnswer::json(200, ticketChanged()));
     QVERIFY(run(_sync->hasModelChanges(QStringLiteral("Ticket"))));
     COMPARE_JSON(stored(QStringLiteral("last_sync_time")), Json::fromQString(previousSync));
 
     // The next run still asks from the old time and refreshes the page the check saw change.
-    _server->script("POST", fetchPath,
-                    ScriptedAnswer::jsonText(200, R"([{"dataKey":"TicketF1P1","data":[{"id":9}]}])"));
+    _api.server->script("POST", fetchPath,
+                        ScriptedAnswer::jsonText(200, R"([{"dataKey":"TicketF1P1","data":[{"id":9}]}])"));
     _now += 120s;
     runSync();
-    const QList<RecordedRequest> checks = _server->requestsTo(checkPath);
+    const QList<RecordedRequest> checks = _api.server->requestsTo(checkPath);
     QCOMPARE(checks.size(), 3);
     QCOMPARE(checks[1].body, checks[2].body);
     QCOMPARE(checks[2].body, QStringLiteral(R"({"last_sync_time":"%1"})").arg(previousSync).toUtf8());
-    QCOMPARE(_server->requestsTo(fetchPath).size(), 1);
+    QCOMPARE(_api.server->requestsTo(fetchPath).size(), 1);
     COMPARE_JSON(stored(QStringLiteral("last_sync_time")), Json::fromQString(nextSync));
 }
 
@@ -483,7 +441,7 @@ void TestSyncStreamManager::modelCheckAnswers()
     QFETCH(ScriptedAnswer, answer);
     QFETCH(bool, expected);
     QFETCH(QString, logged);
-    _server->script("POST", checkPath, answer);
+    _api.server->script("POST", checkPath, answer);
     QCOMPARE(run(_sync->hasModelChanges(QStringLiteral("Ticket"))), expected);
     VERIFY_ERRORS(logged.isEmpty() ? 0 : 1, logged);
 }
@@ -515,8 +473,8 @@ void TestSyncStreamManager::rewrittenPageShapes()
     QFETCH(QString, expectedPage);
     registerPages({QStringLiteral("TicketF1P1")});
     store(QStringLiteral("TicketF1P1"), cachedTicketPage);
-    _server->script("POST", checkPath, ScriptedAnswer::json(200, ticketChanged()));
-    _server->script("POST", fetchPath, ScriptedAnswer::json(200, parsed(answer)));
+    _api.server->script("POST", checkPath, ScriptedAnswer::json(200, ticketChanged()));
+    _api.server->script("POST", fetchPath, ScriptedAnswer::json(200, parsed(answer)));
     runSync();
 
     if (expectedPage.isEmpty())
@@ -556,19 +514,19 @@ void TestSyncStreamManager::failuresEndTheRunWithoutFullSync()
     QFETCH(QString, error);
     registerPages({QStringLiteral("TicketF1P1"), QStringLiteral("TicketF2P1")});
     store(QStringLiteral("TicketF1P1"), cachedTicketPage);
-    _server->script("POST", checkPath, ScriptedAnswer::json(200, parsed(check)));
-    _server->script("POST", fetchPath, ScriptedAnswer::json(200, parsed(items)));
+    _api.server->script("POST", checkPath, ScriptedAnswer::json(200, parsed(check)));
+    _api.server->script("POST", fetchPath, ScriptedAnswer::json(200, parsed(items)));
     runSync();
 
     QCOMPARE(_events, QStringList({QStringLiteral("syncing"), QStringLiteral("idle")}));
     COMPARE_JSON(stored(QStringLiteral("TicketF1P1")), parsed(cachedTicketPage));
-    QVERIFY2(_server->requestsTo(fetchPath).size() <= 1, "the run stops at its failure");
+    QVERIFY2(_api.server->requestsTo(fetchPath).size() <= 1, "the run stops at its failure");
     VERIFY_ERRORS(1, error);
 
     // The failed run ended: the next one after the spacing starts.
     _now += 120s;
     runSync();
-    QCOMPARE(_server->requestsTo(checkPath).size(), 2);
+    QCOMPARE(_api.server->requestsTo(checkPath).size(), 2);
 }
 
 void TestSyncStreamManager::deletionTouchesOnlyPagesOfItsModel_data()
@@ -604,7 +562,7 @@ void TestSyncStreamManager::deletionTouchesOnlyPagesOfItsModel()
     const QString page =
         R"({"data":{"data":[{"id":7},{"id":8}],"last_page":1,"per_page":2,"current_page":1,"total":2}})";
     store(key, page);
-    _server->script("POST", checkPath, ScriptedAnswer::json(200, deletion(model, 7)));
+    _api.server->script("POST", checkPath, ScriptedAnswer::json(200, deletion(model, 7)));
     runSync();
 
     QCOMPARE(_events, QStringList({QStringLiteral("syncing"), QStringLiteral("deleted %1-7").arg(model),
@@ -648,11 +606,11 @@ void TestSyncStreamManager::deletionKeepsTheEntryShape()
     QFETCH(QString, entry);
     QFETCH(QString, expected);
     store(QStringLiteral("TicketF0P1"), entry);
-    _server->script("POST", checkPath,
-                    ScriptedAnswer::json(200, parsed(R"({"has_changes":true,"events":[)"
-                                                     R"({"model":"Ticket","model_id":7,"action_type":20},)"
-                                                     R"({"model":"Ticket","model_id":"99","action_type":20}],)"
-                                                     R"("last_sync_time":"t1"})")));
+    _api.server->script("POST", checkPath,
+                        ScriptedAnswer::json(200, parsed(R"({"has_changes":true,"events":[)"
+                                                         R"({"model":"Ticket","model_id":7,"action_type":20},)"
+                                                         R"({"model":"Ticket","model_id":"99","action_type":20}],)"
+                                                         R"("last_sync_time":"t1"})")));
     runSync();
     QCOMPARE(_events.value(1), QStringLiteral("deleted Ticket-7,Ticket-99"));
     COMPARE_JSON(withCheckedRemovalStamp(stored(QStringLiteral("TicketF0P1"))),
@@ -725,11 +683,11 @@ void TestSyncStreamManager::hostileCheckAnswers()
         ApiClient::setTimeoutOverride(300ms);
     registerPages({QStringLiteral("TicketF1P1")});
     store(QStringLiteral("TicketF1P1"), cachedTicketPage);
-    _server->script("POST", checkPath, answer);
+    _api.server->script("POST", checkPath, answer);
     runSync();
 
     QCOMPARE(_events, QStringList({QStringLiteral("syncing"), QStringLiteral("idle")}));
-    QVERIFY(_server->requestsTo(fetchPath).isEmpty());
+    QVERIFY(_api.server->requestsTo(fetchPath).isEmpty());
     COMPARE_JSON(stored(QStringLiteral("TicketF1P1")), parsed(cachedTicketPage));
     COMPARE_JSON(stored(QStringLiteral("last_sync_time")), Json::fromQString(storedAfter));
     VERIFY_ERRORS(logged.isEmpty() ? 0 : 1, logged);
@@ -769,14 +727,14 @@ void TestSyncStreamManager::hostileFetchAnswers()
         ApiClient::setTimeoutOverride(300ms);
     registerPages({QStringLiteral("TicketF1P1"), QStringLiteral("TicketF2P1")});
     store(QStringLiteral("TicketF1P1"), cachedTicketPage);
-    _server->script("POST", checkPath, ScriptedAnswer::json(200, ticketChanged()));
-    _server->script("POST", fetchPath, answer);
+    _api.server->script("POST", checkPath, ScriptedAnswer::json(200, ticketChanged()));
+    _api.server->script("POST", fetchPath, answer);
     runSync();
 
     // Each page is asked for (Qt resends once after a reset), keeps its content and
     // gets no event, and the run still ends as a success.
     QStringList asked;
-    for (const RecordedRequest &request : _server->requestsTo(fetchPath)) {
+    for (const RecordedRequest &request : _api.server->requestsTo(fetchPath)) {
         const QString key = requestedKey(request);
         if (asked.isEmpty() || asked.last() != key)
             asked << key;
@@ -794,9 +752,9 @@ void TestSyncStreamManager::fetchWithoutTokenSendsNothing()
 {
     QVERIFY(run(CacheHelper::removeData(QStringLiteral("token"))));
     registerPages({QStringLiteral("TicketF1P1")});
-    _server->script("POST", checkPath, ScriptedAnswer::json(200, ticketChanged()));
+    _api.server->script("POST", checkPath, ScriptedAnswer::json(200, ticketChanged()));
     runSync();
-    QVERIFY(_server->requestsTo(fetchPath).isEmpty());
+    QVERIFY(_api.server->requestsTo(fetchPath).isEmpty());
     VERIFY_ERRORS(1, QStringLiteral("No token available for fetch"));
     QCOMPARE(_events.value(1), QStringLiteral(R"(full_sync ["Ticket"])"));
 }

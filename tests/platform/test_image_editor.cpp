@@ -3,6 +3,7 @@
 #include "platform/navigator.h"
 
 #include <QCoroTask>
+#include <QPushButton>
 #include <QTest>
 
 namespace {

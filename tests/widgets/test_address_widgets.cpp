@@ -1,5 +1,5 @@
 // The editable and read-only address blocks against the demo's province look-up.
-#include "Api/api_fixture.h"
+#include "support/api_fixture.h"
 
 #include "demo_backend.h"
 #include "widgets/address/address_leads_view_widget.h"

@@ -1,5 +1,5 @@
 // The avatar: initials, the picture from the server's storage, and the press.
-#include "Api/api_fixture.h"
+#include "support/api_fixture.h"
 #include "widgets/avatars/animated_avatar.h"
 
 #include <QBuffer>

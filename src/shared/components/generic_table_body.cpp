@@ -4,6 +4,7 @@
 #include "shared/components/scroll_indicator_painter.h"
 #include "shared/network/color_manager.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>

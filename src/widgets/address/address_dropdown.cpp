@@ -2,6 +2,7 @@
 
 #include "shared/network/color_manager.h"
 
+#include <QAbstractItemView>
 #include <QVBoxLayout>
 
 AddressDropdown::AddressDropdown(const QString &label, ChangeHandler onChanged, QWidget *parent)

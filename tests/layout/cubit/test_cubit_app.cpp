@@ -1,5 +1,5 @@
-#include "Api/api_fixture.h"
 #include "layout/cubit/cubit_app.h"
+#include "support/api_fixture.h"
 
 using namespace std::chrono_literals;
 

@@ -1,10 +1,10 @@
 // The saved-filter editors against the stand-in backend.
-#include "Api/api_fixture.h"
 #include "demo_backend.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "modules/filters/leads/leads_create_filter_screen.h"
 #include "modules/filters/task/task_create_filter_screen.h"
 #include "platform/navigator.h"
+#include "support/api_fixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "Api/api_fixture.h"
 #include "modules/chatV2/web_socket_manager.h"
 #include "modules/home/home_loads.h"
 #include "modules/home/home_modules.h"
 #include "modules/home/session_services.h"
 #include "platform/app_session.h"
+#include "support/api_fixture.h"
 
 namespace {
 

@@ -1,4 +1,3 @@
-#include "home_fixture.h"
 #include "modules/customers/customers_screens.h"
 #include "modules/home/home_screen.h"
 #include "modules/home/session_services.h"
@@ -6,6 +5,7 @@
 #include "platform/navigator.h"
 #include "shared/components/slide_menu_drawer.h"
 #include "support/fake_timer_source.h"
+#include "support/home_fixture.h"
 
 #include <QPushButton>
 

@@ -1,10 +1,10 @@
 // The sign-in state holder against the stand-in backend: the candidate
 // servers in order, what a sign-in stores, and the form's two flags.
-#include "Api/api_fixture.h"
 #include "demo_backend.h"
 #include "modules/login/cubit/login_cubit.h"
 #include "platform/app_session.h"
 #include "shared/local/app_logger.h"
+#include "support/api_fixture.h"
 
 #include <QDir>
 #include <QDirIterator>

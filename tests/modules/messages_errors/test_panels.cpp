@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 class TestPanels : public QObject {
     Q_OBJECT

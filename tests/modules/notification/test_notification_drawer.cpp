@@ -1,5 +1,4 @@
 // The notification drawer on screen against the stand-in backend.
-#include "Api/api_fixture.h"
 #include "modules/chatV2/web_socket_manager.h"
 #include "modules/notification/notification_body.h"
 #include "modules/notification/notification_drawer.h"
@@ -7,6 +6,7 @@
 #include "modules/tasks/task_details_screen.h"
 #include "modules/tickets/ticket_details_screen.h"
 #include "platform/navigator.h"
+#include "support/api_fixture.h"
 
 #include <QLabel>
 #include <QSignalSpy>

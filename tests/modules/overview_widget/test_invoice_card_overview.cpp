@@ -1,5 +1,5 @@
 // The invoice overview card's texts for the maps the server sends.
-#include "Api/api_fixture.h"
+#include "support/api_fixture.h"
 
 #include "modules/overview_widget/invoice_card_overview.h"
 

@@ -1,10 +1,10 @@
 // The FAQ screen: the server's first page, the fallback entry, failures,
 // the customers' filter and the entries' display.
-#include "Api/api_fixture.h"
 #include "demo_backend.h"
 #include "modules/reports/faq_screen.h"
 #include "platform/navigator.h"
 #include "shared/components/html_view.h"
+#include "support/api_fixture.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // The six app bars against the stored user record, the roles and the stand-in backend.
-#include "../../modules/account_screen_fixture.h"
+#include "support/account_screen_fixture.h"
 
 #include "modules/chatV2/chat_list_screen.h"
 #include "modules/logs/log_screen.h"

@@ -1,10 +1,10 @@
 // The common list frame: table or cards by width, the footer and paging.
-#include "Api/api_fixture.h"
 #include "Api/sync_stream_manager.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "shared/components/list_frame.h"
 #include "shared/local/app_logger.h"
 #include "shared/utilities/list_page_model.h"
+#include "support/api_fixture.h"
 
 #include <QGridLayout>
 

@@ -1,5 +1,5 @@
 // The shift-actions sheet against the stand-in backend.
-#include "../../modules/account_screen_fixture.h"
+#include "support/account_screen_fixture.h"
 
 #include "shared/components/app_bars/custom_app_bar.h"
 #include "shared/components/shift_actions_sheet.h"

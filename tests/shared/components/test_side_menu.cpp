@@ -1,9 +1,9 @@
 #include "modules/customers/customers_screens.h"
 #include "modules/deliveries/deliveries_screens.h"
-#include "modules/home/home_fixture.h"
 #include "platform/navigator.h"
 #include "platform/titled_page.h"
 #include "shared/components/slide_menu_drawer.h"
+#include "support/home_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>

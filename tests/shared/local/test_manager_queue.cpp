@@ -1,13 +1,7 @@
-#include "Api/api_client.h"
 #include "shared/local/box_database.h"
-#include "shared/local/cache_helper.h"
-#include "shared/local/hive_service.h"
 #include "shared/local/manager_queue.h"
-#include "stand_in_backend.h"
-#include "support/recorders.h"
-#include "support/test_support.h"
+#include "support/api_fixture.h"
 
-#include <QCoroTask>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -26,44 +20,14 @@ Q_DECLARE_METATYPE(QueueRequest)
 
 namespace {
 
-Json::Value parsed(const char *text)
-{
-    std::optional<Json::Value> value = Json::parse(std::string_view(text));
-    if (!value)
-        qFatal("test input is not JSON: %s", text);
-    return *value;
-}
-
 Json::Object object(const char *text)
 {
     return parsed(text).as_object();
 }
 
-QString written(const Json::Value &value)
-{
-    return QString::fromUtf8(Json::writeBytes(value));
-}
-
 QCoro::Task<> finished()
 {
     co_return;
-}
-
-template <typename T> QCoro::Task<> into(std::optional<T> &out, QCoro::Task<T> task)
-{
-    out.emplace(co_await std::move(task));
-}
-
-// Runs the event loop until the task ends; also for results without a default value.
-template <typename T> T run(QCoro::Task<T> task)
-{
-    if constexpr (std::is_void_v<T> || std::is_default_constructible_v<T>) {
-        return QCoro::waitFor(std::move(task));
-    } else {
-        std::optional<T> out;
-        QCoro::waitFor(into(out, std::move(task)));
-        return std::move(*out);
-    }
 }
 
 const QString editPath = QStringLiteral("/api/edit");
@@ -158,16 +122,13 @@ private:
     void queue(QueueRequest request);
     QList<QueueItem> items();
     QueueItem onlyItem();
-    void replay() { run(QueueSystem::processQueue(_messenger.get())); }
+    void replay() { run(QueueSystem::processQueue(_api.messenger.get())); }
     QString textAt(qint64 offsetMs) const;
     // The injected clock: its time moves only when a test or a back-off wait moves it.
     void installClock();
-    void scriptEdit(ScriptedAnswer answer) { _server->script("POST", editPath, std::move(answer)); }
+    void scriptEdit(ScriptedAnswer answer) { _api.server->script("POST", editPath, std::move(answer)); }
 
-    std::unique_ptr<TemporaryHome> _home;
-    std::unique_ptr<LogRecorder> _log;
-    std::unique_ptr<StandInBackend> _server;
-    std::unique_ptr<RecordingMessenger> _messenger;
+    ApiFixture _api;
     Folders _folders;
     QDateTime _start;
     qint64 _nowUs = 0; // the injected clock, microseconds after _start
@@ -177,19 +138,13 @@ private:
 
 void TestManagerQueue::init()
 {
-    _home = std::make_unique<TemporaryHome>();
-    _log = std::make_unique<LogRecorder>();
-    _folders = {_home->path() + QStringLiteral("/prefs"), _home->path() + QStringLiteral("/documents")};
-    pointStoresAt(_folders);
+    QVERIFY(_api.setUp(token));
+    _folders = {_api.prefsFolder(), _api.boxFolder()};
+    BoxDatabase::shared().setFolder(_folders.documents);
     run(QueueSystem::resetForTesting());
 
-    _server = std::make_unique<StandInBackend>();
-    QVERIFY(_server->start() != 0);
-    QVERIFY(run(CacheHelper::saveData(QStringLiteral("link"), Json::fromQString(_server->baseUrl().toString()))));
-    QVERIFY(run(CacheHelper::saveData(QStringLiteral("token"), Json::fromQString(token))));
-    _server->script("POST", editPath, ScriptedAnswer::json(200, parsed(R"({"message":"Updated"})")));
-    _server->script("POST", createPath, ScriptedAnswer::json(200, parsed(R"({"message":"Created"})")));
-    _messenger = std::make_unique<RecordingMessenger>();
+    _api.server->script("POST", editPath, ScriptedAnswer::json(200, parsed(R"({"message":"Updated"})")));
+    _api.server->script("POST", createPath, ScriptedAnswer::json(200, parsed(R"({"message":"Created"})")));
 
     _start = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::LocalTime);
     _nowUs = 0;
@@ -203,13 +158,7 @@ void TestManagerQueue::cleanup()
 {
     disconnect(&QueueEvents::instance(), nullptr, this, nullptr);
     run(QueueSystem::resetForTesting());
-    run(HiveService::resetForTesting());
-    CacheHelper::resetForTesting();
-    ApiClient::setTimeoutOverride(std::nullopt);
-    _messenger.reset();
-    _server.reset();
-    _log.reset();
-    _home.reset();
+    _api.tearDown();
 }
 
 void TestManagerQueue::queue(QueueRequest request)
@@ -423,7 +372,7 @@ void TestManagerQueue::changeFilter()
     COMPARE_JSON(onlyItem().requestBody, sent);
 
     replay();
-    const QList<RecordedRequest> requests = _server->requestsTo(request.isCreate ? createPath : editPath);
+    const QList<RecordedRequest> requests = _api.server->requestsTo(request.isCreate ? createPath : editPath);
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().body, Json::writeBytes(sent));
 }
@@ -524,7 +473,7 @@ void TestManagerQueue::replaySendsOnlyTheChangedFields()
     _nowUs = 5'000'000;
     replay();
 
-    const QList<RecordedRequest> requests = _server->requestsTo(editPath);
+    const QList<RecordedRequest> requests = _api.server->requestsTo(editPath);
     QCOMPARE(requests.size(), 1);
     const RecordedRequest &sent = requests.first();
     QCOMPARE(sent.method, QByteArray("POST"));
@@ -541,12 +490,12 @@ void TestManagerQueue::replaySendsOnlyTheChangedFields()
     QCOMPARE(item.retryCount, 0);
     QVERIFY(_waits.isEmpty());
     QCOMPARE(_failedAttempts, 0);
-    QVERIFY(!_messenger->bars.isEmpty());
-    QCOMPARE(_messenger->bars.last().text, QStringLiteral("Updated successfully"));
+    QVERIFY(!_api.messenger->bars.isEmpty());
+    QCOMPARE(_api.messenger->bars.last().text, QStringLiteral("Updated successfully"));
 
     replay(); // the next run removes the done item and sends nothing
     QVERIFY(items().isEmpty());
-    QCOMPARE(_server->requestsTo(editPath).size(), 1);
+    QCOMPARE(_api.server->requestsTo(editPath).size(), 1);
 }
 
 void TestManagerQueue::replayFollowsTheOrderOfQueuing()
@@ -574,11 +523,11 @@ void TestManagerQueue::replayFollowsTheOrderOfQueuing()
     replay();
 
     QStringList edits;
-    for (const RecordedRequest &request : _server->requestsTo(editPath))
+    for (const RecordedRequest &request : _api.server->requestsTo(editPath))
         edits.append(QString::fromUtf8(request.body));
     QCOMPARE(edits, queued);
     QStringList creates;
-    for (const RecordedRequest &request : _server->requestsTo(createPath))
+    for (const RecordedRequest &request : _api.server->requestsTo(createPath))
         creates.append(QString::fromUtf8(request.body));
     QCOMPARE(creates, tied); // items() lists in id order
 }
@@ -588,15 +537,15 @@ void TestManagerQueue::itemQueuedDuringAReplayIsSentInIt()
     queue(editOf(QStringLiteral("Customer"), 1, R"({"phone":"1"})"));
     scriptEdit(ScriptedAnswer::json(200, parsed("{}")).after(50ms));
     std::optional<QCoro::Task<Status>> adding;
-    connect(_server.get(), &StandInBackend::requestReceived, this, [&](const RecordedRequest &request) {
+    connect(_api.server.get(), &StandInBackend::requestReceived, this, [&](const RecordedRequest &request) {
         if (request.path == editPath && !adding)
             adding = QueueSystem::add(editOf(QStringLiteral("Customer"), 2, R"({"phone":"2"})"));
     });
     replay();
     QVERIFY(adding);
     QVERIFY(run(std::move(*adding)));
-    QCOMPARE(_server->requestsTo(editPath).size(), 2);
-    QCOMPARE(_server->requestsTo(editPath).last().query.toString(), QStringLiteral("model=Customer&id=2"));
+    QCOMPARE(_api.server->requestsTo(editPath).size(), 2);
+    QCOMPARE(_api.server->requestsTo(editPath).last().query.toString(), QStringLiteral("model=Customer&id=2"));
 }
 
 void TestManagerQueue::oneReplayAtATime()
@@ -605,16 +554,16 @@ void TestManagerQueue::oneReplayAtATime()
     scriptEdit(ScriptedAnswer::json(200, parsed("{}")).after(300ms));
 
     // The first run is always waited for, so that no run outlives the test.
-    QCoro::Task<> first = QueueSystem::processQueue(_messenger.get());
-    const bool sending = QTest::qWaitFor([&] { return _server->requestsTo(editPath).size() == 1; }, 5000);
-    QCoro::Task<> second = QueueSystem::processQueue(_messenger.get());
+    QCoro::Task<> first = QueueSystem::processQueue(_api.messenger.get());
+    const bool sending = QTest::qWaitFor([&] { return _api.server->requestsTo(editPath).size() == 1; }, 5000);
+    QCoro::Task<> second = QueueSystem::processQueue(_api.messenger.get());
     const bool returnedAtOnce = second.isReady();
     run(std::move(first));
     QVERIFY(sending);
     QVERIFY(returnedAtOnce);
 
     replay(); // the flag is down again: a new run starts
-    QCOMPARE(_server->requestsTo(editPath).size(), 1);
+    QCOMPARE(_api.server->requestsTo(editPath).size(), 1);
     QVERIFY(items().isEmpty());
 }
 
@@ -624,8 +573,8 @@ void TestManagerQueue::manualExecutionNeverSendsBesideTheReplay()
     const QString id = onlyItem().id;
     scriptEdit(ScriptedAnswer::json(200, parsed("{}")).after(300ms));
 
-    QCoro::Task<> replaying = QueueSystem::processQueue(_messenger.get());
-    const bool sending = QTest::qWaitFor([&] { return _server->requestsTo(editPath).size() == 1; }, 5000);
+    QCoro::Task<> replaying = QueueSystem::processQueue(_api.messenger.get());
+    const bool sending = QTest::qWaitFor([&] { return _api.server->requestsTo(editPath).size() == 1; }, 5000);
     QString stateWhenSentByHand;
     const bool delivered = run(QueueSystem::executeManual(id, [&](Json::Object) -> QCoro::Task<bool> {
         const Result<QList<QueueItem>> all = co_await QueueSystem::getAllItems();
@@ -657,9 +606,9 @@ void TestManagerQueue::itemDeletedWhileBeingSentStaysDeleted()
     QFETCH(ScriptedAnswer, answer);
 
     queue(request);
-    _server->script("POST", path, answer);
-    QCoro::Task<> replaying = QueueSystem::processQueue(_messenger.get());
-    const bool sending = QTest::qWaitFor([&] { return !_server->requestsTo(path).isEmpty(); }, 5000);
+    _api.server->script("POST", path, answer);
+    QCoro::Task<> replaying = QueueSystem::processQueue(_api.messenger.get());
+    const bool sending = QTest::qWaitFor([&] { return !_api.server->requestsTo(path).isEmpty(); }, 5000);
     const Status deleted = run(QueueSystem::deleteItem(onlyItem().id));
     run(std::move(replaying));
     QVERIFY(sending);
@@ -681,18 +630,18 @@ void TestManagerQueue::failedEditWaitsAndBecomesFailed()
     QCOMPARE(counts, QList<qint64>({1, 2, 3, 4, 5, 6, 6}));
     QCOMPARE(onlyItem().state, QStringLiteral("failed"));
     QVERIFY(!onlyItem().executedAt);
-    QCOMPARE(_server->requestsTo(editPath).size(), 6);
+    QCOMPARE(_api.server->requestsTo(editPath).size(), 6);
     QCOMPARE(_failedAttempts, 6);
 }
 
 void TestManagerQueue::createIsSkippedAfterTwoFailures()
 {
     queue(createOf(QStringLiteral("Customer"), R"({"name":"Ann"})"));
-    _server->script("POST", createPath, ScriptedAnswer::text(503, "<html>Service Unavailable</html>", "text/html"));
+    _api.server->script("POST", createPath, ScriptedAnswer::text(503, "<html>Service Unavailable</html>", "text/html"));
 
     for (int run = 0; run < 4; ++run)
         replay();
-    QCOMPARE(_server->requestsTo(createPath).size(), 2);
+    QCOMPARE(_api.server->requestsTo(createPath).size(), 2);
     QCOMPARE(_waits, QList<std::chrono::milliseconds>({4s, 8s}));
     const QueueItem item = onlyItem();
     QCOMPARE(item.state, QStringLiteral("pending"));
@@ -718,7 +667,7 @@ void TestManagerQueue::jsonRejectionMarksTheItemFailed()
     QFETCH(QString, path);
 
     queue(request);
-    _server->script("POST", path, ScriptedAnswer::json(422, parsed(R"({"message":"The phone is invalid."})")));
+    _api.server->script("POST", path, ScriptedAnswer::json(422, parsed(R"({"message":"The phone is invalid."})")));
     replay();
 
     QueueItem item = onlyItem();
@@ -729,9 +678,9 @@ void TestManagerQueue::jsonRejectionMarksTheItemFailed()
     QCOMPARE(_failedAttempts, 0); // the server was reached
 
     replay(); // kept, and never sent again by itself
-    QCOMPARE(_server->requestsTo(path).size(), 1);
+    QCOMPARE(_api.server->requestsTo(path).size(), 1);
     QCOMPARE(onlyItem().state, QStringLiteral("failed"));
-    QVERIFY(_log->containsText(QStringLiteral("The phone is invalid.")));
+    QVERIFY(_api.log->containsText(QStringLiteral("The phone is invalid.")));
 }
 
 void TestManagerQueue::undeliveredAttempts_data()
@@ -779,7 +728,7 @@ void TestManagerQueue::undeliveredAttempts()
     replay();
 
     // Qt's HTTP layer may resend once on a dropped connection: one attempt all the same.
-    QCOMPARE(!_server->requestsTo(editPath).isEmpty(), sent);
+    QCOMPARE(!_api.server->requestsTo(editPath).isEmpty(), sent);
     const QueueItem item = onlyItem();
     QCOMPARE(item.state, state);
     const bool delivered = state == QLatin1String("done");
@@ -807,7 +756,7 @@ void TestManagerQueue::manualExecution()
     QFETCH(QString, state);
 
     queue(editOf(QStringLiteral("Customer"), 57, R"({"phone":"555"})"));
-    _server->script("POST", editPath, ScriptedAnswer::json(422, parsed(R"({"message":"No"})")));
+    _api.server->script("POST", editPath, ScriptedAnswer::json(422, parsed(R"({"message":"No"})")));
     replay(); // now failed
     const QueueItem before = onlyItem();
     _nowUs = 9'000'000;
@@ -866,7 +815,7 @@ void TestManagerQueue::unreadableEntryIsKeptAndSkipped()
 
     QVERIFY(!run(QueueSystem::getAllItems()).ok());
     replay();
-    QCOMPARE(_server->requestsTo(editPath).size(), 1);
+    QCOMPARE(_api.server->requestsTo(editPath).size(), 1);
     Result<Box> box = run(BoxDatabase::shared().openBox(QStringLiteral("queue_system")));
     QVERIFY2(box, qPrintable(box.error()));
     QVERIFY(box.value().contains(QStringLiteral("0-broken")));
@@ -890,8 +839,8 @@ void TestManagerQueue::queuedItemsSurviveARestart()
     QCOMPARE(items().size(), 2);
 
     replay(); // still in the order of queuing
-    QCOMPARE(_server->requests().first().path, editPath);
-    QCOMPARE(_server->requestsTo(createPath).size(), 1);
+    QCOMPARE(_api.server->requests().first().path, editPath);
+    QCOMPARE(_api.server->requestsTo(createPath).size(), 1);
 }
 
 void TestManagerQueue::killDuringReplayLosesNothing()
@@ -902,8 +851,8 @@ void TestManagerQueue::killDuringReplayLosesNothing()
     for (int i = 0; i < count; ++i)
         queue(editOf(QStringLiteral("Customer"), i, ("{\"phone\":\"" + std::to_string(i) + "\"}").c_str()));
     QSet<QString> delivered;
-    _server->clearScripts();
-    _server->route("POST", editPath, [&](const RecordedRequest &request) {
+    _api.server->clearScripts();
+    _api.server->route("POST", editPath, [&](const RecordedRequest &request) {
         delivered.insert(request.query.queryItemValue(QStringLiteral("id")));
         const auto delay = std::chrono::milliseconds(QRandomGenerator::global()->bounded(0, 4));
         return ScriptedAnswer::json(200, parsed("{}")).after(delay);
@@ -915,7 +864,7 @@ void TestManagerQueue::killDuringReplayLosesNothing()
         run(HiveService::resetForTesting(_folders.documents));
         // The first round is killed while its send hangs; the others at random
         // moments around an answer and its write-back.
-        _server->clearScripts();
+        _api.server->clearScripts();
         if (round == 0)
             scriptEdit(ScriptedAnswer::failing(ScriptedAnswer::Fault::Hang));
 
@@ -923,7 +872,7 @@ void TestManagerQueue::killDuringReplayLosesNothing()
         const int killAt = round == 0 ? 1 : QRandomGenerator::global()->bounded(1, 5);
         int seen = 0;
         const QMetaObject::Connection killer =
-            connect(_server.get(), &StandInBackend::requestReceived, this, [&](const RecordedRequest &request) {
+            connect(_api.server.get(), &StandInBackend::requestReceived, this, [&](const RecordedRequest &request) {
                 if (request.path != editPath || ++seen != killAt)
                     return;
                 if (round == 0)
@@ -962,7 +911,7 @@ void TestManagerQueue::killDuringReplayLosesNothing()
     }
     qInfo().noquote() << "after each kill:" << summary.join(QStringLiteral("; "));
 
-    _server->clearScripts();
+    _api.server->clearScripts();
     replay();
     QCOMPARE(delivered.size(), count);
     for (const QueueItem &item : items())

@@ -1,7 +1,7 @@
 // The outbox's connection dialog and details sheet, against the stand-in backend.
-#include "outbox_fixture.h"
 #include "shared/components/queue_alert_dialog.h"
 #include "shared/components/queue_details_bottom_sheet.h"
+#include "support/outbox_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>

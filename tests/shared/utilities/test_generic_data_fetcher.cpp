@@ -1,8 +1,8 @@
-#include "Api/api_fixture.h"
 #include "Api/sync_stream_manager.h"
 #include "demo_backend.h"
 #include "shared/local/app_logger.h"
 #include "shared/utilities/generic_data_fetcher.h"
+#include "support/api_fixture.h"
 
 using namespace std::chrono_literals;
 

@@ -1,7 +1,7 @@
-#include "Api/api_fixture.h"
 #include "Api/sync_stream_manager.h"
 #include "shared/local/app_logger.h"
 #include "shared/utilities/list_page_model.h"
+#include "support/api_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,0 +1,334 @@
+// The outbox control panel against the stand-in backend.
+#include "modules/queue_control_panel/queue_control_panel_screen.h"
+#include "modules/queue_control_panel/queue_item_card.h"
+#include "support/outbox_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString createPath = QStringLiteral("/api/create");
+const QString editPath = QStringLiteral("/api/edit");
+
+QStringList models(const QList<QueueItem> &items)
+{
+    QStringList names;
+    for (const QueueItem &item : items)
+        names.append(item.model);
+    return names;
+}
+
+} // namespace
+
+class TestQueueControlPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { _fx.tearDown(); }
+
+    void timeAgo_data();
+    void timeAgo();
+
+    void loadsNewestFirstAndBadgesCountAllItems();
+    void search_data();
+    void search();
+    void filtersApplyToEveryTabAndResetClears();
+    void clearDoneWithoutDoneItemsShowsNothing();
+    void clearDoneRemovesDoneItemsAfterConfirmation();
+    void deleteAsksFirst();
+
+    void executingADoneItemSendsItAgain();
+    void refusedConnectionLeavesTheItemAsItWas();
+    void failedItemBecomesDoneOnceTheServerAccepts();
+    void jsonRefusalIsReportedAsAFailure();
+    void editIsSentWithTheRecordIdAsText();
+    void itemGoneFromTheStoreIsNotSent();
+
+private:
+    // Pending "Customer" create, done "Ticket" edit, failed "Task" edit.
+    void seedThreeStates();
+    QueueControlPanelScreen *openPanel();
+    QString badge(QueueControlPanelScreen *panel, int tab) const;
+
+    OutboxFixture _fx;
+    QString _pending;
+    QString _done;
+    QString _failed;
+};
+
+void TestQueueControlPanel::init()
+{
+    QVERIFY(_fx.setUp());
+    _fx.server->script("POST", createPath, ScriptedAnswer::json(200, Json::Object{{"message", "Created"}}));
+    _fx.server->script("POST", editPath, ScriptedAnswer::json(200, Json::Object{{"message", "Updated"}}));
+}
+
+void TestQueueControlPanel::seedThreeStates()
+{
+    _fx.server->script("POST", editPath, ScriptedAnswer::jsonText(422, R"({"message":"Invalid"})"));
+    _failed = _fx.queue(OutboxFixture::edit(QStringLiteral("Task"), 4, R"({"title":"Call back"})"));
+    run(QueueSystem::processQueue(_fx.messenger.get()));
+    _fx.server->script("POST", editPath, ScriptedAnswer::json(200, Json::Object{{"message", "Updated"}}));
+    _fx.advance(1min);
+    _done = _fx.queue(OutboxFixture::edit(QStringLiteral("Ticket"), 12, R"({"subject":"Printer jam"})"));
+    QVERIFY(_fx.markDone(_done));
+    _fx.advance(1min);
+    _pending = _fx.queue(OutboxFixture::create(QStringLiteral("Customer"), R"({"name":"Northwind Traders"})"));
+    QCOMPARE(_fx.item(_failed)->state, QueueStates::failed);
+    _fx.messenger->bars.clear();
+    _fx.server->clearRequests();
+}
+
+QueueControlPanelScreen *TestQueueControlPanel::openPanel()
+{
+    auto *panel = new QueueControlPanelScreen;
+    _fx.navigator->open(panel);
+    if (!QTest::qWaitFor([panel] { return !panel->isLoading(); }))
+        QTest::qFail("the panel did not load", __FILE__, __LINE__);
+    return panel;
+}
+
+QString TestQueueControlPanel::badge(QueueControlPanelScreen *panel, int tab) const
+{
+    auto *label = qobject_cast<QLabel *>(panel->tabs()->tabBar()->tabButton(tab, QTabBar::RightSide));
+    return label && label->isVisibleTo(panel) ? label->text() : QString();
+}
+
+void TestQueueControlPanel::timeAgo_data()
+{
+    QTest::addColumn<qint64>("agoSeconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("30 s") << qint64(30) << "Just now";
+    QTest::newRow("5 min") << qint64(5 * 60 + 59) << "5 Minutes";
+    QTest::newRow("2 h") << qint64(2 * 3600 + 10) << "2 Hours";
+    QTest::newRow("47 h") << qint64(47 * 3600) << "1 Days";
+}
+
+void TestQueueControlPanel::timeAgo()
+{
+    QFETCH(qint64, agoSeconds);
+    QFETCH(QString, text);
+    const QueueTime now = _fx.now();
+    QCOMPARE(
+        QueueItemCard::_formatTimeAgo(QueueTime::fromMicroseconds(now.toMicroseconds() - agoSeconds * 1'000'000), now),
+        text);
+}
+
+void TestQueueControlPanel::loadsNewestFirstAndBadgesCountAllItems()
+{
+    seedThreeStates();
+    QueueControlPanelScreen *panel = openPanel();
+    QCOMPARE(models(panel->items()), (QStringList{"Customer", "Ticket", "Task"}));
+    QCOMPARE(badge(panel, 0), QStringLiteral("1"));
+    QCOMPARE(badge(panel, 1), QStringLiteral("1"));
+    QCOMPARE(badge(panel, 2), QStringLiteral("1"));
+
+    // A done item's card has no play button and shows its execution time.
+    panel->tabs()->setCurrentIndex(1);
+    const QList<QueueItemCard *> cards = panel->findChildren<QueueItemCard *>();
+    QCOMPARE(cards.size(), 3);
+    for (QueueItemCard *card : cards) {
+        const bool done = card->item().state == QueueStates::done;
+        QCOMPARE(card->findChild<QToolButton *>(QStringLiteral("play")) == nullptr, done);
+        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("executed")) != nullptr, done);
+    }
+    // With nothing of a state, its tab says so and shows no badge.
+    run(QueueSystem::deleteItem(_failed));
+    run(panel->_loadQueue());
+    QCOMPARE(badge(panel, 2), QString());
+    const QWidget *failedPage = panel->findChild<QWidget *>(QStringLiteral("page_failed"));
+    QCOMPARE(failedPage->findChild<QLabel *>(QStringLiteral("emptyText"))->text(), QStringLiteral("No failed items"));
+}
+
+void TestQueueControlPanel::search_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("pending");
+    QTest::addColumn<QStringList>("done");
+    QTest::newRow("model in capitals") << "CUST" << QStringList{"Customer"} << QStringList{};
+    QTest::newRow("action") << "EDIT" << QStringList{} << QStringList{"Ticket"};
+    QTest::newRow("body value") << "northwind" << QStringList{"Customer"} << QStringList{};
+    QTest::newRow("body key through the map text") << "subject: printer" << QStringList{} << QStringList{"Ticket"};
+    QTest::newRow("nothing") << "zebra" << QStringList{} << QStringList{};
+}
+
+void TestQueueControlPanel::search()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, pending);
+    QFETCH(QStringList, done);
+    seedThreeStates();
+    QueueControlPanelScreen *panel = openPanel();
+    panel->searchField()->setText(query);
+    QCOMPARE(models(panel->_filterItems(QueueStates::pending)), pending);
+    QCOMPARE(models(panel->_filterItems(QueueStates::done)), done);
+    // The badges keep counting every loaded item.
+    QCOMPARE(badge(panel, 0), QStringLiteral("1"));
+    QCOMPARE(badge(panel, 1), QStringLiteral("1"));
+}
+
+void TestQueueControlPanel::filtersApplyToEveryTabAndResetClears()
+{
+    seedThreeStates();
+    QueueControlPanelScreen *panel = openPanel();
+    QCOMPARE(panel->_availableModels(), (QStringList{"All", "Customer", "Ticket", "Task"}));
+    QCOMPARE(panel->_availableActions(), (QStringList{"All", "create", "edit"}));
+
+    panel->_onAction(QueueControlPanelScreen::_QueueAction::filter);
+    QWidget *sheet = _fx.navigator->top();
+    QCOMPARE(sheet->objectName(), QStringLiteral("filterSheet"));
+    sheet->findChild<QComboBox *>(QStringLiteral("actionFilter"))->setCurrentText(QStringLiteral("edit"));
+    QCOMPARE(panel->selectedAction(), QStringLiteral("edit"));
+    QVERIFY(panel->_filterItems(QueueStates::pending).isEmpty());
+    QCOMPARE(models(panel->_filterItems(QueueStates::done)), QStringList{"Ticket"});
+    QCOMPARE(models(panel->_filterItems(QueueStates::failed)), QStringList{"Task"});
+    sheet->findChild<QComboBox *>(QStringLiteral("modelFilter"))->setCurrentText(QStringLiteral("Task"));
+    QVERIFY(panel->_filterItems(QueueStates::done).isEmpty());
+    QCOMPARE(badge(panel, 1), QStringLiteral("1"));
+
+    sheet->findChild<QPushButton *>(QStringLiteral("reset"))->click();
+    QVERIFY(!_fx.navigator->routes().contains(sheet));
+    QCOMPARE(panel->selectedModel(), QStringLiteral("All"));
+    QCOMPARE(panel->selectedAction(), QStringLiteral("All"));
+    QCOMPARE(models(panel->_filterItems(QueueStates::pending)), QStringList{"Customer"});
+}
+
+void TestQueueControlPanel::clearDoneWithoutDoneItemsShowsNothing()
+{
+    _fx.queue(OutboxFixture::create(QStringLiteral("Customer"), R"({"name":"Northwind"})"));
+    QueueControlPanelScreen *panel = openPanel();
+    const int depth = _fx.navigator->depth();
+    panel->_onAction(QueueControlPanelScreen::_QueueAction::clearDone);
+    QCoreApplication::processEvents();
+    QCOMPARE(_fx.navigator->depth(), depth);
+    QVERIFY(_fx.messenger->bars.isEmpty());
+    QCOMPARE(_fx.items().size(), 1);
+}
+
+void TestQueueControlPanel::clearDoneRemovesDoneItemsAfterConfirmation()
+{
+    seedThreeStates();
+    const QString secondDone = _fx.queue(OutboxFixture::create(QStringLiteral("Leads"), R"({"name":"Acme"})"));
+    QVERIFY(_fx.markDone(secondDone));
+    QueueControlPanelScreen *panel = openPanel();
+
+    // Cancelled: nothing goes.
+    panel->_onAction(QueueControlPanelScreen::_QueueAction::clearDone);
+    QWidget *dialog = _fx.navigator->top();
+    QCOMPARE(dialog->objectName(), QStringLiteral("confirmationDialog"));
+    QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("confirm"))->text(), QStringLiteral("Delete All"));
+    dialog->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+    QTRY_COMPARE(_fx.navigator->top(), panel);
+    QCOMPARE(_fx.items().size(), 4);
+
+    panel->_onAction(QueueControlPanelScreen::_QueueAction::clearDone);
+    _fx.navigator->top()->findChild<QPushButton *>(QStringLiteral("confirm"))->click();
+    QTRY_COMPARE(_fx.messenger->bars.size(), 1);
+    QCOMPARE(_fx.messenger->bars.constFirst().text, QStringLiteral("2 done items removed"));
+    QCOMPARE(models(_fx.items()).size(), 2);
+    QVERIFY(!_fx.item(_done) && !_fx.item(secondDone));
+    QCOMPARE(badge(panel, 1), QString());
+}
+
+void TestQueueControlPanel::deleteAsksFirst()
+{
+    seedThreeStates();
+    QueueControlPanelScreen *panel = openPanel();
+    const QueueItem item = *_fx.item(_pending);
+    panel->_deleteItem(item);
+    QWidget *dialog = _fx.navigator->top();
+    QCOMPARE(dialog->objectName(), QStringLiteral("confirmationDialog"));
+    dialog->findChild<QPushButton *>(QStringLiteral("confirm"))->click();
+    QTRY_VERIFY(!_fx.item(_pending));
+    QTRY_COMPARE(panel->items().size(), 2);
+    QCOMPARE(_fx.messenger->bars.last().text, QStringLiteral("Customer Delete"));
+}
+
+void TestQueueControlPanel::executingADoneItemSendsItAgain()
+{
+    seedThreeStates();
+    const QueueTime firstExecution = *_fx.item(_done)->executedAt;
+    QueueControlPanelScreen *panel = openPanel();
+    _fx.advance(10min);
+    run(panel->_executeItem(*_fx.item(_done)));
+
+    const QList<RecordedRequest> sent = _fx.server->requestsTo(editPath);
+    QCOMPARE(sent.size(), 1);
+    const std::optional<QueueItem> after = _fx.item(_done);
+    QCOMPARE(after->state, QueueStates::done);
+    QVERIFY(*after->executedAt > firstExecution);
+    QCOMPARE(after->executedAt->toMicroseconds(), _fx.now().toMicroseconds());
+    QCOMPARE(_fx.messenger->bars.last().text, QStringLiteral("Ticket edit executed successfully!"));
+}
+
+void TestQueueControlPanel::refusedConnectionLeavesTheItemAsItWas()
+{
+    seedThreeStates();
+    _fx.server->script("POST", createPath, ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset));
+    QueueControlPanelScreen *panel = openPanel();
+    const QueueItem before = *_fx.item(_pending);
+    run(panel->_executeItem(before));
+
+    QCOMPARE(_fx.messenger->bars.last().text, QStringLiteral("Failed to execute Customer create"));
+    const QueueItem after = *_fx.item(_pending);
+    QCOMPARE(after.state, QueueStates::pending);
+    QCOMPARE(after.retryCount, before.retryCount);
+    QVERIFY(!after.executedAt);
+}
+
+void TestQueueControlPanel::failedItemBecomesDoneOnceTheServerAccepts()
+{
+    seedThreeStates();
+    QueueControlPanelScreen *panel = openPanel();
+    run(panel->_executeItem(*_fx.item(_failed)));
+    QCOMPARE(_fx.item(_failed)->state, QueueStates::done);
+    QCOMPARE(_fx.messenger->bars.last().text, QStringLiteral("Task edit executed successfully!"));
+    QCOMPARE(badge(panel, 2), QString());
+    QCOMPARE(badge(panel, 1), QStringLiteral("2"));
+}
+
+void TestQueueControlPanel::jsonRefusalIsReportedAsAFailure()
+{
+    seedThreeStates();
+    _fx.server->script("POST", editPath, ScriptedAnswer::jsonText(422, R"({"message":"Invalid"})"));
+    QueueControlPanelScreen *panel = openPanel();
+    run(panel->_executeItem(*_fx.item(_failed)));
+    QCOMPARE(_fx.server->requestsTo(editPath).size(), 1);
+    QCOMPARE(_fx.item(_failed)->state, QueueStates::failed);
+    QCOMPARE(_fx.messenger->bars.last().text, QStringLiteral("Failed to execute Task edit"));
+}
+
+void TestQueueControlPanel::editIsSentWithTheRecordIdAsText()
+{
+    const QString id = _fx.queue(OutboxFixture::edit(QStringLiteral("Leads"), 57, R"({"status":"won"})"));
+    QueueControlPanelScreen *panel = openPanel();
+    run(panel->_executeItem(*_fx.item(id)));
+    const QList<RecordedRequest> sent = _fx.server->requestsTo(editPath);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.constFirst().query.queryItemValue(QStringLiteral("id")), QStringLiteral("57"));
+    QCOMPARE(sent.constFirst().query.queryItemValue(QStringLiteral("model")), QStringLiteral("Leads"));
+}
+
+void TestQueueControlPanel::itemGoneFromTheStoreIsNotSent()
+{
+    seedThreeStates();
+    QueueControlPanelScreen *panel = openPanel();
+    const QueueItem stale = *_fx.item(_done);
+    run(QueueSystem::clearDone()); // as the next replay does
+    run(panel->_executeItem(stale));
+    QVERIFY(_fx.server->requests().isEmpty());
+    QCOMPARE(_fx.messenger->bars.last().text, QStringLiteral("Failed to execute Ticket edit"));
+    QCOMPARE(panel->items().size(), 2);
+}
+
+QTEST_MAIN(TestQueueControlPanel)
+#include "test_queue_control_panel.moc"

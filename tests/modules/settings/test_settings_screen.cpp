@@ -1,0 +1,318 @@
+// The settings screen and the language sheet against the stand-in backend.
+#include "support/account_screen_fixture.h"
+
+#include "core/translations/app_translations.h"
+#include "modules/login/login_screen.h"
+#include "modules/profile/profile_screen.h"
+#include "modules/settings/language_sheet.h"
+#include "modules/settings/settings_screen.h"
+#include "platform/material_icon.h"
+#include "platform/progress_circle.h"
+#include "shared/components/default_button.h"
+#include "shared/network/color_manager.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+
+Q_DECLARE_METATYPE(ScriptedAnswer)
+
+namespace {
+
+QList<QPushButton *> rowsOf(const QWidget *widget, const QString &name = QStringLiteral("settingItem"))
+{
+    QList<QPushButton *> rows;
+    for (QPushButton *row : widget->findChildren<QPushButton *>(name)) {
+        if (row->isVisibleTo(widget))
+            rows.append(row);
+    }
+    return rows;
+}
+
+QLabel *child(const QWidget *widget, const QString &name)
+{
+    return widget->findChild<QLabel *>(name);
+}
+
+} // namespace
+
+class TestSettingsScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void showsBothGroupsTheLogoutButtonAndTheVersion();
+    void versionUnknownKeepsTheLoadingAnimation();
+    void arrowsAndHeadingsFollowTheStoredLanguage_data();
+    void arrowsAndHeadingsFollowTheStoredLanguage();
+    void rowsOpenTheirScreensOrTheSheet();
+    void sheetMarksTheStoredLanguage_data();
+    void sheetMarksTheStoredLanguage();
+    void choosingArabic();
+    void refusedLanguageChangeKeepsEverything_data();
+    void refusedLanguageChangeKeepsEverything();
+    void logoutSignsOutWithoutAsking();
+
+private:
+    void open();
+    QPushButton *row(const QString &label) const;
+    LanguageSheet *openSheet();
+
+    AccountScreenFixture _f;
+    QPointer<SettingsScreen> _screen;
+};
+
+void TestSettingsScreen::init()
+{
+    _f.start();
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.4.1"));
+}
+
+void TestSettingsScreen::cleanup()
+{
+    QCoreApplication::setApplicationVersion(QString());
+    QCoro::waitFor(AppTranslations::load(QStringLiteral("none")));
+    _f.stop();
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+void TestSettingsScreen::open()
+{
+    _screen = new SettingsScreen;
+    _f.navigator->open(_screen);
+    QTest::qWait(0);
+}
+
+QPushButton *TestSettingsScreen::row(const QString &label) const
+{
+    for (QPushButton *item : rowsOf(_screen)) {
+        if (item->accessibleName() == label)
+            return item;
+    }
+    return nullptr;
+}
+
+LanguageSheet *TestSettingsScreen::openSheet()
+{
+    AccountScreenFixture::press(row(QStringLiteral("Language")));
+    return qobject_cast<LanguageSheet *>(_f.navigator->top());
+}
+
+void TestSettingsScreen::showsBothGroupsTheLogoutButtonAndTheVersion()
+{
+    open();
+    QCOMPARE(_screen->title(), QStringLiteral("SETTINGS"));
+    QStringList headings;
+    for (QLabel *label : _screen->findChildren<QLabel *>(QStringLiteral("heading")))
+        headings.append(label->text());
+    QCOMPARE(headings, (QStringList{QStringLiteral("General"), QStringLiteral("Support")}));
+    QStringList labels;
+    for (QPushButton *item : rowsOf(_screen))
+        labels.append(item->accessibleName());
+    QCOMPARE(labels, (QStringList{QStringLiteral("Account information"), QStringLiteral("Log Configurations"),
+                                  QStringLiteral("Language"), QStringLiteral("Faqs"), QStringLiteral("Policies"),
+                                  QStringLiteral("Logs Configuration"), QStringLiteral("Actions")}));
+    // Every row's icon is drawn, in the main colour.
+    for (QPushButton *item : rowsOf(_screen)) {
+        const QImage icon =
+            child(item, QStringLiteral("icon"))->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        int drawn = 0;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor pixel = icon.pixelColor(x, y);
+                if (pixel.alpha() < 128)
+                    continue;
+                ++drawn;
+                QVERIFY(qAbs(pixel.red() - ColorManager::mainColor.red()) <= 2 &&
+                        qAbs(pixel.blue() - ColorManager::mainColor.blue()) <= 2);
+            }
+        }
+        QVERIFY2(drawn > 10, qPrintable(item->accessibleName()));
+    }
+    auto *logout = _screen->findChild<DefaultButton *>(QStringLiteral("logout"));
+    QCOMPARE(logout->text(), QStringLiteral("Logout"));
+    QCOMPARE(logout->options().textColor, ColorManager::mainColor);
+    QCOMPARE(logout->options().borderColor, ColorManager::mainColor);
+    QVERIFY(!_screen->isLoading());
+    QCOMPARE(child(_screen, QStringLiteral("version"))->text(), QStringLiteral("v 2.4.1"));
+
+    // A signed-in customer sees the same.
+    _f.store(QStringLiteral("roles_name"), R"(["Customer"])");
+    open();
+    QCOMPARE(rowsOf(_screen).size(), 7);
+    QVERIFY(_screen->findChild<DefaultButton *>(QStringLiteral("logout")));
+}
+
+void TestSettingsScreen::versionUnknownKeepsTheLoadingAnimation()
+{
+    QCoreApplication::setApplicationVersion(QString());
+    open();
+    QVERIFY(_screen->isLoading());
+    QVERIFY(!child(_screen, QStringLiteral("version")));
+    QVERIFY(_screen->findChild<ProgressCircle *>());
+}
+
+void TestSettingsScreen::arrowsAndHeadingsFollowTheStoredLanguage_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<bool>("pointsLeft");
+    QTest::newRow("ar") << "ar" << true;
+    QTest::newRow("en") << "en" << false;
+    QTest::newRow("fr") << "fr" << false;
+}
+
+void TestSettingsScreen::arrowsAndHeadingsFollowTheStoredLanguage()
+{
+    QFETCH(QString, lang);
+    QFETCH(bool, pointsLeft);
+    _f.store(QStringLiteral("lang"), Json::fromQString(lang));
+    open();
+    const QImage expected =
+        MaterialIcon::pixmap(pointsLeft ? MaterialIcon::arrowBackIos : MaterialIcon::arrowForwardIos, 18,
+                             ColorManager::mainColor)
+            .toImage();
+    for (QPushButton *item : rowsOf(_screen)) {
+        const QList<QLabel *> parts = item->findChildren<QLabel *>();
+        QCOMPARE(parts.last()->pixmap().toImage(), expected);
+    }
+    for (QLabel *heading : _screen->findChildren<QLabel *>(QStringLiteral("heading")))
+        QCOMPARE(int(heading->alignment() & Qt::AlignHorizontal_Mask),
+                 int((pointsLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute));
+}
+
+void TestSettingsScreen::rowsOpenTheirScreensOrTheSheet()
+{
+    open();
+    // The language row opens the sheet and pushes no screen.
+    LanguageSheet *sheet = openSheet();
+    QVERIFY(sheet);
+    QCOMPARE(_f.navigator->depth(), 3);
+    _f.navigator->pop();
+    QCOMPARE(_f.navigator->top(), static_cast<QWidget *>(_screen.data()));
+
+    AccountScreenFixture::press(row(QStringLiteral("Account information")));
+    QVERIFY(qobject_cast<ProfileScreen *>(_f.navigator->top()));
+    _f.navigator->pop();
+    const QList<std::pair<QString, const char *>> rows = {
+        {QStringLiteral("Log Configurations"), "LogsConfigurationsScreen"},
+        {QStringLiteral("Faqs"), "FAQScreen"},
+        {QStringLiteral("Policies"), "RefundPolicyScreen"},
+        {QStringLiteral("Logs Configuration"), "LogScreen"},
+        {QStringLiteral("Actions"), "QueueControlPanelScreen"}};
+    for (const auto &[label, screenClass] : rows) {
+        AccountScreenFixture::press(row(label));
+        QWidget *top = _f.navigator->top();
+        QVERIFY2(top && qstrcmp(top->metaObject()->className(), screenClass) == 0, qPrintable(label));
+        _f.navigator->pop();
+    }
+    QCOMPARE(_f.navigator->top(), static_cast<QWidget *>(_screen.data()));
+}
+
+void TestSettingsScreen::sheetMarksTheStoredLanguage_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("checked"); // code of the marked row; empty for none
+    QTest::newRow("en") << "en"
+                        << "en";
+    QTest::newRow("de") << "de"
+                        << "de";
+    QTest::newRow("not a choice") << "es"
+                                  << "";
+}
+
+void TestSettingsScreen::sheetMarksTheStoredLanguage()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, checked);
+    _f.store(QStringLiteral("lang"), Json::fromQString(lang));
+    open();
+    LanguageSheet *sheet = openSheet();
+    QStringList codes;
+    QStringList marked;
+    for (QPushButton *item : sheet->findChildren<QPushButton *>()) {
+        const QString code = item->objectName().mid(5);
+        codes.append(child(item, QStringLiteral("code"))->text());
+        if (child(item, QStringLiteral("check")))
+            marked.append(code);
+    }
+    QCOMPARE(codes,
+             (QStringList{QStringLiteral("AR"), QStringLiteral("EN"), QStringLiteral("FR"), QStringLiteral("DE")}));
+    QCOMPARE(marked, checked.isEmpty() ? QStringList() : QStringList{checked});
+}
+
+void TestSettingsScreen::choosingArabic()
+{
+    _f.server->script("POST", QStringLiteral("/api/updateLang"), ScriptedAnswer::jsonText(200, R"({"status":true})"));
+    _f.server->script("POST", QStringLiteral("/api/updateUserProfile"), ScriptedAnswer::jsonText(200, userAnswer));
+    _f.server->script("GET", QStringLiteral("/api/translations/ar"),
+                      ScriptedAnswer::jsonText(200, R"({"Resources":{"NavigationGroups":{"settings":"الإعدادات"}}})"));
+    open();
+    LanguageSheet *sheet = openSheet();
+    AccountScreenFixture::press(sheet->findChild<QPushButton *>(QStringLiteral("lang_ar")));
+
+    QTRY_COMPARE(_screen->title(), QStringLiteral("الإعدادات"));
+    QCOMPARE(CacheHelper::getData(QStringLiteral("lang")), Json::Value("ar"));
+    QCOMPARE(AppSession::instance().locale(), QStringLiteral("ar"));
+    QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(_f.server->requestsTo(QStringLiteral("/api/updateLang")).size(), 1);
+    QCOMPARE(_f.server->requestsTo(QStringLiteral("/api/updateLang"))[0].json(),
+             std::optional<Json::Value>(parsed(R"({"lang":"ar"})")));
+    QCOMPARE(_f.server->requestsTo(QStringLiteral("/api/translations/ar")).size(), 1);
+    QTRY_COMPARE(_f.server->requestsTo(QStringLiteral("/api/updateUserProfile")).size(), 1);
+    QCOMPARE(formOf(_f.server->requestsTo(QStringLiteral("/api/updateUserProfile"))[0]),
+             (QList<QPair<QString, QString>>{
+                 {"name", "Dana"}, {"phone", "+1 416"}, {"email", "dana@example.com"}, {"language", "ar"}}));
+    // The sheet stays open and marks the new language; the labels follow it.
+    QCOMPARE(_f.navigator->top(), static_cast<QWidget *>(sheet));
+    QTRY_VERIFY(child(sheet->findChild<QPushButton *>(QStringLiteral("lang_ar")), QStringLiteral("check")));
+    QVERIFY(!child(sheet->findChild<QPushButton *>(QStringLiteral("lang_en")), QStringLiteral("check")));
+    const QString arabicLanguage = AppSession::strings().language();
+    QVERIFY(arabicLanguage != QStringLiteral("Language"));
+    QVERIFY(row(arabicLanguage));
+}
+
+void TestSettingsScreen::refusedLanguageChangeKeepsEverything_data()
+{
+    QTest::addColumn<ScriptedAnswer>("answer");
+    QTest::newRow("server error") << ScriptedAnswer::text(503, "down");
+    QTest::newRow("refused") << ScriptedAnswer::jsonText(422, R"({"message":"bad"})");
+    QTest::newRow("connection reset") << ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset);
+}
+
+void TestSettingsScreen::refusedLanguageChangeKeepsEverything()
+{
+    QFETCH(ScriptedAnswer, answer);
+    _f.server->script("POST", QStringLiteral("/api/updateLang"), answer);
+    _f.server->script("POST", QStringLiteral("/api/updateUserProfile"), ScriptedAnswer::jsonText(200, userAnswer));
+    open();
+    LanguageSheet *sheet = openSheet();
+    QStringList states;
+    connect(_f.account(), &AppCubit::stateChanged, this,
+            [&states](const AppStates &state) { states.append(appStateName(state)); });
+    AccountScreenFixture::press(sheet->findChild<QPushButton *>(QStringLiteral("lang_ar")));
+    QTRY_VERIFY(states.contains(QStringLiteral("AppErrorChangeLanguageServerState")));
+    QTest::qWait(200);
+    QCOMPARE(CacheHelper::getData(QStringLiteral("lang")), Json::Value("en"));
+    QCOMPARE(AppSession::instance().locale(), QStringLiteral("en"));
+    QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    // The translation table is not reloaded in a language that was not applied.
+    QVERIFY(_f.server->requestsTo(QStringLiteral("/api/translations/ar")).isEmpty());
+    QCOMPARE(_screen->title(), QStringLiteral("SETTINGS"));
+    QVERIFY(child(sheet->findChild<QPushButton *>(QStringLiteral("lang_en")), QStringLiteral("check")));
+    QVERIFY(!child(sheet->findChild<QPushButton *>(QStringLiteral("lang_ar")), QStringLiteral("check")));
+}
+
+void TestSettingsScreen::logoutSignsOutWithoutAsking()
+{
+    _f.server->script("POST", QStringLiteral("/api/logout"), ScriptedAnswer::jsonText(200, R"({"status":true})"));
+    open();
+    AccountScreenFixture::press(_screen->findChild<DefaultButton *>(QStringLiteral("logout")));
+    QTRY_VERIFY(qobject_cast<LoginScreen *>(_f.navigator->top()));
+    QCOMPARE(_f.navigator->depth(), 1);
+    QCOMPARE(_f.server->requestsTo(QStringLiteral("/api/logout")).size(), 1);
+    QVERIFY(CacheHelper::getData(QStringLiteral("token")).is_null());
+    QCOMPARE(CacheHelper::getData(QStringLiteral("link")), Json::fromQString(_f.server->baseUrl().toString()));
+}
+
+QTEST_MAIN(TestSettingsScreen)
+#include "test_settings_screen.moc"

@@ -1,6 +1,0 @@
-// Precompiled for every test executable.
-#pragma once
-
-#include "pch_ui.h"
-
-#include <QtTest>
