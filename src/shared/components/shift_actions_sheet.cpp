@@ -37,14 +37,6 @@ QLabel *redText(const QString &text)
     return label;
 }
 
-// Why a body is not JSON, in the parser's words.
-QString decodingError(const QByteArray &body)
-{
-    boost::system::error_code error;
-    boost::json::parse(std::string_view(body.constData(), std::size_t(body.size())), error);
-    return QString::fromStdString(error ? error.message() : std::string("not a JSON value"));
-}
-
 SnackBar bar(const QString &text)
 {
     SnackBar snack;
@@ -59,10 +51,11 @@ SnackBar actionReport(const ApiResponse &response)
         return bar(QStringLiteral("Error: ") + response.error);
     if (response.status == 200)
         return bar(QStringLiteral("Action completed"));
-    const std::optional<Json::Value> decoded = response.json();
-    if (!decoded)
-        return bar(QStringLiteral("Error: ") + decodingError(response.body));
-    const Json::Value *message = decoded->is_object() ? decoded->get_object().if_contains("message") : nullptr;
+    const Json::Parsed parsed = Json::parseWithError(response.body);
+    if (!parsed.value)
+        return bar(QStringLiteral("Error: ") + QString::fromStdString(parsed.error));
+    const Json::Value *message =
+        parsed.value->is_object() ? parsed.value->get_object().if_contains("message") : nullptr;
     if (!message || message->is_null())
         return bar(QStringLiteral("Failed: Unknown error"));
     return bar(QStringLiteral("Failed: ") + QString::fromStdString(Json::mapText(*message)));

@@ -7,20 +7,30 @@
 
 namespace Json {
 
-std::optional<Value> parse(std::string_view text)
+Parsed parseWithError(std::string_view text)
 {
     boost::json::parse_options options;
     options.max_depth = maxDepth;
     boost::system::error_code error;
     Value value = boost::json::parse(text, error, {}, options);
     if (error)
-        return std::nullopt;
-    return value;
+        return {std::nullopt, error.message()};
+    return {std::move(value), {}};
+}
+
+Parsed parseWithError(const QByteArray &bytes)
+{
+    return parseWithError(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+std::optional<Value> parse(std::string_view text)
+{
+    return parseWithError(text).value;
 }
 
 std::optional<Value> parse(const QByteArray &bytes)
 {
-    return parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    return parseWithError(bytes).value;
 }
 
 namespace {

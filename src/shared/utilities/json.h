@@ -23,6 +23,14 @@ inline constexpr std::size_t maxDepth = 512;
 std::optional<Value> parse(std::string_view text);
 std::optional<Value> parse(const QByteArray &bytes);
 
+// Like parse, with the decoder's own words for why the text is not JSON.
+struct Parsed {
+    std::optional<Value> value;
+    std::string error; // empty when it parsed
+};
+Parsed parseWithError(std::string_view text);
+Parsed parseWithError(const QByteArray &bytes);
+
 // Member readers: a missing member or one of another kind gives the fallback.
 QString text(const Object &object, std::string_view key, const QString &fallback = {});
 qint64 integer(const Object &object, std::string_view key, qint64 fallback = 0);

@@ -208,6 +208,10 @@ void TestShiftActionsSheet::actionAnswerClosesTheSheetAndReports_data()
         << ScriptedAnswer::jsonText(422, R"({"errors":[]})") << "Failed: Unknown error";
     QTest::newRow("error status, not JSON")
         << ScriptedAnswer::text(500, "<html>Bad gateway</html>", "text/html") << "Error: ";
+    QTest::newRow("truncated JSON") << ScriptedAnswer::text(422, R"({"message":"m)", "application/json")
+                                    << QStringLiteral("Error: ") +
+                                           QString::fromStdString(
+                                               Json::parseWithError(std::string_view(R"({"message":"m)")).error);
     QTest::newRow("no connection") << ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset) << "Error: ";
 }
 

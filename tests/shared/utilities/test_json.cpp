@@ -20,6 +20,8 @@ private slots:
     void hostileInputNeverCrashes_data();
     void hostileInputNeverCrashes();
     void tenMegabyteStringParses();
+    void parseErrorsInTheDecodersWords_data();
+    void parseErrorsInTheDecodersWords();
 };
 
 void TestJson::mapTextOfMixedValues()
@@ -168,6 +170,10 @@ void TestJson::hostileInputNeverCrashes()
     QFETCH(bool, parses);
     const auto value = Json::parse(bytes);
     QCOMPARE(bool(value), parses);
+    // The same decoder, with its words for why not.
+    const Json::Parsed withError = Json::parseWithError(bytes);
+    QCOMPARE(bool(withError.value), parses);
+    QCOMPARE(withError.error.empty(), parses);
     if (!value)
         return;
     // Every reader and writer copes with whatever came in.
@@ -190,6 +196,26 @@ void TestJson::tenMegabyteStringParses()
     QVERIFY(value);
     QCOMPARE(Json::text(value->get_object(), "s").size(), 10 * 1024 * 1024);
     QCOMPARE(Json::writeBytes(*value).size(), big.size());
+}
+
+void TestJson::parseErrorsInTheDecodersWords_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("error"); // boost::json::error
+    QTest::newRow("truncated body") << QByteArray(R"({"data":[{"id":1},)") << int(boost::json::error::incomplete);
+    QTest::newRow("html") << QByteArray("<html>") << int(boost::json::error::syntax);
+    QTest::newRow("past the depth limit") << QByteArray(Json::maxDepth + 1, '[') + QByteArray(Json::maxDepth + 1, ']')
+                                          << int(boost::json::error::too_deep);
+}
+
+void TestJson::parseErrorsInTheDecodersWords()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, error);
+    const Json::Parsed parsed = Json::parseWithError(bytes);
+    QVERIFY(!parsed.value);
+    QCOMPARE(QString::fromStdString(parsed.error),
+             QString::fromStdString(boost::json::make_error_code(boost::json::error(error)).message()));
 }
 
 QTEST_GUILESS_MAIN(TestJson)
