@@ -23,14 +23,11 @@ struct Lookup {
     QString storeKey;              // empty: no copy
     bool fallsBackToStore = false; // a refusal or failure gives the copy
     bool testsRateLimit = true;
-    QString errorLine; // console line before the error of a failure; empty: none
+    bool decodesFirst = true; // an answer that is not JSON fails whatever its status
+    QString errorLine;        // console line before the error of a failure; empty: none
 };
 
-struct LookupAnswer {
-    enum class Kind { Read, RateLimited, Refused, Failed };
-    Kind kind = Kind::Failed;
-    Json::Object object;
-};
+using Outcome = GetListApi::LookupOutcome;
 
 QString storedText(const QString &key)
 {
@@ -51,19 +48,6 @@ Json::Value textOf(const Json::Value *value)
 Json::Value keyText(const Json::Object::value_type &entry)
 {
     return Json::Value(entry.key());
-}
-
-Json::Array itemsOf(const Json::Object &object, std::string_view keyName)
-{
-    Json::Array items;
-    items.reserve(object.size());
-    for (const auto &entry : object) {
-        Json::Object item;
-        item[keyName] = keyText(entry);
-        item["name"] = textOf(&entry.value());
-        items.push_back(std::move(item));
-    }
-    return items;
 }
 
 // A stored copy as id-name items; items of an older shape keep their texts.
@@ -102,58 +86,65 @@ QCoro::Task<ApiResponse> send(const Lookup &lookup)
     co_return co_await ApiClient::get(url, headers);
 }
 
-LookupAnswer answer(LookupAnswer::Kind kind, Json::Object object = {})
+Outcome outcome(Outcome::Kind kind, int status, QString error = {})
 {
-    LookupAnswer made;
+    Outcome made;
     made.kind = kind;
-    made.object = std::move(object);
+    made.status = status;
+    made.error = std::move(error);
     return made;
 }
 
-LookupAnswer failed(const Lookup &lookup, const QString &why)
-{
-    if (!lookup.errorLine.isEmpty())
-        qCWarning(lcLists).noquote() << lookup.errorLine + why;
-    return answer(LookupAnswer::Kind::Failed);
-}
-
-// Asks the server and reads the answer's object; shows the rate-limit bar.
-QCoro::Task<LookupAnswer> fetchObject(Lookup lookup, QPointer<Messenger> screen)
+// Asks the server and reads the answer's object into items.
+QCoro::Task<Outcome> ask(Lookup lookup)
 {
     const ApiResponse response = co_await send(lookup);
     if (!response.answered())
-        co_return failed(lookup, response.error);
+        co_return outcome(Outcome::Kind::Failed, 0, response.error);
     std::optional<Json::Value> decoded = response.json();
-    if (lookup.testsRateLimit) {
-        if (!decoded)
-            co_return failed(lookup, QStringLiteral("the answer is not JSON"));
-        if (isRateLimited(response, decoded)) {
-            Messenger::show(screen, Bars::rateLimited());
-            co_return answer(LookupAnswer::Kind::RateLimited);
-        }
-    }
+    if (lookup.decodesFirst && !decoded)
+        co_return outcome(Outcome::Kind::WrongShape, response.status, QStringLiteral("the answer is not JSON"));
+    if (lookup.testsRateLimit && isRateLimited(response, decoded))
+        co_return outcome(Outcome::Kind::RateLimited, response.status);
     if (response.status != 200)
-        co_return answer(LookupAnswer::Kind::Refused);
+        co_return outcome(Outcome::Kind::Refused, response.status);
     if (!decoded || !decoded->is_object())
-        co_return failed(lookup, QStringLiteral("the answer is not a JSON object"));
-    if (!lookup.readsData)
-        co_return answer(LookupAnswer::Kind::Read, std::move(decoded->get_object()));
-    Json::Value *data = decoded->get_object().if_contains("data");
-    if (!data || !data->is_object())
-        co_return failed(lookup, QStringLiteral("\"data\" is not a JSON object"));
-    co_return answer(LookupAnswer::Kind::Read, std::move(data->get_object()));
+        co_return outcome(Outcome::Kind::WrongShape, response.status,
+                          QStringLiteral("the answer is not a JSON object"));
+    const Json::Object *source = &decoded->get_object();
+    if (lookup.readsData) {
+        source = Json::object(decoded->get_object(), "data");
+        if (!source)
+            co_return outcome(Outcome::Kind::WrongShape, response.status,
+                              QStringLiteral("\"data\" is not a JSON object"));
+    }
+    Outcome read = outcome(Outcome::Kind::Read, response.status);
+    read.items = GetListApi::itemsOf(*source, lookup.keyName);
+    read.answer = std::move(decoded->get_object());
+    co_return read;
+}
+
+// The look-up of a stored-copy call: shows the rate-limit bar and the console line of a failure.
+QCoro::Task<Outcome> fetchObject(Lookup lookup, QPointer<Messenger> screen)
+{
+    Outcome asked = co_await ask(lookup);
+    if (asked.kind == Outcome::Kind::RateLimited)
+        Messenger::show(screen, Bars::rateLimited());
+    const bool failed = asked.kind == Outcome::Kind::Failed || asked.kind == Outcome::Kind::WrongShape;
+    if (failed && !lookup.errorLine.isEmpty())
+        qCWarning(lcLists).noquote() << lookup.errorLine + asked.error;
+    co_return asked;
 }
 
 QCoro::Task<Json::Array> fetchItems(Lookup lookup, QPointer<Messenger> screen)
 {
-    const LookupAnswer read = co_await fetchObject(lookup, screen);
-    if (read.kind == LookupAnswer::Kind::Read) {
-        Json::Array items = itemsOf(read.object, lookup.keyName);
+    Outcome read = co_await fetchObject(lookup, screen);
+    if (read.kind == Outcome::Kind::Read) {
         if (!lookup.storeKey.isEmpty())
-            co_await HiveService::writeData(lookup.storeKey, items);
-        co_return items;
+            co_await HiveService::writeData(lookup.storeKey, read.items);
+        co_return std::move(read.items);
     }
-    if (read.kind != LookupAnswer::Kind::RateLimited && lookup.fallsBackToStore)
+    if (read.kind != Outcome::Kind::RateLimited && lookup.fallsBackToStore)
         co_return co_await storedItems(lookup.storeKey);
     co_return Json::Array();
 }
@@ -239,6 +230,31 @@ Json::Array namedPartners(const Json::Object &object)
 
 } // namespace
 
+Json::Array GetListApi::itemsOf(const Json::Object &object, std::string_view keyName)
+{
+    Json::Array items;
+    items.reserve(object.size());
+    for (const auto &entry : object) {
+        Json::Object item;
+        item[keyName] = keyText(entry);
+        item["name"] = textOf(&entry.value());
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+QCoro::Task<GetListApi::LookupOutcome> GetListApi::lookup(LookupRequest request)
+{
+    Lookup asked;
+    asked.endpoint = std::move(request.endpoint);
+    asked.verb = request.body ? "POST" : "GET";
+    asked.body = std::move(request.body);
+    asked.sendsContentType = request.sendsContentType;
+    asked.readsData = request.inData;
+    asked.decodesFirst = false;
+    co_return co_await ask(std::move(asked));
+}
+
 Json::Object GetListApi::emptyDeliveryFormLists()
 {
     Json::Object lists;
@@ -266,6 +282,7 @@ QCoro::Task<Json::Array> GetListApi::fetchCountries()
     Lookup lookup = storedLookup(QStringLiteral("getCountries"), QStringLiteral("countries"), QString());
     lookup.sendsContentType = true;
     lookup.testsRateLimit = false;
+    lookup.decodesFirst = false;
     return fetchItems(std::move(lookup), nullptr);
 }
 
@@ -330,6 +347,7 @@ QCoro::Task<Json::Array> GetListApi::getChoices(QString endpoint, bool inData, Q
     lookup.endpoint = std::move(endpoint);
     lookup.readsData = inData;
     lookup.testsRateLimit = false;
+    lookup.decodesFirst = false;
     lookup.errorLine = std::move(errorLine);
     return fetchItems(std::move(lookup), nullptr);
 }
@@ -339,11 +357,12 @@ QCoro::Task<Json::Object> GetListApi::getAllListDeliveryForm(QPointer<Messenger>
     Lookup lookup = taskLookup(QStringLiteral("getAllListDeliveryForm"), QStringLiteral("getAllListDeliveryForm"),
                                QStringLiteral("Error fetching customers: "));
     lookup.verb = "POST";
-    LookupAnswer read = co_await fetchObject(lookup, screen);
-    if (read.kind != LookupAnswer::Kind::Read)
+    Outcome read = co_await fetchObject(lookup, screen);
+    if (read.kind != Outcome::Kind::Read)
         co_return emptyDeliveryFormLists();
-    co_await HiveService::writeData(lookup.storeKey, read.object);
-    co_return std::move(read.object);
+    Json::Object data = std::move(read.answer.at("data").as_object());
+    co_await HiveService::writeData(lookup.storeKey, data);
+    co_return data;
 }
 
 QCoro::Task<Json::Array> GetListApi::getChatClients(QPointer<Messenger> screen)

@@ -8,6 +8,9 @@
 
 #include <QCoroTask>
 
+#include <optional>
+#include <string_view>
+
 // The short choice lists of the forms and pickers. Items are maps
 // {"id", "name"} made from the entries of the answer's object in its order,
 // the values as texts. No call fails towards its caller: each ends in its
@@ -15,6 +18,34 @@
 // Bars go to the calling screen; "link" and "token" are read from the store.
 class GetListApi {
 public:
+    // One look-up as a form asks it itself: a GET, or a POST of the JSON body
+    // when one is given, with "Authorization" and "Accept" (or "Content-Type"
+    // instead). No stored copy, no bar.
+    struct LookupRequest {
+        QString endpoint;
+        std::optional<Json::Object> body{};
+        bool sendsContentType = false;
+        bool inData = false; // the items are the answer's "data" object
+    };
+    struct LookupOutcome {
+        enum class Kind {
+            Read,        // a 200 answer of the expected shape
+            Refused,     // another status
+            RateLimited, // status 429, or a "message" with "Too Many Attempts"
+            Failed,      // no answer: no connection, the time-out, no server address
+            WrongShape,  // a 200 answer that is not JSON or not an object where one is read
+        };
+        Kind kind = Kind::Failed;
+        int status = 0;
+        Json::Array items;   // {"id", "name"} in answer order (Read)
+        Json::Object answer; // the whole decoded answer (Read)
+        QString error;       // why it failed, for the console
+    };
+    static QCoro::Task<LookupOutcome> lookup(LookupRequest request);
+
+    // Items {keyName, "name"} made from the object's entries in its order.
+    static Json::Array itemsOf(const Json::Object &object, std::string_view keyName = "id");
+
     static QCoro::Task<Json::Array> getEmployees(QPointer<Messenger> screen);
     static QCoro::Task<Json::Array> getTeams(QPointer<Messenger> screen);
     // No rate-limit test: a refusal falls back to the stored copy without a bar.

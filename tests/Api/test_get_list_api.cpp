@@ -114,6 +114,8 @@ QPair<QString, QString> expectedFallback(const LookupCall &call, Reply reply)
 } // namespace
 
 Q_DECLARE_METATYPE(Reply)
+Q_DECLARE_METATYPE(ScriptedAnswer)
+Q_DECLARE_METATYPE(GetListApi::LookupOutcome::Kind)
 
 class TestGetListApi : public QObject {
     Q_OBJECT
@@ -131,6 +133,10 @@ private slots:
     void copyStoredInAnEarlierRunIsTheFallback();
     void chatClientsByShape_data();
     void chatClientsByShape();
+
+    void lookupOutcomes_data();
+    void lookupOutcomes();
+    void lookupPostsItsBodyAsSent();
 
 private:
     void seedStoredCopies();
@@ -331,6 +337,99 @@ void TestGetListApi::chatClientsByShape()
         QCOMPARE(_api.messenger->bars.size(), 1);
         QCOMPARE(_api.messenger->bars.first().text, bar);
     }
+}
+
+void TestGetListApi::lookupOutcomes_data()
+{
+    using Kind = GetListApi::LookupOutcome::Kind;
+    QTest::addColumn<ScriptedAnswer>("answer");
+    QTest::addColumn<bool>("inData");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("items");
+
+    const char *object = R"({"9":"Zed","1":"Ann"})";
+    const QString zedAnn = QStringLiteral(R"([{"id":"9","name":"Zed"},{"id":"1","name":"Ann"}])");
+    QTest::newRow("object, in answer order")
+        << ScriptedAnswer::jsonText(200, object) << false << Kind::Read << 200 << zedAnn;
+    QTest::newRow("object under data") << ScriptedAnswer::jsonText(200,
+                                                                   R"({"data":{"9":"Zed","1":"Ann"},"message":"ok"})")
+                                       << true << Kind::Read << 200 << zedAnn;
+    QTest::newRow("401") << ScriptedAnswer::jsonText(401, R"({"message":"Unauthenticated."})") << false << Kind::Refused
+                         << 401 << "[]";
+    QTest::newRow("500 with a page") << ScriptedAnswer::text(500, "<html>down</html>", "text/html") << false
+                                     << Kind::Refused << 500 << "[]";
+    QTest::newRow("429") << ScriptedAnswer::jsonText(429, R"({"message":"Slow down"})") << false << Kind::RateLimited
+                         << 429 << "[]";
+    QTest::newRow("429 with a page") << ScriptedAnswer::text(429, "<html>busy</html>", "text/html") << false
+                                     << Kind::RateLimited << 429 << "[]";
+    QTest::newRow("Too Many Attempts") << ScriptedAnswer::jsonText(200, R"({"message":"Too Many Attempts."})") << false
+                                       << Kind::RateLimited << 200 << "[]";
+    QTest::newRow("hang past the time-out")
+        << ScriptedAnswer::failing(ScriptedAnswer::Fault::Hang) << false << Kind::Failed << 0 << "[]";
+    QTest::newRow("reset") << ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset) << false << Kind::Failed << 0
+                           << "[]";
+    QTest::newRow("a list") << ScriptedAnswer::jsonText(200, "[1]") << false << Kind::WrongShape << 200 << "[]";
+    QTest::newRow("not JSON") << ScriptedAnswer::text(200, "<html>ok</html>", "text/html") << false << Kind::WrongShape
+                              << 200 << "[]";
+    QTest::newRow("data is a list") << ScriptedAnswer::jsonText(200, R"({"data":[1]})") << true << Kind::WrongShape
+                                    << 200 << "[]";
+}
+
+void TestGetListApi::lookupOutcomes()
+{
+    QFETCH(ScriptedAnswer, answer);
+    QFETCH(bool, inData);
+    QFETCH(GetListApi::LookupOutcome::Kind, kind);
+    QFETCH(int, status);
+    QFETCH(QString, items);
+    const QString path = QStringLiteral("/api/getTicketPriority");
+    _api.server->script("GET", path, answer);
+
+    const GetListApi::LookupOutcome outcome =
+        run(GetListApi::lookup({QStringLiteral("getTicketPriority"), std::nullopt, false, inData}));
+    QCOMPARE(outcome.kind, kind);
+    QCOMPARE(outcome.status, status);
+    QCOMPARE(written(outcome.items), items);
+    if (kind == GetListApi::LookupOutcome::Kind::Read)
+        QCOMPARE(written(outcome.answer), written(parsed(QString::fromUtf8(answer.body))));
+    if (kind == GetListApi::LookupOutcome::Kind::Failed)
+        QVERIFY(!outcome.error.isEmpty());
+    QVERIFY(_api.messenger->bars.isEmpty());
+    QVERIFY(run(HiveService::getAllKeys()).value_or(QStringList()).isEmpty());
+
+    // Qt may send a GET again once when the connection drops.
+    const auto sent = _api.server->requestsTo(path);
+    QVERIFY(!sent.isEmpty());
+    if (answer.fault != ScriptedAnswer::Fault::Reset)
+        QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().header("Authorization"), QByteArray("Bearer tok"));
+    QCOMPARE(sent.first().header("Accept"), QByteArray("application/json"));
+    QCOMPARE(sent.first().header("Content-Type"), QByteArray());
+
+    // A screen's own choice list is empty on every failure; it has no
+    // rate-limit test, so a message is only an entry.
+    const Json::Array choices = run(GetListApi::getChoices(QStringLiteral("getTicketPriority"), inData, QString()));
+    const bool message = kind == GetListApi::LookupOutcome::Kind::RateLimited && status == 200;
+    QCOMPARE(written(choices), message ? QStringLiteral(R"([{"id":"message","name":"Too Many Attempts."}])") : items);
+    QVERIFY(_api.messenger->bars.isEmpty());
+}
+
+void TestGetListApi::lookupPostsItsBodyAsSent()
+{
+    const QString path = QStringLiteral("/api/getProvinces");
+    _api.server->script("POST", path, ScriptedAnswer::jsonText(200, R"({"ON":"Ontario","QC":"Québec"})"));
+    const Json::Object body = parsed(R"({"countryCode":"CA","rate":1.0,"list":[2,"x"]})").get_object();
+
+    const GetListApi::LookupOutcome outcome =
+        run(GetListApi::lookup({QStringLiteral("getProvinces"), body, true, false}));
+    QCOMPARE(outcome.kind, GetListApi::LookupOutcome::Kind::Read);
+    QCOMPARE(written(outcome.items), QStringLiteral(R"([{"id":"ON","name":"Ontario"},{"id":"QC","name":"Québec"}])"));
+    const auto sent = _api.server->requestsTo(path);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().body, QByteArray(R"({"countryCode":"CA","rate":1.0,"list":[2,"x"]})"));
+    QCOMPARE(sent.first().header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(sent.first().header("Accept"), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestGetListApi)
