@@ -289,10 +289,9 @@ QList<QueueItem> QueueControlPanelScreen::_filterItems(const QString &state) con
     for (const QueueItem &item : _queueItems) {
         if (item.state != state)
             continue;
-        const bool found =
-            _searchQuery.isEmpty() || item.model.contains(_searchQuery, Qt::CaseInsensitive) ||
-            item.action.contains(_searchQuery, Qt::CaseInsensitive) ||
-            QString::fromStdString(Json::mapText(item.requestBody)).contains(_searchQuery, Qt::CaseInsensitive);
+        const bool found = _searchQuery.isEmpty() || item.model.contains(_searchQuery, Qt::CaseInsensitive) ||
+                           item.action.contains(_searchQuery, Qt::CaseInsensitive) ||
+                           item.shownBody().contains(_searchQuery, Qt::CaseInsensitive);
         if (found && (_selectedModel == all || _selectedModel == item.model) &&
             (_selectedAction == all || _selectedAction == item.action))
             shown.append(item);

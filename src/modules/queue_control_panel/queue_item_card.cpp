@@ -151,7 +151,7 @@ QueueItemCard::QueueItemCard(const QueueItem &item, const QueueTime &now, QWidge
     details->setCheckable(true);
     details->setAutoRaise(true);
     column->addWidget(details, 0, Qt::AlignLeft);
-    auto *body = new QLabel(QString::fromStdString(Json::mapText(item.requestBody)), this);
+    auto *body = new QLabel(item.shownBody(), this);
     body->setObjectName(QStringLiteral("body"));
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);

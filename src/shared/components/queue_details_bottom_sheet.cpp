@@ -48,6 +48,7 @@ public:
     ElidedText(QString text, int maxLines) : _text(std::move(text)), _maxLines(maxLines)
     {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setAccessibleName(_text); // painted, so told to assistive tools
     }
 
     QString text() const { return _text; }
@@ -224,7 +225,7 @@ QWidget *QueueDetailsBottomSheet::_buildQueueItem(const QueueItem &item)
                               QFont::DemiBold, Qt::black);
     title->setObjectName(QStringLiteral("itemTitle"));
     texts->addWidget(title);
-    auto *body = new ElidedText(QString::fromStdString(Json::mapText(item.requestBody)), 10);
+    auto *body = new ElidedText(item.shownBody(), 10);
     body->setObjectName(QStringLiteral("itemBody"));
     QFont small = body->font();
     small.setPixelSize(12);

@@ -34,6 +34,16 @@ struct Shared {
     std::set<std::pair<qint64, QString>> order;
     QHash<QString, qint64> createdOf; // id -> creation time in microseconds
 
+    // Pending edits per model and record id, newest last: creation time,
+    // then the order in which this process first saw them.
+    struct PendingEdit {
+        QString target;
+        std::pair<qint64, quint64> rank;
+    };
+    QHash<QString, std::set<std::pair<std::pair<qint64, quint64>, QString>>> pendingEdits; // target -> edits
+    QHash<QString, PendingEdit> pendingEditOf;                                             // id -> its entry
+    quint64 seen = 0;
+
     bool replaying = false;
     // Items being sent right now, by the replay or by hand.
     QHash<QString, std::shared_ptr<AsyncMutex>> sending;
@@ -47,6 +57,8 @@ struct Shared {
         fingerprintOf.clear();
         order.clear();
         createdOf.clear();
+        pendingEdits.clear();
+        pendingEditOf.clear();
     }
 
     void unindex(const QString &id)
@@ -75,6 +87,49 @@ struct Shared {
         order.insert({created, id});
     }
 
+    // Follows the item's state: a pending edit is indexed under its target
+    // once, keeping its place; any other item leaves the index.
+    void indexPendingEdit(const QueueItem &item)
+    {
+        const bool pendingEdit = !item.isCreate && item.state == QueueStates::pending;
+        if (pendingEditOf.contains(item.id) == pendingEdit)
+            return;
+        if (!pendingEdit) {
+            unindexPendingEdit(item.id);
+            return;
+        }
+        const PendingEdit entry{targetOf(item.model, item.recordId), {item.createdAt.toMicroseconds(), ++seen}};
+        pendingEdits[entry.target].insert({entry.rank, item.id});
+        pendingEditOf.insert(item.id, entry);
+    }
+
+    void unindexPendingEdit(const QString &id)
+    {
+        const auto it = pendingEditOf.find(id);
+        if (it == pendingEditOf.end())
+            return;
+        const auto edits = pendingEdits.find(it->target);
+        edits->erase({it->rank, id});
+        if (edits->empty())
+            pendingEdits.erase(edits);
+        pendingEditOf.erase(it);
+    }
+
+    // The fingerprint of the newest pending edit of the target; empty when there is none.
+    QString newestPendingEdit(const QString &target) const
+    {
+        const auto edits = pendingEdits.find(target);
+        if (edits == pendingEdits.end() || edits->empty())
+            return {};
+        return fingerprintOf.value(std::prev(edits->end())->second);
+    }
+
+    static QString targetOf(const QString &model, const Json::Value &recordId)
+    {
+        const Json::Array target{Json::fromQString(model), Json::fromQString(QueueItem::recordIdText(recordId))};
+        return QString::fromStdString(Json::write(target));
+    }
+
     // An entry as found in the box: one that cannot be read as an item still
     // counts with its fingerprint, but is never replayed.
     void indexStored(const QString &id, const Json::Value &value)
@@ -82,6 +137,7 @@ struct Shared {
         if (Result<QueueItem> item = QueueItem::fromJson(value)) {
             indexFingerprint(id, item.value().fingerprint);
             indexOrder(id, item.value().createdAt);
+            indexPendingEdit(item.value());
             return;
         }
         qCWarning(lcQueue) << "Outbox entry" << id << "cannot be read; it is kept but not replayed";
@@ -277,8 +333,8 @@ QString QueueSystem::_generateFingerprint(const QString &model, const Json::Valu
 {
     // The model and the record id, as sent, lead as a JSON list so that the
     // map text of the body after them can never be confused with them.
-    const Json::Array target{Json::fromQString(model), Json::fromQString(QueueItem::recordIdText(recordId))};
-    return QString::fromStdString(Json::write(target) + Json::mapText(body) + (isCreate ? "true" : "false"));
+    return Shared::targetOf(model, recordId) + QString::fromStdString(Json::mapText(body)) +
+           (isCreate ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 QCoro::Task<Status> QueueSystem::_store(const QueueItem &item)
@@ -292,6 +348,7 @@ QCoro::Task<Status> QueueSystem::_store(const QueueItem &item)
         state.unindex(item.id);
         state.indexFingerprint(item.id, item.fingerprint);
         state.indexOrder(item.id, item.createdAt);
+        state.indexPendingEdit(item);
     }
     co_return stored;
 }
@@ -306,8 +363,10 @@ QCoro::Task<Status> QueueSystem::_remove(QStringList ids)
         keys.append(id);
     const Status removed = co_await state.box->deleteAll(std::move(keys));
     if (removed) {
-        for (const QString &id : ids)
+        for (const QString &id : ids) {
             state.unindex(id);
+            state.unindexPendingEdit(id);
+        }
     }
     co_return removed;
 }
@@ -322,9 +381,9 @@ QCoro::Task<Status> QueueSystem::add(QueueRequest request)
     const QString fingerprint = _generateFingerprint(request.model, request.recordId, body, request.isCreate);
 
     Shared &state = shared();
-    if (state.fingerprints.contains(fingerprint)) {
+    if (_holdsEqual(request, fingerprint)) {
         // The body is left out: it may hold a password.
-        qCDebug(lcQueue).noquote() << "Outbox: an equal request for" << request.model << "is stored already, dropped";
+        qCDebug(lcQueue).noquote() << "Outbox: an equal request for" << request.model << "is held already, dropped";
         co_return Status();
     }
 
@@ -343,10 +402,30 @@ QCoro::Task<Status> QueueSystem::add(QueueRequest request)
     // Held from here, so that an equal request queued while this one is
     // being written is dropped too.
     state.indexFingerprint(item.id, fingerprint);
+    state.indexPendingEdit(item);
     const Status stored = co_await _store(item);
-    if (!stored)
+    if (!stored) {
         state.unindex(item.id);
+        state.unindexPendingEdit(item.id);
+    }
     co_return stored;
+}
+
+bool QueueSystem::_holdsEqual(const QueueRequest &request, const QString &fingerprint)
+{
+    const Shared &state = shared();
+    if (request.isCreate)
+        return state.fingerprints.contains(fingerprint);
+    // An edit repeats only the newest pending edit of its record: after
+    // Stop, Play a second Stop is a change again. An edit being sent right
+    // now comes back here when its send fails, and stays the one item.
+    if (state.newestPendingEdit(Shared::targetOf(request.model, request.recordId)) == fingerprint)
+        return true;
+    for (auto it = state.sending.cbegin(); it != state.sending.cend(); ++it) {
+        if (it.value()->isLocked() && state.fingerprintOf.value(it.key()) == fingerprint)
+            return true;
+    }
+    return false;
 }
 
 QCoro::Task<> QueueSystem::processQueue(QPointer<Messenger> context)

@@ -54,7 +54,11 @@ public:
     // Delivers a request body; true when the server received it.
     using SendOperation = std::function<QCoro::Task<bool>(Json::Object body)>;
 
-    // Stores the request, or drops it when an equal one is stored already.
+    // Stores the request, or drops it when the outbox holds an equal one: for a
+    // create any stored item, for an edit the newest pending edit of the same
+    // model and record id. Lists and maps in an edit body always count as
+    // changed; a form whose list is still the record's own leaves that key out.
+    // Fails only when the box cannot be opened or written.
     static QCoro::Task<Status> add(QueueRequest request);
     // Replays the pending requests in the order they were queued; returns at
     // once while a replay runs.
@@ -81,6 +85,9 @@ private:
     static std::chrono::seconds _backOff(qint64 retryCount);
     static QCoro::Task<Status> _box();
     static Json::Object _changedFields(const Json::Object &body, const Json::Object &oldData);
+    // A create equal to any stored item, an edit equal to the newest pending
+    // edit of its model and record id or to an item being sent.
+    static bool _holdsEqual(const QueueRequest &request, const QString &fingerprint);
     static QString _generateFingerprint(const QString &model, const Json::Value &recordId, const Json::Object &body,
                                         bool isCreate);
     static QCoro::Task<Delivery> _sendCreate(Json::Object body, QString model, QPointer<Messenger> context);

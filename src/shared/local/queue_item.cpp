@@ -133,3 +133,33 @@ QString QueueItem::recordIdText(const Json::Value &recordId)
 {
     return QString::fromStdString(Json::mapText(recordId));
 }
+
+namespace {
+
+void maskPasswords(Json::Value &value)
+{
+    if (Json::Array *list = value.if_array()) {
+        for (Json::Value &element : *list)
+            maskPasswords(element);
+        return;
+    }
+    Json::Object *map = value.if_object();
+    if (!map)
+        return;
+    for (auto &entry : *map) {
+        const std::string_view key = entry.key();
+        if (QString::fromUtf8(key.data(), qsizetype(key.size())).compare(u"password", Qt::CaseInsensitive) == 0)
+            entry.value() = Json::fromQString(QStringLiteral("••••"));
+        else
+            maskPasswords(entry.value());
+    }
+}
+
+} // namespace
+
+QString QueueItem::shownBody() const
+{
+    Json::Value shown(requestBody);
+    maskPasswords(shown);
+    return QString::fromStdString(Json::mapText(shown));
+}

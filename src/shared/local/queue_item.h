@@ -51,6 +51,10 @@ struct QueueItem {
     // Fails when a required key is missing or of the wrong kind.
     static Result<QueueItem> fromJson(const Json::Value &value);
 
+    // The map text of the body as the outbox's screens show and search it:
+    // every "password" value, at any depth and in any letter case, as "••••".
+    QString shownBody() const;
+
     // The record id in its text form, as sent in the "id" query (a number in decimal).
     static QString recordIdText(const Json::Value &recordId);
 };

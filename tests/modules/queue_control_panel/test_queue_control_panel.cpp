@@ -52,6 +52,8 @@ private slots:
     void jsonRefusalIsReportedAsAFailure();
     void editIsSentWithTheRecordIdAsText();
     void itemGoneFromTheStoreIsNotSent();
+    void passwordsAreMaskedButSentWhole_data();
+    void passwordsAreMaskedButSentWhole();
 
 private:
     // Pending "Customer" create, done "Ticket" edit, failed "Task" edit.
@@ -328,6 +330,45 @@ void TestQueueControlPanel::itemGoneFromTheStoreIsNotSent()
     QVERIFY(_fx.server->requests().isEmpty());
     QCOMPARE(_fx.messenger->bars.last().text, QStringLiteral("Failed to execute Ticket edit"));
     QCOMPARE(panel->items().size(), 2);
+}
+
+void TestQueueControlPanel::passwordsAreMaskedButSentWhole_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("top level") << R"({"name":"Ann","password":"s3cret"})"
+                               << "{name: Ann, password: ••••}";
+    QTest::newRow("nested, in capitals")
+        << R"({"name":"Ann","user":{"PassWord":"s3cret","roles":[{"password":"s3cret"}]}})"
+        << "{name: Ann, user: {PassWord: ••••, roles: [{password: ••••}]}}";
+    QTest::newRow("not a text") << R"({"password":{"value":"s3cret"}})"
+                                << "{password: ••••}";
+}
+
+void TestQueueControlPanel::passwordsAreMaskedButSentWhole()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, shown);
+    const QString id = _fx.queue(OutboxFixture::create(QStringLiteral("Employee"), body.toUtf8().constData()));
+    QueueControlPanelScreen *panel = openPanel();
+
+    QueueItemCard *card = panel->findChild<QueueItemCard *>();
+    QVERIFY(card);
+    QCOMPARE(card->findChild<QLabel *>(QStringLiteral("body"))->text(), shown);
+    for (const QLabel *label : panel->findChildren<QLabel *>())
+        QVERIFY2(!label->text().contains(QLatin1String("s3cret")), qPrintable(label->text()));
+    // The value is not searched; the mask is.
+    panel->searchField()->setText(QStringLiteral("s3cret"));
+    QVERIFY(panel->_filterItems(QueueStates::pending).isEmpty());
+    panel->searchField()->setText(QStringLiteral("••••"));
+    QCOMPARE(panel->_filterItems(QueueStates::pending).size(), 1);
+
+    // The stored item and the replay keep the value.
+    QCOMPARE(written(_fx.item(id)->requestBody), written(parsed(body)));
+    run(QueueSystem::processQueue(_fx.messenger.get()));
+    const QList<RecordedRequest> sent = _fx.server->requestsTo(createPath);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.constFirst().body, Json::writeBytes(parsed(body)));
 }
 
 QTEST_MAIN(TestQueueControlPanel)

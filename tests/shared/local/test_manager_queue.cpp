@@ -97,6 +97,9 @@ private slots:
     void duplicates();
     void equalRequestsQueuedAtOnceAreStoredOnce();
     void removedItemsNoLongerBlockEqualRequests();
+    void editRepeatsOnlyTheNewestPendingEdit_data();
+    void editRepeatsOnlyTheNewestPendingEdit();
+    void failedReplayOfAnOlderEditAddsNothing();
 
     void replaySendsOnlyTheChangedFields();
     void replayFollowsTheOrderOfQueuing();
@@ -464,6 +467,58 @@ void TestManagerQueue::removedItemsNoLongerBlockEqualRequests()
     QVERIFY(!QFile::exists(_folders.documents + QStringLiteral("/queue_system.hive")));
     QCOMPARE(storedAfterQueuingAgain(), 1); // a new, empty box
     QVERIFY(QFile::exists(_folders.documents + QStringLiteral("/queue_system.hive")));
+}
+
+void TestManagerQueue::editRepeatsOnlyTheNewestPendingEdit_data()
+{
+    QTest::addColumn<QStringList>("states"); // queued in turn for one plan; "done" delivers the one before
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("Stop, Play, Stop") << QStringList{"Stop", "Play", "Stop"} << 3
+                                      << QStringList{"Stop", "Play", "Stop"};
+    QTest::newRow("two equal Stops in a row") << QStringList{"Stop", "Stop"} << 1 << QStringList{"Stop"};
+    QTest::newRow("Stop, Play, Play") << QStringList{"Stop", "Play", "Play"} << 2 << QStringList{"Stop", "Play"};
+    QTest::newRow("Stop again after it was delivered")
+        << QStringList{"Stop", "done", "Stop"} << 2 << QStringList{"Stop"};
+}
+
+void TestManagerQueue::editRepeatsOnlyTheNewestPendingEdit()
+{
+    QFETCH(QStringList, states);
+    QFETCH(int, stored);
+    QFETCH(QStringList, sent);
+    const auto deliver = [](Json::Object) -> QCoro::Task<bool> { co_return true; };
+    for (const QString &state : states) {
+        if (state == u"done") {
+            QVERIFY(run(QueueSystem::executeManual(items().last().id, deliver)));
+            continue;
+        }
+        const QByteArray body = QStringLiteral(R"({"status":"%1"})").arg(state).toUtf8();
+        queue(editOf(QStringLiteral("DeliveryControl"), 8, body.constData()));
+    }
+    QCOMPARE(items().size(), stored);
+
+    replay();
+    QStringList bodies;
+    for (const RecordedRequest &request : _api.server->requestsTo(editPath))
+        bodies.append(Json::text(request.json().value_or(Json::Object()).as_object(), "status"));
+    // The plan ends as the last press left it.
+    QCOMPARE(bodies, sent);
+}
+
+void TestManagerQueue::failedReplayOfAnOlderEditAddsNothing()
+{
+    queue(editOf(QStringLiteral("DeliveryControl"), 8, R"({"status":"Stop"})"));
+    queue(editOf(QStringLiteral("DeliveryControl"), 8, R"({"status":"Play"})"));
+    scriptEdit(ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset));
+    replay();
+    // Each failed send comes back through the edit's failure path and stays its one item.
+    const QList<QueueItem> all = items();
+    QCOMPARE(all.size(), 2);
+    for (const QueueItem &item : all) {
+        QCOMPARE(item.state, QueueStates::pending);
+        QCOMPARE(item.retryCount, 1);
+    }
 }
 
 void TestManagerQueue::replaySendsOnlyTheChangedFields()

@@ -61,6 +61,7 @@ private slots:
     void sheetRemovesOneItem();
     void clearAllKeepsFailedItems();
     void retryAllSendsNothing();
+    void sheetMasksPasswords();
 
 private:
     // One replay against the refusing backend; waits for the count it starts.
@@ -371,6 +372,20 @@ void TestQueueAlertService::retryAllSendsNothing()
     QVERIFY(!sheet->isLoading());
     QVERIFY(_fx.server->requests().isEmpty());
     QCOMPARE(QueueAlertService::pendingCount(), 1);
+}
+
+void TestQueueAlertService::sheetMasksPasswords()
+{
+    _fx.queue(OutboxFixture::create(QStringLiteral("Customer"),
+                                    R"({"email":"a@b.c","password":"s3cret","portal":{"Password":"s3cret"}})"));
+    QueueDetailsBottomSheet *sheet = openSheet();
+    const QWidget *body = sheet->findChild<QWidget *>(QStringLiteral("itemBody"));
+    QVERIFY(body);
+    QCOMPARE(body->accessibleName(), QStringLiteral("{email: a@b.c, password: ••••, portal: {Password: ••••}}"));
+    for (const QWidget *widget : sheet->findChildren<QWidget *>())
+        QVERIFY(!widget->accessibleName().contains(QLatin1String("s3cret")));
+    for (const QLabel *label : sheet->findChildren<QLabel *>())
+        QVERIFY(!label->text().contains(QLatin1String("s3cret")));
 }
 
 QTEST_MAIN(TestQueueAlertService)
