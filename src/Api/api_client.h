@@ -34,6 +34,8 @@ struct ApiResponse {
 
     bool answered() const { return failure == Failure::None; }
     bool isSuccess() const { return answered() && status == 200; }
+    // Any status from 200 to 299, for the calls that take more than 200.
+    bool is2xx() const { return answered() && status >= 200 && status < 300; }
     // The body decoded as JSON; nothing when it is not JSON.
     std::optional<Json::Value> json() const { return Json::parse(body); }
     QString bodyText() const { return QString::fromUtf8(body); }

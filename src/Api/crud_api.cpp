@@ -86,8 +86,9 @@ QCoro::Task<std::optional<Result<Json::Object>>> refreshStoredPage(const QString
 }
 
 // The edit call's failure path: keep the request and ask for a replay.
-QCoro::Task<> queueFailedEdit(QPointer<Messenger> screen, QString model, QString id, Json::Object loaded,
-                              Json::Object changes, QString why)
+// Tells whether the outbox holds the request now.
+QCoro::Task<bool> queueFailedEdit(QPointer<Messenger> screen, QString model, QString id, Json::Object loaded,
+                                  Json::Object changes, QString why)
 {
     QueueRequest request{model, std::move(changes), false, Json::fromQString(id), std::move(loaded)};
     const Status queued = co_await QueueSystem::add(std::move(request));
@@ -95,6 +96,53 @@ QCoro::Task<> queueFailedEdit(QPointer<Messenger> screen, QString model, QString
                                 << (queued ? QString() : QStringLiteral("(not queued: %1)").arg(queued.error()));
     co_await QueueSystem::processQueue(screen);
     LogSink::write(QStringLiteral("❗ Error updating %1: %2").arg(model, why), error);
+    co_return queued.ok();
+}
+
+enum class Registration { Always, WhenMissing };
+
+// The page fetch: stores the normalised page under the key and registers it.
+QCoro::Task<Json::Object> fetchPage(Json::Object query, QString key, QString token, Registration registration)
+{
+    const ApiResponse response = co_await ApiClient::postJson(ApiClient::endpoint(QStringLiteral("fetchData")),
+                                                              tokenAndJson(token), query);
+    switch (response.failure) {
+    case ApiResponse::Failure::TimedOut:
+        qCDebug(lcCrud) << "Timeout: Server took too long to respond";
+        co_return CrudApi::fallback(400);
+    case ApiResponse::Failure::ConnectionLost:
+        qCDebug(lcCrud) << "No internet connection";
+        co_return CrudApi::fallback(400);
+    case ApiResponse::Failure::Other:
+        LogSink::write(QStringLiteral("🚨 Error Fetching: ") + response.error, error);
+        co_return CrudApi::fallback(400);
+    case ApiResponse::Failure::None: break;
+    }
+    qCDebug(lcCrud).noquote() << response.bodyText();
+
+    if (response.status != 200) {
+        LogSink::write(QStringLiteral("❗ API Error: ") + response.bodyText(), error);
+        co_return CrudApi::fallback(300);
+    }
+    std::optional<Json::Value> decoded = response.json();
+    if (!decoded || !decoded->is_object()) {
+        LogSink::write(QStringLiteral("🚨 Error Fetching: the answer is not a JSON object"), error);
+        co_return CrudApi::fallback(400);
+    }
+    Result<Json::Object> entry = CacheFormat::normalize(std::move(*decoded));
+    if (!entry) {
+        LogSink::write(QStringLiteral("🚨 Error Fetching: ") + entry.error(), error);
+        co_return CrudApi::fallback(400);
+    }
+    co_await HiveService::writeData(key, entry.value());
+    if (registration == Registration::Always)
+        co_await PageRegistry::append(key);
+    else
+        co_await PageRegistry::appendIfMissing(key);
+
+    Json::Object answer = std::move(entry).value();
+    answer["statusCode"] = 200;
+    co_return answer;
 }
 
 } // namespace
@@ -106,42 +154,22 @@ Json::Object CrudApi::fallback(int statusCode)
 
 QCoro::Task<Json::Object> CrudApi::index(Json::Object query, QString key, QString token)
 {
-    const ApiResponse response = co_await ApiClient::postJson(ApiClient::endpoint(QStringLiteral("fetchData")),
-                                                              tokenAndJson(token), query);
-    switch (response.failure) {
-    case ApiResponse::Failure::TimedOut:
-        qCDebug(lcCrud) << "Timeout: Server took too long to respond";
-        co_return fallback(400);
-    case ApiResponse::Failure::ConnectionLost:
-        qCDebug(lcCrud) << "No internet connection";
-        co_return fallback(400);
-    case ApiResponse::Failure::Other:
-        LogSink::write(QStringLiteral("🚨 Error Fetching: ") + response.error, error);
-        co_return fallback(400);
-    case ApiResponse::Failure::None: break;
-    }
-    qCDebug(lcCrud).noquote() << response.bodyText();
+    co_return co_await fetchPage(std::move(query), std::move(key), std::move(token), Registration::Always);
+}
 
-    if (response.status != 200) {
-        LogSink::write(QStringLiteral("❗ API Error: ") + response.bodyText(), error);
-        co_return fallback(300);
+QCoro::Task<Json::Object> CrudApi::reloadPage(QString key, Json::Object query, QString token)
+{
+    const Json::Object fetched = co_await fetchPage(query, key, token, Registration::WhenMissing);
+    // Not fetched and never stored: getData would only fetch it once more.
+    if (Json::integer(fetched, "statusCode") != 200) {
+        const bool stored = co_await useCache(key);
+        if (!stored) {
+            LogSink::write(QStringLiteral("⚠️ Unexpected cache format:  null"), error);
+            co_return fallback(300);
+        }
     }
-    std::optional<Json::Value> decoded = response.json();
-    if (!decoded || !decoded->is_object()) {
-        LogSink::write(QStringLiteral("🚨 Error Fetching: the answer is not a JSON object"), error);
-        co_return fallback(400);
-    }
-    Result<Json::Object> entry = CacheFormat::normalize(std::move(*decoded));
-    if (!entry) {
-        LogSink::write(QStringLiteral("🚨 Error Fetching: ") + entry.error(), error);
-        co_return fallback(400);
-    }
-    co_await HiveService::writeData(key, entry.value());
-    co_await PageRegistry::append(key);
-
-    Json::Object answer = std::move(entry).value();
-    answer["statusCode"] = 200;
-    co_return answer;
+    // The page as the fetch stored it, or as it was stored before.
+    co_return co_await getData(std::move(key), std::move(query), std::move(token));
 }
 
 QCoro::Task<bool> CrudApi::useCache(QString key)
@@ -178,7 +206,7 @@ QCoro::Task<Json::Object> CrudApi::getData(QString key, Json::Object query, QStr
 
 std::optional<QString> CrudApi::WriteOutcome::answerText() const
 {
-    if (kind == Kind::NotDelivered)
+    if (kind != Kind::Accepted && kind != Kind::Rejected)
         return std::nullopt;
     return body;
 }
@@ -210,7 +238,7 @@ QCoro::Task<CrudApi::WriteOutcome> CrudApi::createWithOutcome(QPointer<Messenger
     }
     if (isRateLimited(response, decoded)) {
         Messenger::show(screen, Bars::rateLimited());
-        co_return WriteOutcome{};
+        co_return WriteOutcome{WriteOutcome::Kind::RateLimited, {}};
     }
     if (response.status != 200) {
         LogSink::write(QStringLiteral("❌ Failed to create %1: %2").arg(model, mapText(*decoded)), error);
@@ -245,12 +273,12 @@ QCoro::Task<CrudApi::WriteOutcome> CrudApi::editWithOutcome(QPointer<Messenger> 
     const std::optional<Json::Value> decoded = response.json();
     if (!response.answered() || !decoded) {
         const QString why = response.answered() ? QStringLiteral("the answer is not JSON") : response.error;
-        co_await queueFailedEdit(screen, model, id, std::move(loaded), std::move(changes), why);
-        co_return WriteOutcome{};
+        const bool queued = co_await queueFailedEdit(screen, model, id, std::move(loaded), std::move(changes), why);
+        co_return WriteOutcome{queued ? WriteOutcome::Kind::Queued : WriteOutcome::Kind::NotDelivered, {}};
     }
     if (isRateLimited(response, decoded)) {
         Messenger::show(screen, Bars::rateLimited());
-        co_return WriteOutcome{};
+        co_return WriteOutcome{WriteOutcome::Kind::RateLimited, {}};
     }
     if (response.status != 200) {
         LogSink::write(QStringLiteral("❌ Failed to update %1: %2").arg(model, mapText(*decoded)), error);

@@ -22,6 +22,10 @@ public:
     // Cache-first page read: the flat page answer, or {"statusCode": 300|400, "data": []}.
     static QCoro::Task<Json::Object> getData(QString key, Json::Object query, QString token);
     static QCoro::Task<bool> useCache(QString key);
+    // A reload the person asked for: the page fetch of index, then the page as
+    // getData answers it. A failed fetch gives getData's answer, the stored
+    // page when there is one. A key already registered is not registered again.
+    static QCoro::Task<Json::Object> reloadPage(QString key, Json::Object query, QString token);
 
     // How a create or edit ended, for callers that must tell an accepted
     // request from one the server rejected (the outbox).
@@ -29,12 +33,14 @@ public:
         enum class Kind {
             Accepted,     // status 200
             Rejected,     // a JSON answer with another status
-            NotDelivered, // rate-limit refusal, no connection, an answer that is not JSON
+            RateLimited,  // the rate-limit refusal
+            Queued,       // an edit that failed without an answer the outbox now holds
+            NotDelivered, // a create that failed without an answer, an edit the outbox refused
         };
         Kind kind = Kind::NotDelivered;
         QString body;
 
-        // The answer body text, except for a request that was not delivered.
+        // The answer body text of an accepted or rejected request.
         std::optional<QString> answerText() const;
     };
 
@@ -72,10 +78,14 @@ public:
     // Start a fax conversation / add a fax to one: true when the server accepted (status 200).
     static QCoro::Task<bool> newFax(Json::Object fax, QString token);
     static QCoro::Task<bool> newFaxMessage(Json::Object message, QString token);
-    // POST "storeBooking": the decoded answer (also for a refusal), or nothing
-    // when the call failed or the answer is not JSON.
-    static QCoro::Task<std::optional<Json::Value>> storeBooking(QPointer<Messenger> screen, QString token,
-                                                                Json::Object booking);
+    struct BookingAnswer {
+        int status = 0;
+        Json::Value answer; // decoded
+    };
+    // POST "storeBooking": the status with the decoded answer (also for a
+    // refusal), or nothing when the call failed or the answer is not JSON.
+    static QCoro::Task<std::optional<BookingAnswer>> storeBooking(QPointer<Messenger> screen, QString token,
+                                                                  Json::Object booking);
 
     // ---- end of schedule, fax and booking calls ----
 

@@ -256,8 +256,8 @@ QCoro::Task<bool> CrudApi::newFaxMessage(Json::Object message, QString token)
     co_return co_await sendFax(QStringLiteral("newFaxMsg"), std::move(message), std::move(token), std::move(lines));
 }
 
-QCoro::Task<std::optional<Json::Value>> CrudApi::storeBooking(QPointer<Messenger> screen, QString token,
-                                                              Json::Object booking)
+QCoro::Task<std::optional<CrudApi::BookingAnswer>> CrudApi::storeBooking(QPointer<Messenger> screen, QString token,
+                                                                         Json::Object booking)
 {
     qCDebug(lcFaxBooking).noquote() << QStringLiteral("Booking data to send: ") + mapText(booking);
     const HttpHeaders headers{ApiHeaders::authorization(token), ApiHeaders::json, ApiHeaders::acceptJson};
@@ -279,5 +279,5 @@ QCoro::Task<std::optional<Json::Value>> CrudApi::storeBooking(QPointer<Messenger
         Messenger::show(screen, bookingCreatedBar());
     else
         Messenger::show(screen, bookingErrorBar(bookingErrorText(*decoded)));
-    co_return decoded;
+    co_return BookingAnswer{response.status, std::move(*decoded)};
 }

@@ -42,6 +42,23 @@ QCoro::Task<> PageRegistry::append(QString dataKey)
     co_await write(std::move(registry));
 }
 
+QCoro::Task<> PageRegistry::appendIfMissing(QString dataKey)
+{
+    if (dataKey.isEmpty())
+        co_return;
+    const auto guard = co_await mutex().lock();
+    Json::Array registry = co_await read();
+    const boost::json::string key = Json::toJsonString(dataKey);
+    for (const Json::Value &item : registry) {
+        const Json::Object *object = item.if_object();
+        const Json::Value *registered = object ? object->if_contains("dataKey") : nullptr;
+        if (registered && registered->is_string() && registered->get_string() == key)
+            co_return;
+    }
+    registry.push_back(entry(dataKey));
+    co_await write(std::move(registry));
+}
+
 void PageRegistry::removeRepeatedKeys(Json::Array &registry)
 {
     std::set<std::string, std::less<>> seen;

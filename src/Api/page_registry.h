@@ -22,6 +22,8 @@ public:
     // Appends an entry for the key without looking for an existing one.
     // An empty key is never registered.
     static QCoro::Task<> append(QString dataKey);
+    // Appends an entry only when no entry has the key.
+    static QCoro::Task<> appendIfMissing(QString dataKey);
 
     // Drops every entry whose "dataKey" was seen earlier in the list.
     static void removeRepeatedKeys(Json::Array &registry);

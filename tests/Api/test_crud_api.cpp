@@ -1,10 +1,22 @@
 #include "Api/crud_api.h"
 #include "Api/page_registry.h"
+#include "shared/local/box_database.h"
+#include "shared/local/manager_queue.h"
 #include "support/api_fixture.h"
+
+#include <QFile>
 
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(ScriptedAnswer)
+Q_DECLARE_METATYPE(CrudApi::WriteOutcome::Kind)
+
 namespace {
+
+QCoro::Task<> finished()
+{
+    co_return;
+}
 
 const QString ticketQuery = QStringLiteral(R"({"model":"Ticket","page":1})");
 const QString pageAnswer =
@@ -33,6 +45,13 @@ private slots:
     void createAcceptedRefreshesRegistryThenShowsBar();
     void createAnsweredWithHtmlIsAFailure();
     void queryValuesAreEncoded();
+
+    void statusClasses_data();
+    void statusClasses();
+    void editOutcomes_data();
+    void editOutcomes();
+    void reloadPageReadsTheServerFirst();
+    void reloadPageWithoutServerAnswersTheStoredPage();
 
     void refreshWithNoChangesStillAsksForPages();
     void refreshStoresPagesAndCollapsesRepeatedKeys();
@@ -345,6 +364,126 @@ void TestCrudApi::refreshItemThatCannotBeNormalisedEndsTheRefresh()
     QVERIFY(run(HiveService::isKeyFound(QStringLiteral("AF0P1"))));
     QVERIFY(!run(HiveService::isKeyFound(QStringLiteral("BF0P1"))));
     QVERIFY(!run(HiveService::isKeyFound(QStringLiteral("CF0P1"))));
+}
+
+void TestCrudApi::statusClasses_data()
+{
+    QTest::addColumn<ScriptedAnswer>("answer");
+    QTest::addColumn<bool>("is2xx");
+    QTest::addColumn<bool>("success");
+    QTest::newRow("200") << ScriptedAnswer::jsonText(200, "{}") << true << true;
+    QTest::newRow("201") << ScriptedAnswer::jsonText(201, "{}") << true << false;
+    QTest::newRow("204") << ScriptedAnswer::text(204, QByteArray()) << true << false;
+    QTest::newRow("299") << ScriptedAnswer::jsonText(299, "{}") << true << false;
+    QTest::newRow("404") << ScriptedAnswer::jsonText(404, "{}") << false << false;
+    QTest::newRow("no answer") << ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset) << false << false;
+}
+
+void TestCrudApi::statusClasses()
+{
+    QFETCH(ScriptedAnswer, answer);
+    QFETCH(bool, is2xx);
+    QFETCH(bool, success);
+    _api.server->script("GET", QStringLiteral("/api/status"), answer);
+    const ApiResponse response = run(ApiClient::get(ApiClient::endpoint(QStringLiteral("status")), {}));
+    QCOMPARE(response.is2xx(), is2xx);
+    QCOMPARE(response.isSuccess(), success);
+}
+
+void TestCrudApi::editOutcomes_data()
+{
+    using Kind = CrudApi::WriteOutcome::Kind;
+    QTest::addColumn<ScriptedAnswer>("answer");
+    QTest::addColumn<bool>("outboxWritable");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("text"); // the answer text; "-" for none
+    QTest::addColumn<int>("queued");
+
+    QTest::newRow("200") << ScriptedAnswer::jsonText(200, R"({"message":"Updated"})") << true << Kind::Accepted
+                         << R"({"message":"Updated"})" << 0;
+    QTest::newRow("422") << ScriptedAnswer::jsonText(422, R"({"errors":{"phone":["bad"]}})") << true << Kind::Rejected
+                         << R"({"errors":{"phone":["bad"]}})" << 0;
+    QTest::newRow("429") << ScriptedAnswer::jsonText(429, R"({"message":"Slow down"})") << true << Kind::RateLimited
+                         << "-" << 0;
+    QTest::newRow("reset") << ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset) << true << Kind::Queued << "-" << 1;
+    QTest::newRow("reset, outbox unwritable")
+        << ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset) << false << Kind::NotDelivered << "-" << 0;
+}
+
+void TestCrudApi::editOutcomes()
+{
+    QFETCH(ScriptedAnswer, answer);
+    QFETCH(bool, outboxWritable);
+    QFETCH(CrudApi::WriteOutcome::Kind, kind);
+    QFETCH(QString, text);
+    QFETCH(int, queued);
+    // The outbox's replay waits pass at once.
+    QueueSystem::setClock({&QueueTime::now, [](std::chrono::milliseconds) { return finished(); }});
+    const QString notAFolder = _api.home->path() + QStringLiteral("/not-a-folder");
+    if (!outboxWritable) {
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    BoxDatabase::shared().setFolder(outboxWritable ? _api.boxFolder() : notAFolder);
+    _api.server->script("POST", QStringLiteral("/api/edit"), answer);
+
+    const Json::Object loaded = parsed(R"({"id":57,"phone":"1"})").get_object();
+    const Json::Object changes = parsed(R"({"phone":"555"})").get_object();
+    const CrudApi::WriteOutcome outcome = run(
+        CrudApi::editWithOutcome(nullptr, "tok", QStringLiteral("Customer"), QStringLiteral("57"), loaded, changes));
+    QCOMPARE(outcome.kind, kind);
+    QCOMPARE(outcome.answerText().value_or(QStringLiteral("-")), text);
+
+    BoxDatabase::shared().setFolder(_api.boxFolder());
+    run(QueueSystem::resetForTesting());
+    const Result<QList<QueueItem>> items = run(QueueSystem::getAllItems());
+    QVERIFY(items);
+    QCOMPARE(items.value().size(), queued);
+    run(QueueSystem::clearAll());
+    run(QueueSystem::resetForTesting());
+}
+
+void TestCrudApi::reloadPageReadsTheServerFirst()
+{
+    const QString key = QStringLiteral("TicketF0P1");
+    run(HiveService::writeData(key, parsed(R"({"data":{"data":[{"id":41}],"last_page":1,"total":1}})")));
+    _api.server->script("POST", QStringLiteral("/api/fetchData"), ScriptedAnswer::json(200, parsed(pageAnswer)));
+
+    // The cache-first read keeps the stored page.
+    QCOMPARE(written(run(CrudApi::getData(key, parsed(ticketQuery).get_object(), "tok")).at("data").at("data")),
+             QStringLiteral(R"([{"id":41}])"));
+    QVERIFY(_api.server->requests().isEmpty());
+
+    for (int reload = 0; reload < 2; ++reload) {
+        const Json::Object answer = run(CrudApi::reloadPage(key, parsed(ticketQuery).get_object(), "tok"));
+        QCOMPARE(Json::integer(answer, "statusCode"), 200);
+        QCOMPARE(Json::integer(answer, "total"), 25);
+        QCOMPARE(written(answer.at("data").at("data")),
+                 QStringLiteral(R"([{"id":1,"subject":"Printer"},{"id":2,"subject":"Phone"}])"));
+        QCOMPARE(written(storedObject(key).at("data").at("data")), written(answer.at("data").at("data")));
+        // Registered once, however often it is reloaded.
+        QCOMPARE(written(registry()), QStringLiteral(R"([{"dataKey":"TicketF0P1","lastUpdated":null}])"));
+    }
+    QCOMPARE(_api.server->requestsTo(QStringLiteral("/api/fetchData")).size(), 2);
+}
+
+void TestCrudApi::reloadPageWithoutServerAnswersTheStoredPage()
+{
+    const QString key = QStringLiteral("TicketF0P1");
+    _api.server->script("POST", QStringLiteral("/api/fetchData"),
+                        ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset));
+
+    // Nothing stored: the fallback after one attempt, nothing registered.
+    QCOMPARE(written(run(CrudApi::reloadPage(key, parsed(ticketQuery).get_object(), "tok"))),
+             QStringLiteral(R"({"statusCode":300,"data":[]})"));
+    QVERIFY(!_api.server->requestsTo(QStringLiteral("/api/fetchData")).isEmpty());
+    QVERIFY(registry().empty());
+
+    run(HiveService::writeData(key, parsed(R"({"data":{"data":[{"id":41}],"last_page":1,"total":1}})")));
+    const Json::Object answer = run(CrudApi::reloadPage(key, parsed(ticketQuery).get_object(), "tok"));
+    QCOMPARE(Json::integer(answer, "statusCode"), 200);
+    QCOMPARE(written(answer.at("data").at("data")), QStringLiteral(R"([{"id":41}])"));
+    QVERIFY(registry().empty());
 }
 
 QTEST_GUILESS_MAIN(TestCrudApi)

@@ -403,10 +403,13 @@ void TestCrudApiFaxBooking::storeBookingBars()
                R"("duration_minutes":90,"quantity":1,"notes":"Side entrance","total_price":120.0})")
             .get_object();
 
-    const std::optional<Json::Value> result = run(CrudApi::storeBooking(&screen, QStringLiteral("tok"), booking));
+    const std::optional<CrudApi::BookingAnswer> result =
+        run(CrudApi::storeBooking(&screen, QStringLiteral("tok"), booking));
     QCOMPARE(result.has_value(), answered);
-    if (answered)
-        QCOMPARE(written(*result), written(parsed(QString::fromUtf8(body))));
+    if (answered) {
+        QCOMPARE(result->status, status);
+        QCOMPARE(written(result->answer), written(parsed(QString::fromUtf8(body))));
+    }
     QCOMPARE(screen.bars.size(), 1);
     const SnackBar &bar = screen.bars.first();
     QCOMPARE(bar.text, barText);

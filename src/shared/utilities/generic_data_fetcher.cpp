@@ -310,6 +310,14 @@ void GenericDataFetcher::dispose()
     _subscriptions.clear();
 }
 
+void GenericDataFetcher::setError()
+{
+    if (!mounted())
+        return;
+    _error = true;
+    _notifyUpdateIfMounted();
+}
+
 void GenericDataFetcher::_notifyUpdateIfMounted()
 {
     if (mounted() && _onUpdate)
@@ -346,7 +354,7 @@ QCoro::Task<> GenericDataFetcher::initialize()
         co_await _performInitialSync();
 }
 
-QCoro::Task<> GenericDataFetcher::fetchData()
+QCoro::Task<> GenericDataFetcher::fetchData(PageRead read)
 {
     if (!mounted())
         co_return;
@@ -356,7 +364,11 @@ QCoro::Task<> GenericDataFetcher::fetchData()
     Json::Object body = _generateRequestBody();
     const QString token = _token;
     const QPointer<GenericDataFetcher> self(this);
-    const Json::Object answer = co_await CrudApi::getData(key, std::move(body), token);
+    Json::Object answer;
+    if (read == PageRead::Server)
+        answer = co_await CrudApi::reloadPage(key, std::move(body), token);
+    else
+        answer = co_await CrudApi::getData(key, std::move(body), token);
     // A later load owns the screen now; this answer is stale.
     if (!self || !mounted() || serial != _loadSerial)
         co_return;
@@ -441,7 +453,7 @@ QCoro::Task<> GenericDataFetcher::refreshData(bool forceSync)
         if (!self)
             co_return;
     }
-    co_await fetchData();
+    co_await fetchData(PageRead::Server);
     if (!self)
         co_return;
     if (withFilters) {

@@ -47,16 +47,23 @@ public:
     // page), then the start-up check. Parent- and column-scoped lists load
     // their page without saved filters.
     QCoro::Task<> initialize();
-    QCoro::Task<> fetchData();
+    // How a page load reads its page: the stored page first (opening, paging,
+    // re-reads after synchronisation), or from the server first (a reload the
+    // person asked for, or after the person's own save).
+    enum class PageRead { CacheFirst, Server };
+    QCoro::Task<> fetchData(PageRead read = PageRead::CacheFirst);
     // The loader does not bound the page.
     QCoro::Task<> goToPage(qint64 page);
-    // Reloads the active filter, the page and the saved filters; forceSync
-    // also re-reads the cached page.
+    // Reloads the active filter, the page from the server and the saved
+    // filters; forceSync also re-reads the cached page.
     QCoro::Task<> refreshData(bool forceSync = false);
     QCoro::Task<> triggerSync();
     // Empties the rows and saved filters and stops listening; nothing changes afterwards.
     void dispose();
     bool mounted() const { return !_disposed; }
+    // Sets the error flag (a screen's own call failed) and redraws; the next
+    // page load that succeeds clears it.
+    void setError();
 
     // Applies the lists of a criteria object (none: empty lists) and starts
     // loading page 1 without waiting. Fails, changing nothing, when a list

@@ -7,6 +7,7 @@
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(ScriptedAnswer)
+Q_DECLARE_METATYPE(GenericDataFetcher::Scope)
 
 namespace {
 
@@ -79,6 +80,11 @@ private slots:
     void unloadablePageSetsTheErrorFlag();
     void refreshReloadsFiltersUnlessParentScoped_data();
     void refreshReloadsFiltersUnlessParentScoped();
+    void refreshShowsWhatTheServerHolds_data();
+    void refreshShowsWhatTheServerHolds();
+    void refreshWithoutServerKeepsTheStoredRows();
+    void openingAndPagingStoredPagesSendNothing();
+    void errorFlagSetByTheScreen();
 
     void syncRunRedrawsFromTheCache();
     void dataUpdateEventsThatReRead_data();
@@ -658,8 +664,8 @@ void TestGenericDataFetcher::refreshReloadsFiltersUnlessParentScoped_data()
 {
     QTest::addColumn<bool>("parentScoped");
     QTest::addColumn<QStringList>("requests");
-    QTest::newRow("main list") << false << QStringList({activePath, getFilterPath});
-    QTest::newRow("notes of a task") << true << QStringList();
+    QTest::newRow("main list") << false << QStringList({activePath, fetchPath, getFilterPath});
+    QTest::newRow("notes of a task") << true << QStringList({fetchPath});
 }
 
 void TestGenericDataFetcher::refreshReloadsFiltersUnlessParentScoped()
@@ -679,10 +685,115 @@ void TestGenericDataFetcher::refreshReloadsFiltersUnlessParentScoped()
 
     run(loader->refreshData(true));
     settle(loader);
-    // The page itself comes from the cache.
+    // The page comes from the server; the re-read after it from the cache.
     QCOMPARE(paths(), requests);
     QVERIFY(_redraws > redraws);
     QCOMPARE(ids(loader->rows()), QStringLiteral("101,102"));
+}
+
+void TestGenericDataFetcher::refreshShowsWhatTheServerHolds_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<GenericDataFetcher::Scope>("scope");
+    QTest::addColumn<QString>("key");
+
+    GenericDataFetcher::Scope notes;
+    notes.fieldId = QStringLiteral("Task_id");
+    notes.valueFieldId = QStringLiteral("57");
+    GenericDataFetcher::Scope express;
+    express.deliveryType = QStringLiteral("Express");
+    GenericDataFetcher::Scope own;
+    own.columns = QList<Json::Object>{parsed(R"({"column_name":"Created_by","column_value":"12"})").get_object()};
+    QTest::newRow("filter-keyed") << "Ticket" << GenericDataFetcher::Scope() << "TicketF0P1";
+    QTest::newRow("parent-scoped") << "TaskNote" << notes << "TaskNoteModelIdTask_id57P1";
+    QTest::newRow("delivery type") << "Delivery" << express << "DeliveryF0P1DExpress";
+    QTest::newRow("own columns") << "Delivery" << own << "Deliverycolumn_nameCreated_bycolumn_value12P1";
+}
+
+void TestGenericDataFetcher::refreshShowsWhatTheServerHolds()
+{
+    QFETCH(QString, model);
+    QFETCH(GenericDataFetcher::Scope, scope);
+    QFETCH(QString, key);
+    scriptFilters(QStringLiteral("[]"));
+    run(HiveService::writeData(key, parsed(R"({"data":{"data":[{"id":41}],"last_page":1,"total":1}})")));
+    run(HiveService::writeData(
+        QStringLiteral("listModules"),
+        Json::Array{Json::Object{{"dataKey", Json::fromQString(key)}, {"lastUpdated", nullptr}}}));
+    GenericDataFetcher *loader = make(model, scope);
+    load(loader);
+    QCOMPARE(ids(loader->rows()), QStringLiteral("41"));
+    QVERIFY(_api.server->requestsTo(fetchPath).isEmpty());
+
+    // The server holds other rows now: a refresh shows them and stores them.
+    _pageRows.insert(model, QStringLiteral(R"([{"id":42},{"id":43}])"));
+    run(loader->refreshData());
+    settle(loader);
+    QCOMPARE(ids(loader->rows()), QStringLiteral("42,43"));
+    QCOMPARE(ids(loader->visibleRows()), QStringLiteral("42,43"));
+    QCOMPARE(loader->total(), 6);
+    QVERIFY(!loader->error());
+    QCOMPARE(_api.server->requestsTo(fetchPath).size(), 1);
+    const Json::Value stored = _api.stored(key);
+    QCOMPARE(ids(stored.at("data").at("data").as_array()), QStringLiteral("42,43"));
+    QCOMPARE(written(_api.stored(QStringLiteral("listModules"))),
+             QStringLiteral(R"([{"dataKey":"%1","lastUpdated":null}])").arg(key));
+}
+
+void TestGenericDataFetcher::refreshWithoutServerKeepsTheStoredRows()
+{
+    scriptFilters(QStringLiteral("[]"));
+    run(HiveService::writeData(QStringLiteral("TicketF0P1"),
+                               parsed(R"({"data":{"data":[{"id":41}],"last_page":1,"total":1}})")));
+    GenericDataFetcher *loader = make(QStringLiteral("Ticket"));
+    load(loader);
+    _api.server->script("POST", fetchPath, ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset));
+    run(loader->refreshData());
+    settle(loader);
+    QVERIFY(!_api.server->requestsTo(fetchPath).isEmpty());
+    QCOMPARE(ids(loader->rows()), QStringLiteral("41"));
+    QVERIFY(!loader->error());
+}
+
+void TestGenericDataFetcher::openingAndPagingStoredPagesSendNothing()
+{
+    scriptFilters(QStringLiteral("[]"));
+    for (int page : {1, 2})
+        run(HiveService::writeData(
+            QStringLiteral("TicketF0P%1").arg(page),
+            parsed(QStringLiteral(R"({"data":{"data":[{"id":%1}],"last_page":2,"total":2}})").arg(40 + page))));
+    GenericDataFetcher *loader = make(QStringLiteral("Ticket"));
+    load(loader);
+    QCOMPARE(ids(loader->rows()), QStringLiteral("41"));
+    run(loader->goToPage(2));
+    QCOMPARE(ids(loader->rows()), QStringLiteral("42"));
+    run(loader->goToPage(1));
+    QCOMPARE(ids(loader->rows()), QStringLiteral("41"));
+    QVERIFY(_api.server->requestsTo(fetchPath).isEmpty());
+}
+
+void TestGenericDataFetcher::errorFlagSetByTheScreen()
+{
+    scriptFilters(QStringLiteral("[]"));
+    GenericDataFetcher *loader = make(QStringLiteral("Ticket"));
+    load(loader);
+    QVERIFY(!loader->error());
+
+    int redraws = _redraws;
+    loader->setError();
+    QVERIFY(loader->error());
+    QCOMPARE(_redraws, redraws + 1);
+
+    // The next page load that succeeds clears it.
+    run(loader->goToPage(2));
+    QVERIFY(!loader->error());
+    QCOMPARE(ids(loader->rows()), QStringLiteral("201,202"));
+
+    loader->dispose();
+    redraws = _redraws;
+    loader->setError();
+    QVERIFY(!loader->error());
+    QCOMPARE(_redraws, redraws);
 }
 
 // Synchronisation.
