@@ -1,7 +1,10 @@
 #include "platform/material_icon.h"
 
+#include "app_settings.h"
+
 #include <QApplication>
 #include <QPainter>
+#include <QRawFont>
 #include <QTest>
 
 namespace {
@@ -79,6 +82,115 @@ private slots:
                                 .arg(expectedInk.height())));
         const QRgb inked = drawn.pixel(ink.center());
         QCOMPARE(qUnpremultiply(inked) & 0xffffff, color.rgb() & 0xffffff);
+    }
+
+    // Every glyph the code names is in the packaged font and draws ink.
+    void everyGlyphIsInTheFont_data()
+    {
+        QTest::addColumn<uint>("glyph");
+        QTest::addRow("add") << uint(MaterialIcon::add);
+        QTest::addRow("addCircleOutline") << uint(MaterialIcon::addCircleOutline);
+        QTest::addRow("adsClick") << uint(MaterialIcon::adsClick);
+        QTest::addRow("archive") << uint(MaterialIcon::archive);
+        QTest::addRow("arrowBack") << uint(MaterialIcon::arrowBack);
+        QTest::addRow("arrowBackIos") << uint(MaterialIcon::arrowBackIos);
+        QTest::addRow("arrowDownward") << uint(MaterialIcon::arrowDownward);
+        QTest::addRow("arrowForward") << uint(MaterialIcon::arrowForward);
+        QTest::addRow("arrowForwardIos") << uint(MaterialIcon::arrowForwardIos);
+        QTest::addRow("arrowUpward") << uint(MaterialIcon::arrowUpward);
+        QTest::addRow("assignmentTurnedIn") << uint(MaterialIcon::assignmentTurnedIn);
+        QTest::addRow("brokenImage") << uint(MaterialIcon::brokenImage);
+        QTest::addRow("business") << uint(MaterialIcon::business);
+        QTest::addRow("calendarToday") << uint(MaterialIcon::calendarToday);
+        QTest::addRow("cancel") << uint(MaterialIcon::cancel);
+        QTest::addRow("chat") << uint(MaterialIcon::chat);
+        QTest::addRow("check") << uint(MaterialIcon::check);
+        QTest::addRow("checkCircle") << uint(MaterialIcon::checkCircle);
+        QTest::addRow("chevronRight") << uint(MaterialIcon::chevronRight);
+        QTest::addRow("close") << uint(MaterialIcon::close);
+        QTest::addRow("contentCopy") << uint(MaterialIcon::contentCopy);
+        QTest::addRow("crop") << uint(MaterialIcon::crop);
+        QTest::addRow("deleteForever") << uint(MaterialIcon::deleteForever);
+        QTest::addRow("deleteIcon") << uint(MaterialIcon::deleteIcon);
+        QTest::addRow("description") << uint(MaterialIcon::description);
+        QTest::addRow("devices") << uint(MaterialIcon::devices);
+        QTest::addRow("doneAll") << uint(MaterialIcon::doneAll);
+        QTest::addRow("download") << uint(MaterialIcon::download);
+        QTest::addRow("edit") << uint(MaterialIcon::edit);
+        QTest::addRow("error") << uint(MaterialIcon::error);
+        QTest::addRow("errorOutline") << uint(MaterialIcon::errorOutline);
+        QTest::addRow("event") << uint(MaterialIcon::event);
+        QTest::addRow("expandLess") << uint(MaterialIcon::expandLess);
+        QTest::addRow("expandMore") << uint(MaterialIcon::expandMore);
+        QTest::addRow("fileUpload") << uint(MaterialIcon::fileUpload);
+        QTest::addRow("filterList") << uint(MaterialIcon::filterList);
+        QTest::addRow("flip") << uint(MaterialIcon::flip);
+        QTest::addRow("group") << uint(MaterialIcon::group);
+        QTest::addRow("groupAdd") << uint(MaterialIcon::groupAdd);
+        QTest::addRow("home") << uint(MaterialIcon::home);
+        QTest::addRow("image") << uint(MaterialIcon::image);
+        QTest::addRow("inbox") << uint(MaterialIcon::inbox);
+        QTest::addRow("info") << uint(MaterialIcon::info);
+        QTest::addRow("insertDriveFile") << uint(MaterialIcon::insertDriveFile);
+        QTest::addRow("keyboardArrowDown") << uint(MaterialIcon::keyboardArrowDown);
+        QTest::addRow("keyboardArrowUp") << uint(MaterialIcon::keyboardArrowUp);
+        QTest::addRow("language") << uint(MaterialIcon::language);
+        QTest::addRow("list") << uint(MaterialIcon::list);
+        QTest::addRow("lock") << uint(MaterialIcon::lock);
+        QTest::addRow("lockReset") << uint(MaterialIcon::lockReset);
+        QTest::addRow("menu") << uint(MaterialIcon::menu);
+        QTest::addRow("mic") << uint(MaterialIcon::mic);
+        QTest::addRow("moreVert") << uint(MaterialIcon::moreVert);
+        QTest::addRow("note") << uint(MaterialIcon::note);
+        QTest::addRow("notifications") << uint(MaterialIcon::notifications);
+        QTest::addRow("notificationsOff") << uint(MaterialIcon::notificationsOff);
+        QTest::addRow("pause") << uint(MaterialIcon::pause);
+        QTest::addRow("pauseCircle") << uint(MaterialIcon::pauseCircle);
+        QTest::addRow("pendingActions") << uint(MaterialIcon::pendingActions);
+        QTest::addRow("people") << uint(MaterialIcon::people);
+        QTest::addRow("person") << uint(MaterialIcon::person);
+        QTest::addRow("phone") << uint(MaterialIcon::phone);
+        QTest::addRow("phoneInTalk") << uint(MaterialIcon::phoneInTalk);
+        QTest::addRow("playArrow") << uint(MaterialIcon::playArrow);
+        QTest::addRow("policy") << uint(MaterialIcon::policy);
+        QTest::addRow("questionMark") << uint(MaterialIcon::questionMark);
+        QTest::addRow("receipt") << uint(MaterialIcon::receipt);
+        QTest::addRow("refresh") << uint(MaterialIcon::refresh);
+        QTest::addRow("repeat") << uint(MaterialIcon::repeat);
+        QTest::addRow("reply") << uint(MaterialIcon::reply);
+        QTest::addRow("rotateLeft") << uint(MaterialIcon::rotateLeft);
+        QTest::addRow("rotateRight") << uint(MaterialIcon::rotateRight);
+        QTest::addRow("schedule") << uint(MaterialIcon::schedule);
+        QTest::addRow("search") << uint(MaterialIcon::search);
+        QTest::addRow("searchOff") << uint(MaterialIcon::searchOff);
+        QTest::addRow("security") << uint(MaterialIcon::security);
+        QTest::addRow("send") << uint(MaterialIcon::send);
+        QTest::addRow("share") << uint(MaterialIcon::share);
+        QTest::addRow("stop") << uint(MaterialIcon::stop);
+        QTest::addRow("stopCircle") << uint(MaterialIcon::stopCircle);
+        QTest::addRow("storage") << uint(MaterialIcon::storage);
+        QTest::addRow("supportAgent") << uint(MaterialIcon::supportAgent);
+        QTest::addRow("swapVert") << uint(MaterialIcon::swapVert);
+        QTest::addRow("sync") << uint(MaterialIcon::sync);
+        QTest::addRow("tune") << uint(MaterialIcon::tune);
+        QTest::addRow("visibility") << uint(MaterialIcon::visibility);
+        QTest::addRow("visibilityOff") << uint(MaterialIcon::visibilityOff);
+        QTest::addRow("warning") << uint(MaterialIcon::warning);
+        QTest::addRow("warningAmber") << uint(MaterialIcon::warningAmber);
+        QTest::addRow("wifiOff") << uint(MaterialIcon::wifiOff);
+    }
+
+    void everyGlyphIsInTheFont()
+    {
+        QFETCH(uint, glyph);
+        const QRawFont font(QString::fromUtf8(AppSettings::materialIconsFont), 24);
+        QVERIFY(font.isValid());
+        const char32_t code[] = {char32_t(glyph)};
+        const QList<quint32> indexes = font.glyphIndexesForString(QString::fromUcs4(code, 1));
+        QCOMPARE(indexes.size(), 1);
+        QVERIFY2(indexes.first() != 0, qPrintable(QString::number(glyph, 16)));
+        const QImage drawn = MaterialIcon::pixmap(MaterialIcon::Glyph(glyph), 24, Qt::black).toImage();
+        QVERIFY(!inkBox(drawn).isEmpty());
     }
 };
 

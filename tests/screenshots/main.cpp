@@ -9,13 +9,16 @@
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -45,6 +48,31 @@ void prepareStores(const StandInBackend &backend, const QString &language)
     AppSession::instance().setLocale(language);
     S::load(QLocale(language));
     QCoro::waitFor(AppTranslations::load(language));
+}
+
+bool hasArabic(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.script() == QChar::Script_Arabic; });
+}
+
+bool hasLatin(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.script() == QChar::Script_Latin; });
+}
+
+// The shown texts of a screen that carry Latin letters and no Arabic ones.
+QStringList latinTexts(const QWidget &screen)
+{
+    QStringList texts;
+    const auto add = [&texts](const QWidget *widget, const QString &text) {
+        if (widget->isVisible() && hasLatin(text) && !hasArabic(text) && !texts.contains(text))
+            texts.append(text);
+    };
+    for (const QLabel *label : screen.findChildren<QLabel *>())
+        add(label, label->text());
+    for (const QAbstractButton *button : screen.findChildren<QAbstractButton *>())
+        add(button, button->text());
+    return texts;
 }
 
 } // namespace
@@ -114,6 +142,10 @@ int main(int argc, char *argv[])
         const QString file = output.filePath(entry.name + QStringLiteral(".png"));
         const bool saved = screen->grab().save(file);
         std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
+        // Under Arabic, the labels that still show in English (data, names and fixed texts among them).
+        if (language == QLatin1String("ar"))
+            for (const QString &text : latinTexts(*screen))
+                std::printf("  english: %s\n", qPrintable(text.simplified()));
         failures += saved ? 0 : 1;
         ++rendered;
         screen.reset();

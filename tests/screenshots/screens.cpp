@@ -27,6 +27,7 @@
 #include "modules/reports/refund_policy_screen.h"
 #include "modules/settings/language_sheet.h"
 #include "modules/settings/settings_screen.h"
+#include "pictures_gallery.h"
 #include "platform/account_screens.h"
 #include "platform/image_editor_page.h"
 #include "platform/main_window.h"
@@ -569,6 +570,7 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("address_blocks"), QSize(1280, 900), addressBlocks, 800},
         {QStringLiteral("address_blocks_narrow"), QSize(700, 1000), addressBlocks, 800},
         {QStringLiteral("invoice_card_overview"), QSize(800, 600), invoiceCards},
+        {QStringLiteral("bundled_pictures"), QSize(1280, 800), picturesGallery},
     };
     return entries;
 }

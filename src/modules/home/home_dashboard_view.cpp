@@ -6,6 +6,7 @@
 #include "modules/home/home_carousel.h"
 #include "modules/login/cubit/permission_manager.h"
 #include "modules/login/cubit/role_manager.h"
+#include "platform/leading_edge.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "shared/components/dashboard/customer_dashboard_widget.h"
@@ -28,6 +29,7 @@ QLabel *heading(const QString &text, const QString &name, int size)
 {
     auto *label = new QLabel(text);
     label->setObjectName(name);
+    alignToLeadingEdge(label);
     QFont font(QStringLiteral("DMSerifDisplay"));
     font.setPixelSize(size);
     label->setFont(font);

@@ -10,6 +10,7 @@
 #include "modules/reports/refund_policy_screen.h"
 #include "modules/settings/language_sheet.h"
 #include "platform/app_session.h"
+#include "platform/leading_edge.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
@@ -34,6 +35,7 @@ public:
     explicit ElidedLabel(QString text) : _full(std::move(text))
     {
         setText(_full);
+        alignToLeadingEdge(this);
         setMinimumWidth(1);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }

@@ -1,5 +1,6 @@
 #include "shared/components/default_form_field.h"
 
+#include "platform/leading_edge.h"
 #include "shared/network/color_manager.h"
 
 #include <QEvent>
@@ -48,6 +49,7 @@ DefaultFormField::DefaultFormField(TextEditingController *controller, const QStr
     column->setSpacing(2);
 
     _label = new QLabel(label, this);
+    alignToLeadingEdge(_label);
     _label->setFont(dmSans(15, QFont::DemiBold));
     _label->setStyleSheet(QStringLiteral("color: %1;").arg(hex(ColorManager::mainColor)));
     column->addWidget(_label);
@@ -73,6 +75,7 @@ DefaultFormField::DefaultFormField(TextEditingController *controller, const QStr
     column->addLayout(row);
 
     _error = new QLabel(this);
+    alignToLeadingEdge(_error);
     _error->setFont(dmSans(12, QFont::Normal));
     _error->setStyleSheet(QStringLiteral("color: %1;").arg(hex(errorColor)));
     _error->hide();

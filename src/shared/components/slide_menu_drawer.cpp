@@ -3,6 +3,7 @@
 #include "Api/api_client.h"
 #include "modules/login/cubit/permission_manager.h"
 #include "modules/login/cubit/role_manager.h"
+#include "platform/leading_edge.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
@@ -219,9 +220,12 @@ QWidget *SideMenuDrawer::_buildSection(const SideMenuSection &section)
     if (!section.title.isEmpty()) {
         auto *header = new QLabel(section.title.toUpper());
         header->setObjectName(QStringLiteral("sectionTitle"));
+        // The accent bar on the leading side.
+        const QString side = layoutDirection() == Qt::LeftToRight ? QStringLiteral("left") : QStringLiteral("right");
         header->setStyleSheet(QStringLiteral("QLabel { color: #757575; font-weight: bold; font-size: 11px;"
-                                             " border-left: 3px solid %1; padding-left: 6px; margin-top: 8px; }")
-                                  .arg(ColorManager::mainColor.name()));
+                                             " border-%2: 3px solid %1; padding-%2: 6px; margin-top: 8px; }")
+                                  .arg(ColorManager::mainColor.name(), side));
+        alignToLeadingEdge(header);
         column->addWidget(header);
     }
     for (const SideMenuEntry &entry : section.entries)
@@ -253,6 +257,7 @@ QWidget *SideMenuDrawer::_buildMenuItem(const SideMenuEntry &entry)
     label->setObjectName(QStringLiteral("label"));
     label->setStyleSheet(selected ? QStringLiteral("QLabel { color: white; font-weight: 600; }")
                                   : QStringLiteral("QLabel { color: #212121; }"));
+    alignToLeadingEdge(label);
     row->addWidget(label, 1);
     if (entry.showArrow) {
         auto *arrow = new QLabel;
@@ -352,6 +357,7 @@ QWidget *SideMenuDrawer::_buildUserProfile()
     const QString name = stored("name");
     auto *label = new QLabel(name.isEmpty() ? QStringLiteral("User") : name);
     label->setObjectName(QStringLiteral("userName"));
+    alignToLeadingEdge(label);
     label->setStyleSheet(QStringLiteral("QLabel { font-weight: 600; font-size: 15px; }"));
     row->addWidget(label, 1);
     // The stored picture first, else the user record's, read once the record is in.

@@ -6,6 +6,8 @@
 #include "support/test_support.h"
 
 #include <QCoroTask>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -30,6 +32,27 @@ void leaves(const Json::Object &map, const QString &prefix, QList<QPair<QString,
     }
 }
 
+// Every dotted label key the sources name as a literal.
+QStringList labelKeysInSources()
+{
+    static const QRegularExpression literal(
+        QStringLiteral(R"re("((?:Resources|Models)\.[A-Za-z_]+\.[A-Za-z0-9_ ]+)")re"));
+    QStringList keys;
+    QDirIterator files(QStringLiteral(ORVANE_SOURCES), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch &match : literal.globalMatch(text))
+            keys.append(match.captured(1));
+    }
+    keys.sort();
+    keys.removeDuplicates();
+    return keys;
+}
+
 } // namespace
 
 class TestAppTranslations : public QObject {
@@ -45,6 +68,7 @@ private slots:
     void trResolvesDottedKeys_data();
     void trResolvesDottedKeys();
     void demoTablesCoverTheSameKeys();
+    void arabicDemoTableCoversTheScreensLabels();
 
 private:
     void loadTable(const QByteArray &table);
@@ -230,6 +254,25 @@ void TestAppTranslations::demoTablesCoverTheSameKeys()
         QCOMPARE(keys, englishKeys);
     }
     QCOMPARE(AppTranslations::tr(QStringLiteral("Actions.retry")), QStringLiteral("إعادة المحاولة"));
+}
+
+void TestAppTranslations::arabicDemoTableCoversTheScreensLabels()
+{
+    DemoBackend demo(*_server);
+    const QStringList keys = labelKeysInSources();
+    QVERIFY2(keys.size() > 50, qPrintable(QStringLiteral("only %1 label keys found").arg(keys.size())));
+    QVERIFY(keys.contains(QStringLiteral("Resources.Labels.faqs")));
+
+    // A key the table lacks shows the English form of its last segment.
+    QCoro::waitFor(AppTranslations::load(QStringLiteral("ar")));
+    QStringList english;
+    for (const QString &key : keys) {
+        const QString fallback = AppTranslations::_formatFallback(key.mid(key.lastIndexOf(QLatin1Char('.')) + 1));
+        if (AppTranslations::tr(key) == fallback)
+            english.append(key + QStringLiteral(" -> ") + fallback);
+    }
+    QVERIFY2(english.isEmpty(),
+             qPrintable(QStringLiteral("still English under \"ar\":\n  ") + english.join(QStringLiteral("\n  "))));
 }
 
 QTEST_GUILESS_MAIN(TestAppTranslations)

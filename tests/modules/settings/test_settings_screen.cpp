@@ -10,6 +10,7 @@
 #include "platform/progress_circle.h"
 #include "shared/components/default_button.h"
 #include "shared/network/color_manager.h"
+#include "support/ink.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -45,6 +46,8 @@ private slots:
     void versionUnknownKeepsTheLoadingAnimation();
     void arrowsAndHeadingsFollowTheStoredLanguage_data();
     void arrowsAndHeadingsFollowTheStoredLanguage();
+    void latinRowLabelSitsBesideItsIcon_data();
+    void latinRowLabelSitsBesideItsIcon();
     void rowsOpenTheirScreensOrTheSheet();
     void sheetMarksTheStoredLanguage_data();
     void sheetMarksTheStoredLanguage();
@@ -178,6 +181,45 @@ void TestSettingsScreen::arrowsAndHeadingsFollowTheStoredLanguage()
     for (QLabel *heading : _screen->findChildren<QLabel *>(QStringLiteral("heading")))
         QCOMPARE(int(heading->alignment() & Qt::AlignHorizontal_Mask),
                  int((pointsLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute));
+}
+
+void TestSettingsScreen::latinRowLabelSitsBesideItsIcon_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QString>("label");
+    for (const auto direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        const char *side = direction == Qt::RightToLeft ? "ar" : "en";
+        for (const char *label : {"Faqs", "Policies", "Logs Configuration"})
+            QTest::addRow("%s, %s", label, side) << direction << QString::fromLatin1(label);
+    }
+}
+
+// With no translation table the support rows keep their English labels under "ar" too.
+void TestSettingsScreen::latinRowLabelSitsBesideItsIcon()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(QString, label);
+    const bool arabic = direction == Qt::RightToLeft;
+    _f.store(QStringLiteral("lang"), arabic ? "ar" : "en");
+    QGuiApplication::setLayoutDirection(direction);
+    open();
+    QPushButton *item = row(label);
+    QVERIFY(item);
+    QLabel *icon = child(item, QStringLiteral("icon"));
+    QLabel *text = child(item, QStringLiteral("label"));
+    QVERIFY(icon && text);
+    QCOMPARE(text->text(), label);
+
+    const QRect ink = inkColumns(text, item);
+    const QRect iconBox = icon->geometry();
+    QVERIFY(!ink.isEmpty());
+    if (arabic) {
+        QVERIFY2(iconBox.left() > ink.right() && iconBox.left() - ink.right() <= 24,
+                 qPrintable(QStringLiteral("icon at %1, text ends at %2").arg(iconBox.left()).arg(ink.right())));
+    } else {
+        QVERIFY2(iconBox.right() < ink.left() && ink.left() - iconBox.right() <= 24,
+                 qPrintable(QStringLiteral("icon ends at %1, text at %2").arg(iconBox.right()).arg(ink.left())));
+    }
 }
 
 void TestSettingsScreen::rowsOpenTheirScreensOrTheSheet()

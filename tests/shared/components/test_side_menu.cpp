@@ -4,7 +4,10 @@
 #include "platform/titled_page.h"
 #include "shared/components/slide_menu_drawer.h"
 #include "support/home_fixture.h"
+#include "support/ink.h"
 
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -38,7 +41,12 @@ class TestSideMenu : public QObject {
     Q_OBJECT
 private slots:
     void init() { QVERIFY(_api.setUp()); }
-    void cleanup() { _api.tearDown(); }
+    void cleanup()
+    {
+        _menus.reset();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        _api.tearDown();
+    }
 
     void entries_data();
     void entries();
@@ -46,6 +54,8 @@ private slots:
     void tapReplacesTheHostAndRecordsThePage();
     void deliveryEntryOpensItsType();
     void userCardFallsBackToUser();
+    void latinLabelSitsBesideItsIcon_data();
+    void latinLabelSitsBesideItsIcon();
 
 private:
     SideMenuDrawer *loadedMenu(const QString &route)
@@ -195,6 +205,58 @@ void TestSideMenu::userCardFallsBackToUser()
     QVERIFY(menu);
     QCOMPARE(menu->findChild<QLabel *>(QStringLiteral("userName"))->text(), QStringLiteral("User"));
     QCOMPARE(menu->findChild<QLabel *>(QStringLiteral("organizationName"))->text(), QString());
+}
+
+void TestSideMenu::latinLabelSitsBesideItsIcon_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("label");
+    for (const auto direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        const char *side = direction == Qt::RightToLeft ? "right to left" : "left to right";
+        QTest::addRow("Teams, %s", side) << direction << "teams"
+                                         << "Teams";
+        QTest::addRow("Tasks, %s", side) << direction << "Task"
+                                         << "Tasks";
+        QTest::addRow("Settings, %s", side) << direction << "setting"
+                                            << "Settings";
+    }
+}
+
+// With no translation table the labels are the English fallbacks, Latin in an Arabic layout too.
+void TestSideMenu::latinLabelSitsBesideItsIcon()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(QString, route);
+    QFETCH(QString, label);
+    QGuiApplication::setLayoutDirection(direction);
+    storeUser(QStringLiteral("Administrator"), QStringLiteral("administration"), {});
+    SideMenuDrawer *menu = loadedMenu(QStringLiteral("home"));
+    QVERIFY(menu);
+    menu->resize(320, 1400);
+    menu->show();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QPushButton *item = nullptr;
+    for (QPushButton *candidate : menu->findChildren<QPushButton *>(QStringLiteral("menuItem"))) {
+        if (candidate->property("route").toString() == route)
+            item = candidate;
+    }
+    QVERIFY(item);
+    auto *text = item->findChild<QLabel *>(QStringLiteral("label"));
+    QCOMPARE(text->text(), label);
+    auto *icon = qobject_cast<QLabel *>(static_cast<QHBoxLayout *>(item->layout())->itemAt(0)->widget());
+    QVERIFY(icon && icon != text);
+
+    const QRect ink = inkColumns(text, item);
+    const QRect iconBox = icon->geometry();
+    QVERIFY(!ink.isEmpty());
+    if (direction == Qt::RightToLeft) {
+        QVERIFY2(iconBox.left() > ink.right() && iconBox.left() - ink.right() <= 16,
+                 qPrintable(QStringLiteral("icon at %1, text ends at %2").arg(iconBox.left()).arg(ink.right())));
+    } else {
+        QVERIFY2(iconBox.right() < ink.left() && ink.left() - iconBox.right() <= 16,
+                 qPrintable(QStringLiteral("icon ends at %1, text at %2").arg(iconBox.right()).arg(ink.left())));
+    }
 }
 
 QTEST_MAIN(TestSideMenu)

@@ -1,6 +1,7 @@
 #include "shared/components/app_bars/app_bar_parts.h"
 
 #include "modules/notification/notification_icon_with_count.h"
+#include "platform/leading_edge.h"
 #include "platform/navigator.h"
 #include "platform/tinted_picture.h"
 
@@ -84,6 +85,7 @@ QLabel *barText(const QString &text, const QString &family, int pixelSize, QColo
 {
     auto *label = new QLabel(text);
     label->setObjectName(name);
+    alignToLeadingEdge(label);
     QFont font(family);
     font.setPixelSize(pixelSize);
     label->setFont(font);
