@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <functional>
@@ -30,13 +31,37 @@ public:
         row->setSpacing(8);
         if (bar.checkIcon)
             row->addWidget(MaterialIcon::label(MaterialIcon::checkCircle, 20, Qt::white, this));
-        auto *text = new QLabel(bar.text, this);
+        auto *text = new QLabel(this);
+        text->setTextFormat(Qt::PlainText);
+        text->setText(bar.text);
         text->setWordWrap(true);
         QFont font = AppTheme::textTheme().bodyMedium.font();
         text->setFont(font);
         text->setStyleSheet(QStringLiteral("color: white;"));
         row->addWidget(text, 1);
-        if (bar.closeIcon) {
+        if (bar.action) {
+            auto *button = new QPushButton(bar.action->label, this);
+            button->setObjectName(QStringLiteral("snackBarAction"));
+            button->setFlat(true);
+            button->setCursor(Qt::PointingHandCursor);
+            QFont bold = font;
+            bold.setWeight(QFont::DemiBold);
+            button->setFont(bold);
+            const QColor color = bar.action->color.isValid() ? bar.action->color : QColor(Qt::white);
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 8px; }")
+                    .arg(color.name(QColor::HexArgb)));
+            QObject::connect(button, &QPushButton::clicked, this, [button, pressed = bar.action->onPressed, close] {
+                // Runs once: the bar is gone before the callback, which may close its screen.
+                button->setEnabled(false);
+                const std::function<void()> run = pressed;
+                close();
+                if (run)
+                    run();
+            });
+            row->addWidget(button);
+        }
+        if (bar.closeIcon || bar.staysUntilClosed()) {
             auto *button = new QToolButton(this);
             button->setObjectName(QStringLiteral("snackBarClose"));
             button->setIcon(MaterialIcon::icon(MaterialIcon::close, 20, Qt::white));
@@ -104,7 +129,8 @@ void SnackBarHost::_showNext()
     _place();
     _current->show();
     _current->raise();
-    _timer.start(bar.duration);
+    if (!bar.staysUntilClosed())
+        _timer.start(bar.duration);
 }
 
 void SnackBarHost::_place()

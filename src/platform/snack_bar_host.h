@@ -8,7 +8,8 @@
 #include <QWidget>
 
 // Floating snack bars at the bottom of one window area, one at a time: a bar
-// asked for while another shows waits its turn, and each stays for its duration.
+// asked for while another shows waits its turn, and each stays for its duration
+// (a sticky bar or one with an action until it is closed or its action used).
 // The application's host is the messenger of code without a screen at hand.
 class SnackBarHost : public Messenger {
     Q_OBJECT

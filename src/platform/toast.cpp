@@ -16,9 +16,10 @@ constexpr int sideGap = 24;
 // Stays centred above the bottom edge of its window, also while it is resized.
 class ToastView : public QLabel {
 public:
-    ToastView(const QString &text, QColor background, QWidget *window)
-        : QLabel(text, window), _background(background)
+    ToastView(const QString &text, QColor background, QWidget *window) : QLabel(window), _background(background)
     {
+        setTextFormat(Qt::PlainText);
+        setText(text);
         window->installEventFilter(this);
     }
 

@@ -7,7 +7,7 @@
 #include <chrono>
 
 // A short message in a rounded box near the bottom of a window, over
-// everything in it, gone after its time.
+// everything in it, gone after its time. The text is always plain text.
 struct ToastStyle {
     QColor background;
     QColor textColor;

@@ -5,6 +5,7 @@
 #include "app_bars_gallery.h"
 #include "dashboard_gallery.h"
 #include "demo_backend.h"
+#include "feedback_gallery.h"
 #include "list_components_gallery.h"
 #include "modules/calls/calls_screen.h"
 #include "modules/chatV2/chat_list_screen.h"
@@ -450,6 +451,8 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
              app->messenger()->showSnackBar(Bars::rateLimited());
              return app;
          }},
+        {QStringLiteral("snack_bar_action"), QSize(1280, 800), actionSnackBar},
+        {QStringLiteral("snack_bar_sticky"), QSize(1280, 800), stickySnackBar},
         {QStringLiteral("failed_login_toast"), QSize(1280, 800),
          [](ScreenshotContext &) {
              std::unique_ptr<MyApp> app = root(new LoginScreen);

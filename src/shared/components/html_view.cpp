@@ -1,7 +1,8 @@
 #include "shared/components/html_view.h"
 
+#include "platform/url_launcher.h"
+
 #include <QAbstractTextDocumentLayout>
-#include <QDesktopServices>
 #include <QTextBlock>
 
 #include <cmath>
@@ -35,8 +36,7 @@ HtmlView::HtmlView(const QString &html, QWidget *parent) : QTextBrowser(parent)
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
         if (_linkHandler && _linkHandler(url))
             return;
-        if (isOpenable(url))
-            QDesktopServices::openUrl(url);
+        UrlLauncher::instance().open(url);
     });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &HtmlView::_fitHeight);
@@ -45,9 +45,7 @@ HtmlView::HtmlView(const QString &html, QWidget *parent) : QTextBrowser(parent)
 
 bool HtmlView::isOpenable(const QUrl &url)
 {
-    static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
-                                        QStringLiteral("tel")};
-    return url.isValid() && schemes.contains(url.scheme().toLower());
+    return UrlLauncher::isOpenable(url);
 }
 
 std::optional<QString> HtmlView::firstLink(const QString &html)

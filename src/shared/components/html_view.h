@@ -7,8 +7,9 @@
 #include <optional>
 
 // Server HTML shown as rich text: no scripts, nothing loaded from anywhere
-// (images and style sheets the text refers to stay empty), and links open
-// only for http, https, mailto and tel. It grows to the height of its text.
+// (images and style sheets the text refers to stay empty); links go to the
+// URL launcher, which opens only http, https, mailto and tel. It grows to the
+// height of its text.
 class HtmlView : public QTextBrowser {
     Q_OBJECT
 public:
@@ -20,7 +21,7 @@ public:
     static std::optional<QString> firstLink(const QString &html);
 
     // Called first for every link pressed; when it answers true the link
-    // counts as handled and is not opened.
+    // counts as handled and is not handed to the launcher.
     void setLinkHandler(std::function<bool(const QUrl &)> handler) { _linkHandler = std::move(handler); }
 
     QSize sizeHint() const override;

@@ -6,8 +6,20 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 
-// A floating bar at the bottom of a screen.
+// A text button on a bar: pressing it runs the callback once and closes the bar.
+struct SnackBarAction {
+    QString label;
+    QColor color; // the label's colour; invalid: the bar's default
+    std::function<void()> onPressed;
+
+    // Compared by what the bar shows: a callback has no identity.
+    bool operator==(const SnackBarAction &other) const { return label == other.label && color == other.color; }
+};
+
+// A floating bar at the bottom of a screen; its text is always plain text.
 struct SnackBar {
     QString text;
     QColor background;
@@ -16,6 +28,11 @@ struct SnackBar {
     int cornerRadius = 0;   // 0: the bar's default shape
     bool errorIcon = false; // an error icon before the text
     bool closeIcon = false; // a close button after the text
+    std::optional<SnackBarAction> action = std::nullopt;
+    bool sticky = false; // stays until closed, with a close button
+
+    // A sticky bar and a bar with an action ignore the duration.
+    bool staysUntilClosed() const { return sticky || action.has_value(); }
 
     bool operator==(const SnackBar &) const = default;
 };
