@@ -1,16 +1,14 @@
 #include "platform/account_screens.h"
 
 #include "platform/alert_dialog.h"
+#include "platform/file_picker.h"
 #include "platform/image_editor_page.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
 #include "shared/components/navigation.h"
-#include "shared/local/box_await.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStandardPaths>
 
 void AccountScreens::signOut(QPointer<QObject> context)
 {
@@ -19,30 +17,13 @@ void AccountScreens::signOut(QPointer<QObject> context)
 
 QCoro::Task<std::optional<QString>> AccountScreens::choosePicture(QPointer<QObject> context)
 {
-    Navigator *navigator = Navigator::of(context);
-    auto *dialog = new QFileDialog(navigator ? navigator->window() : nullptr, QStringLiteral("Choose a picture"),
-                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                   QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Whichever way the dialog goes, the wait ends once; a selection comes before the end.
-    struct Choice {
-        std::optional<QString> file;
-        bool ended = false;
-        BoxAwait::Shared<std::optional<QString>> result;
-        void end()
-        {
-            if (!std::exchange(ended, true))
-                result.set(file);
-        }
-    };
-    auto choice = std::make_shared<Choice>();
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [choice](const QString &file) { choice->file = file; });
-    QObject::connect(dialog, &QDialog::finished, dialog, [choice] { choice->end(); });
-    QObject::connect(dialog, &QObject::destroyed, [choice] { choice->end(); });
-    const BoxAwait::Shared<std::optional<QString>> chosen = choice->result;
-    dialog->open();
-    co_return co_await chosen;
+    FilePicker::Request request;
+    request.kind = FilePicker::Kind::Images;
+    request.title = QStringLiteral("Choose a picture");
+    const std::optional<QStringList> files = co_await FilePicker::instance().pick(request, context);
+    if (!files || files->isEmpty())
+        co_return std::nullopt;
+    co_return files->first();
 }
 
 void AccountScreens::showProcessing(QPointer<QObject> context)

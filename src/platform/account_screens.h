@@ -6,7 +6,7 @@
 #include <QWidget>
 
 // The screens the account state holder works with: the sign-out, a file
-// dialog for pictures, the "Processing..." dialog and the picture editor.
+// picker for pictures, the "Processing..." dialog and the picture editor.
 class AccountScreens : public AccountUi {
 public:
     void signOut(QPointer<QObject> context) override;

@@ -1,12 +1,11 @@
 #include "widgets/avatars/animated_avatar.h"
 
-#include "Api/api_client.h"
+#include "platform/network_image_loader.h"
 #include "shared/local/cache_helper.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 
 namespace {
 
@@ -35,8 +34,11 @@ AnimatedAvatar::AnimatedAvatar(std::optional<QString> name, std::optional<QStrin
         _scale = value.toDouble();
         update();
     });
-    if (_image)
-        _load(_storageBase + *_image);
+    if (_image) {
+        const ImageWait *wait = NetworkImageLoader::instance().load(QUrl(_storageBase + *_image), this);
+        connect(wait, &ImageWait::loaded, this, [this](const QImage &image) { _settle(image); });
+        connect(wait, &ImageWait::failed, this, [this] { _settle(QImage()); });
+    }
 }
 
 QString AnimatedAvatar::buildAvatarByName(const std::optional<QString> &name)
@@ -54,14 +56,9 @@ QSize AnimatedAvatar::sizeHint() const
     return {diameter + 2 * room, diameter + 2 * room};
 }
 
-QCoro::Task<> AnimatedAvatar::_load(QString url)
+void AnimatedAvatar::_settle(const QImage &picture)
 {
-    QPointer<AnimatedAvatar> self(this);
-    const ApiResponse response = co_await ApiClient::get(QUrl(url), {});
-    if (!self)
-        co_return;
-    if (response.isSuccess())
-        _picture = QImage::fromData(response.body);
+    _picture = picture;
     _failed = _picture.isNull();
     update();
     emit pictureSettled();

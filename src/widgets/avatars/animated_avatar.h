@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QImage>
 #include <QString>
 #include <QVariantAnimation>
@@ -44,7 +43,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    QCoro::Task<> _load(QString url);
+    void _settle(const QImage &picture);
     void _scaleTo(double scale);
 
     std::optional<QString> _image;

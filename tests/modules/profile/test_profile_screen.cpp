@@ -1,5 +1,6 @@
 // The profile screen against the stand-in backend, through the account holder.
 #include "support/account_screen_fixture.h"
+#include "support/picker_fakes.h"
 
 #include "modules/login/login_screen.h"
 #include "modules/profile/profile_photo.h"
@@ -66,6 +67,7 @@ private slots:
     void passwordFormAndVisibility();
     void pickedPictureIsEditedAndSentOnce();
     void tooLargePictureIsRefused();
+    void pictureIsChosenThroughThePicker();
     void deletingTheAccount_data();
     void deletingTheAccount();
 
@@ -363,6 +365,33 @@ void TestProfileScreen::tooLargePictureIsRefused()
     QCOMPARE(_f.messenger->bars[0].background, QColor::fromRgba(0xFFF44336));
     QCOMPARE(_f.navigator->top(), static_cast<QWidget *>(_screen.data()));
     QVERIFY(!_f.account()->image());
+}
+
+void TestProfileScreen::pictureIsChosenThroughThePicker()
+{
+    const QString picture = writeFile(_f.home->path() + QStringLiteral("/me.png"), pngBytes(QSize(30, 20), Qt::green));
+    RecordingFilePicker picker;
+    open();
+
+    // Nothing chosen: nothing opens.
+    AccountScreenFixture::press(button(QStringLiteral("editPhoto")));
+    QTRY_COMPARE(picker.requests.size(), 1);
+    QTRY_VERIFY(_f.log->contains(QStringLiteral("WARNING"), QStringLiteral("❌ No image selected")));
+    QCOMPARE(_f.navigator->top(), static_cast<QWidget *>(_screen.data()));
+    QVERIFY(!pictureDialog());
+
+    picker.answer = QStringList{picture};
+    AccountScreenFixture::press(button(QStringLiteral("editPhoto")));
+    QTRY_VERIFY(qobject_cast<ImageEditorPage *>(_f.navigator->top()));
+    QCOMPARE(picker.requests.size(), 2);
+    for (const FilePicker::Request &request : picker.requests) {
+        QCOMPARE(request.kind, FilePicker::Kind::Images);
+        QVERIFY(!request.multiple);
+    }
+    QCOMPARE(picker.contexts.value(1), QPointer<QObject>(_screen.data()));
+    QCOMPARE(_f.account()->image(), std::optional<QString>(picture));
+    _f.navigator->pop();
+    QTRY_COMPARE(_f.navigator->top(), static_cast<QWidget *>(_screen.data()));
 }
 
 void TestProfileScreen::deletingTheAccount_data()
