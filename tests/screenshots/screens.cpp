@@ -4,6 +4,7 @@
 #include "Api/api_client.h"
 #include "app_bars_gallery.h"
 #include "dashboard_gallery.h"
+#include "date_dialogs_gallery.h"
 #include "demo_backend.h"
 #include "feedback_gallery.h"
 #include "list_components_gallery.h"
@@ -546,6 +547,11 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
          },
          800},
         {QStringLiteral("dashboard_gauge"), QSize(800, 300), [](ScreenshotContext &) { return gaugeGallery(); }},
+        // date, date-range and time dialogs
+        {QStringLiteral("date_dialog"), QSize(1280, 800), dateDialogShown},
+        {QStringLiteral("date_dialog_selectable_days"), QSize(1280, 800), dateDialogWithRule},
+        {QStringLiteral("date_range_dialog"), QSize(1280, 800), dateRangeDialogShown},
+        {QStringLiteral("time_dialog"), QSize(1280, 800), timeDialogShown},
         {QStringLiteral("refund_policy_screen"), QSize(1280, 800),
          [](ScreenshotContext &context) {
              QCoro::waitFor(CacheHelper::saveData(QStringLiteral("organizationName"),
