@@ -36,6 +36,7 @@ LabelledDropdown::LabelledDropdown(const QString &label, ChangeHandler onChanged
     column->setSpacing(4);
     auto *caption = new QHBoxLayout;
     caption->setSpacing(0);
+    _label->setObjectName(QStringLiteral("label"));
     caption->addWidget(_label);
     paint(_marker, errorColor);
     _marker->setObjectName(QStringLiteral("requiredMarker"));
