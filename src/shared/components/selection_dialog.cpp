@@ -239,8 +239,11 @@ QPushButton *textButton(const QString &text, const QString &name)
     auto *button = new QPushButton(text);
     button->setObjectName(name);
     button->setFlat(true);
+    button->setProperty("variant", QStringLiteral("text"));
     button->setFont(abeeZee(16));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: #0F172A; padding: 8px 12px; border: none; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: #0F172A; padding: 8px 12px; border: none;"
+                                         " background: transparent; font-family: ABeeZee; font-size: 16px;"
+                                         " font-weight: normal; }"));
     return button;
 }
 
