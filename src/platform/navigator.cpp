@@ -72,7 +72,9 @@ private:
         switch (_options.kind) {
         case RouteKind::Dialog: {
             const int maxWidth = std::max(0, std::min(dialogMaxWidth, area.width() - 2 * dialogInsetX));
-            const int width = std::clamp(hint.width(), std::min(dialogMinWidth, maxWidth), maxWidth);
+            const int width = _options.widthShare > 0
+                                  ? int(area.width() * std::min(_options.widthShare, 1.0))
+                                  : std::clamp(hint.width(), std::min(dialogMinWidth, maxWidth), maxWidth);
             const int height = std::min(_heightFor(width), area.height() - 2 * dialogInsetY);
             place = QRect(0, 0, width, height);
             place.moveCenter(area.center());

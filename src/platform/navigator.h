@@ -22,6 +22,9 @@ enum class RouteKind {
 
 struct RouteOptions {
     RouteKind kind = RouteKind::Page;
+    // A dialog this share of the navigator's width (0: its own width within Material's limits).
+    double widthShare = 0;
+
     // Whether a press on the barrier or Escape closes a popup route (with no value).
     bool dismissible = true;
     QColor barrierColor = QColor(0, 0, 0, 138);

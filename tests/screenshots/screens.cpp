@@ -7,6 +7,7 @@
 #include "date_dialogs_gallery.h"
 #include "demo_backend.h"
 #include "feedback_gallery.h"
+#include "form_pieces_gallery.h"
 #include "list_components_gallery.h"
 #include "modules/calls/calls_screen.h"
 #include "modules/chatV2/chat_list_screen.h"
@@ -580,6 +581,11 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("address_blocks_narrow"), QSize(700, 1000), addressBlocks, 800},
         {QStringLiteral("invoice_card_overview"), QSize(800, 600), invoiceCards},
         {QStringLiteral("bundled_pictures"), QSize(1280, 800), picturesGallery},
+        // Labelled drop-downs, text field limits and the tick dialog's variants
+        {QStringLiteral("form_pieces_fields"), QSize(1000, 800), formPiecesFields, 400},
+        {QStringLiteral("form_pieces_roles_dialog"), QSize(1000, 800), formPiecesRolesDialog, 400},
+        {QStringLiteral("form_pieces_notify_dialog"), QSize(1000, 800), formPiecesNotifyDialog, 400},
+        {QStringLiteral("form_pieces_owners_dialog"), QSize(1000, 800), formPiecesOwnersDialog, 400},
     };
     return entries;
 }

@@ -19,6 +19,8 @@ private slots:
 
     void everyVariantRefusesThe256thCharacter_data();
     void everyVariantRefusesThe256thCharacter();
+    void lengthLimit_data();
+    void lengthLimit();
     void requiredMarker_data();
     void requiredMarker();
     void disabledGeneralFieldCannotBeEditedAndShowsMainColour();
@@ -92,6 +94,54 @@ void TestFormFields::everyVariantRefusesThe256thCharacter()
     QCOMPARE(field->text(), QString(254, QLatin1Char('a')) + QLatin1Char('b'));
     QCOMPARE(controller->text(), field->text());
     QCOMPARE(field->counterText(), QStringLiteral("255/255"));
+}
+
+void TestFormFields::lengthLimit_data()
+{
+    QTest::addColumn<int>("limit"); // -1: the default
+    QTest::addColumn<bool>("multiLine");
+    QTest::addColumn<int>("initial");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QString>("counter");
+
+    QTest::newRow("default refuses the 256th") << -1 << false << 254 << "bcd" << 255 << "255/255";
+    QTest::newRow("default text area refuses the 256th") << -1 << true << 254 << "bcd" << 255 << "255/255";
+    QTest::newRow("none keeps 1,000, no counter") << 0 << false << 995 << "bcdef" << 1000 << "";
+    QTest::newRow("none in a text area") << 0 << true << 995 << "bcdef" << 1000 << "";
+    QTest::newRow("500 counts against 500") << 500 << false << 0 << "twelve chars" << 12 << "12/500";
+    QTest::newRow("500 refuses the 501st") << 500 << true << 499 << "bc" << 500 << "500/500";
+}
+
+void TestFormFields::lengthLimit()
+{
+    QFETCH(int, limit);
+    QFETCH(bool, multiLine);
+    QFETCH(int, initial);
+    QFETCH(QString, typed);
+    QFETCH(int, kept);
+    QFETCH(QString, counter);
+
+    auto *controller = new TextEditingController(QString(initial, QLatin1Char('a')), _window.get());
+    OutlinedFieldLook look;
+    auto *field = limit < 0
+                      ? new OutlinedTextField(controller, QStringLiteral("Note"), {}, true, look, multiLine)
+                      : new OutlinedTextField(controller, QStringLiteral("Note"), {}, true, look, multiLine, 1, limit);
+    show(field);
+    field->input()->setFocus();
+    if (field->lineEdit())
+        field->lineEdit()->end(false);
+    else
+        field->textArea()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field->input(), typed);
+    QCOMPARE(field->text().size(), kept);
+    QCOMPARE(controller->text(), field->text());
+    QCOMPARE(field->counterText(), counter);
+    QCOMPARE(field->maxLength(), limit < 0 ? 255 : limit);
+
+    // A longer text from the controller is cut to the limit as well.
+    controller->setText(QString(1200, QLatin1Char('z')));
+    QCOMPARE(field->text().size(), limit == 0 ? 1200 : field->maxLength());
 }
 
 void TestFormFields::requiredMarker_data()

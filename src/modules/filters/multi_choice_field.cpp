@@ -1,20 +1,13 @@
 #include "modules/filters/multi_choice_field.h"
 
-#include "platform/alert_dialog.h"
-#include "platform/material_icon.h"
-#include "platform/navigator.h"
 #include "shared/network/color_manager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -22,126 +15,7 @@ namespace {
 
 constexpr int maxShownLines = 10;
 
-QString textOf(const Json::Object &item, std::string_view key)
-{
-    const Json::Value *value = item.if_contains(key);
-    if (!value || value->is_null())
-        return {};
-    return value->is_string() ? Json::toQString(value->get_string()) : QString::fromStdString(Json::mapText(*value));
-}
-
-QFont abeeZee(int size, int weight = QFont::Normal)
-{
-    QFont font(QStringLiteral("ABeeZee"));
-    font.setPixelSize(size);
-    font.setWeight(QFont::Weight(weight));
-    return font;
-}
-
-// The search field over the tick rows; the working selection survives every search.
-class TickList : public QWidget {
-    Q_OBJECT
-public:
-    TickList(QList<ChoiceItem> items, QStringList selected) : _items(std::move(items)), _selected(std::move(selected))
-    {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
-        auto *search = new QLineEdit(this);
-        search->setObjectName(QStringLiteral("search"));
-        search->setPlaceholderText(QStringLiteral("Search"));
-        search->addAction(MaterialIcon::icon(MaterialIcon::search, 20, QColor(0, 0, 0, 138)),
-                          QLineEdit::LeadingPosition);
-        search->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #FDE3B5; border-radius: 4px; "
-                                             "padding: 10px 8px; background: white; }"
-                                             "QLineEdit:focus { border: 2px solid #6758EA; padding: 9px 7px; }"));
-        column->addWidget(search);
-        _rows = new QListWidget(this);
-        _rows->setObjectName(QStringLiteral("rows"));
-        _rows->setFixedHeight(200);
-        _rows->setMinimumWidth(320);
-        _rows->setFrameShape(QFrame::NoFrame);
-        column->addWidget(_rows);
-        connect(search, &QLineEdit::textChanged, this, &TickList::_filter);
-        connect(_rows, &QListWidget::itemChanged, this, &TickList::_ticked);
-        _filter(QString());
-    }
-
-    QStringList selection() const { return _selected; }
-
-private:
-    // Rebuilds the rows from all items: those whose name contains the text, whatever the case.
-    void _filter(const QString &search)
-    {
-        const QSignalBlocker quiet(_rows);
-        const QString wanted = search.toLower();
-        _rows->clear();
-        for (const ChoiceItem &item : _items) {
-            if (!item.name.toLower().contains(wanted))
-                continue;
-            auto *row = new QListWidgetItem(item.name, _rows);
-            row->setData(Qt::UserRole, item.id);
-            row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            row->setCheckState(_selected.contains(item.id) ? Qt::Checked : Qt::Unchecked);
-        }
-    }
-
-    void _ticked(QListWidgetItem *row)
-    {
-        const QString id = row->data(Qt::UserRole).toString();
-        if (row->checkState() == Qt::Checked)
-            _selected.append(id);
-        else
-            _selected.removeOne(id);
-    }
-
-    QList<ChoiceItem> _items;
-    QStringList _selected;
-    QListWidget *_rows;
-};
-
 } // namespace
-
-QList<ChoiceItem> choiceItems(const Json::Array &items)
-{
-    QList<ChoiceItem> choices;
-    for (const Json::Value &element : items) {
-        if (const Json::Object *item = element.if_object())
-            choices.append({textOf(*item, "id"), textOf(*item, "name")});
-    }
-    return choices;
-}
-
-QCoro::Task<std::optional<QStringList>> showSelectionDialog(QObject *context, QList<ChoiceItem> items,
-                                                            QStringList selectedIds, QString titleText)
-{
-    Navigator *navigator = Navigator::of(context);
-    if (!navigator)
-        co_return std::nullopt;
-    auto *title = new QLabel(titleText);
-    title->setFont(abeeZee(20, QFont::DemiBold));
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, ColorManager::mainColor);
-    title->setPalette(palette);
-    auto *ticks = new TickList(std::move(items), std::move(selectedIds));
-    auto *done = new QPushButton(QStringLiteral("Done"));
-    done->setObjectName(QStringLiteral("done"));
-    done->setFlat(true);
-    done->setFont(abeeZee(16));
-    done->setStyleSheet(QStringLiteral("QPushButton { color: #0F172A; padding: 8px 12px; border: none; }"));
-    auto *dialog = new AlertDialog(title, ticks, {done}, {});
-    dialog->setObjectName(QStringLiteral("multiSelectionDialog"));
-    QObject::connect(done, &QPushButton::clicked, dialog, [navigator = QPointer<Navigator>(navigator), dialog, ticks] {
-        if (navigator)
-            navigator->close(dialog, QVariant::fromValue(ticks->selection()));
-    });
-    RouteOptions options;
-    options.kind = RouteKind::Dialog;
-    const QVariant closed = co_await navigator->push(dialog, options);
-    if (!closed.isValid())
-        co_return std::nullopt;
-    co_return closed.toStringList();
-}
 
 MultiChoiceField::MultiChoiceField(const QString &label, const QPixmap &icon, QWidget *parent)
     : QWidget(parent), _label(label)
@@ -228,5 +102,3 @@ void MultiChoiceField::paintEvent(QPaintEvent *)
     painter.setPen(QPen(ColorManager::primaryBTNColorYellow, 1.5));
     painter.drawPath(shape);
 }
-
-#include "multi_choice_field.moc"

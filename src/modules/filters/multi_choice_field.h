@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/utilities/json.h"
+#include "shared/components/selection_dialog.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -9,25 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <optional>
-
 class QLabel;
-
-// One entry of a choice list: the id sent and the name shown.
-struct ChoiceItem {
-    QString id;
-    QString name;
-
-    bool operator==(const ChoiceItem &) const = default;
-};
-
-// Look-up items {"id", "name"} as choice items, in their order.
-QList<ChoiceItem> choiceItems(const Json::Array &items);
-
-// The searchable tick dialog: resolves to the ticked ids when "Done" closes
-// it, or to nothing when it is dismissed.
-QCoro::Task<std::optional<QStringList>> showSelectionDialog(QObject *context, QList<ChoiceItem> items,
-                                                            QStringList selectedIds, QString title);
 
 // A tappable box listing the names of the selected ids, one per line, or
 // "Select " and the label; a tap opens the tick dialog titled with the label.

@@ -62,7 +62,8 @@ Qt::InputMethodHints hintsFor(FullField::Keyboard keyboard)
 namespace GeneralField {
 CustomTextFormField::CustomTextFormField(TextEditingController *controller, const QString &label,
                                          FieldValidator validator, bool enabled, QWidget *parent)
-    : OutlinedTextField(controller, label, std::move(validator), enabled, generalLook(), false, 1, parent)
+    : OutlinedTextField(controller, label, std::move(validator), enabled, generalLook(), false, 1, defaultMaxLength,
+                        parent)
 {
 }
 } // namespace GeneralField
@@ -70,7 +71,8 @@ CustomTextFormField::CustomTextFormField(TextEditingController *controller, cons
 namespace EmployeeField {
 CustomTextFormField::CustomTextFormField(TextEditingController *controller, const QString &label,
                                          FieldValidator validator, QWidget *parent)
-    : OutlinedTextField(controller, label, std::move(validator), true, employeeLook(), false, 1, parent)
+    : OutlinedTextField(controller, label, std::move(validator), true, employeeLook(), false, 1, defaultMaxLength,
+                        parent)
 {
 }
 } // namespace EmployeeField
@@ -78,7 +80,7 @@ CustomTextFormField::CustomTextFormField(TextEditingController *controller, cons
 namespace LeadEditField {
 CustomTextFormField::CustomTextFormField(TextEditingController *controller, const QString &label,
                                          FieldValidator validator, QWidget *parent)
-    : OutlinedTextField(controller, label, std::move(validator), true, simpleLook(), false, 1, parent)
+    : OutlinedTextField(controller, label, std::move(validator), true, simpleLook(), false, 1, defaultMaxLength, parent)
 {
 }
 } // namespace LeadEditField
@@ -88,7 +90,7 @@ CustomTextFormField::CustomTextFormField(TextEditingController *controller, bool
                                          FieldValidator validator, const Options &options, QWidget *parent)
     : OutlinedTextField(controller, options.isRequired ? label + QStringLiteral(" *") : label, std::move(validator),
                         enabled, fullLook(options.isTextArea), options.isTextArea, options.isTextArea ? 5 : 1,
-                        parent)
+                        defaultMaxLength, parent)
 {
     setInputFormatters(options.inputFormatters);
     setPrefixText(options.prefixText);

@@ -29,10 +29,10 @@ QString css(const QColor &color)
 } // namespace
 
 OutlinedTextField::OutlinedTextField(TextEditingController *controller, const QString &label, FieldValidator validator,
-                                     bool enabled, OutlinedFieldLook look, bool multiLine, int minLines,
+                                     bool enabled, OutlinedFieldLook look, bool multiLine, int minLines, int maxLength,
                                      QWidget *parent)
     : QWidget(parent), _look(std::move(look)), _labelText(label), _validator(std::move(validator)),
-      _controller(controller), _minLines(std::max(1, minLines))
+      _controller(controller), _minLines(std::max(1, minLines)), _maxLength(std::max(0, maxLength))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, labelRise, 0, 0);
@@ -46,7 +46,7 @@ OutlinedTextField::OutlinedTextField(TextEditingController *controller, const QS
     _prefix->hide();
     row->addWidget(_prefix, 0, multiLine ? Qt::AlignTop : Qt::AlignVCenter);
 
-    const QString initial = controller ? controller->text().left(maxLength) : QString();
+    const QString initial = controller ? _limited(controller->text()) : QString();
     if (multiLine) {
         _area = new QPlainTextEdit(initial, box);
         _area->setFrameShape(QFrame::NoFrame);
@@ -63,7 +63,8 @@ OutlinedTextField::OutlinedTextField(TextEditingController *controller, const QS
         row->addWidget(_area, 1);
     } else {
         _line = new QLineEdit(initial, box);
-        _line->setMaxLength(maxLength);
+        if (_maxLength > 0)
+            _line->setMaxLength(_maxLength);
         _line->setFrame(false);
         _line->installEventFilter(this);
         connect(_line, &QLineEdit::textEdited, this, &OutlinedTextField::_edited);
@@ -87,6 +88,7 @@ OutlinedTextField::OutlinedTextField(TextEditingController *controller, const QS
     _counter = new QLabel(this);
     _counter->setFont(family(_look.labelFamily, 12));
     _counter->setStyleSheet(QStringLiteral("color: %1;").arg(css(_look.counterColor)));
+    _counter->setVisible(_maxLength > 0);
     footer->addWidget(_counter, 0, Qt::AlignTop | Qt::AlignTrailing);
     column->addLayout(footer);
 
@@ -94,7 +96,7 @@ OutlinedTextField::OutlinedTextField(TextEditingController *controller, const QS
         connect(controller, &TextEditingController::textChanged, this, [this](const QString &text) {
             if (text == this->text())
                 return;
-            _kept = text.left(maxLength);
+            _kept = _limited(text);
             if (_line)
                 _line->setText(_kept);
             else
@@ -122,7 +124,7 @@ void OutlinedTextField::_edited(const QString &edited)
     QString text = edited;
     for (const InputFormatter &format : std::as_const(_formatters))
         text = format(_kept, text);
-    text = text.left(maxLength);
+    text = _limited(text);
     _kept = text;
     if (text != edited) {
         if (_line) {
@@ -141,6 +143,11 @@ void OutlinedTextField::_edited(const QString &edited)
     if (_controller)
         _controller->setText(text);
     _updateLook();
+}
+
+QString OutlinedTextField::_limited(const QString &text) const
+{
+    return _maxLength > 0 ? text.left(_maxLength) : text;
 }
 
 bool OutlinedTextField::validate()
@@ -192,7 +199,8 @@ void OutlinedTextField::_updateLook()
         _area->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(style));
     _prefix->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
     _prefix->setVisible(!_prefix->text().isEmpty() && labelFloats());
-    _counter->setText(QStringLiteral("%1/%2").arg(text().size()).arg(maxLength));
+    if (_maxLength > 0)
+        _counter->setText(QStringLiteral("%1/%2").arg(text().size()).arg(_maxLength));
     update();
 }
 

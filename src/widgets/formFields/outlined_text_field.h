@@ -41,23 +41,27 @@ struct OutlinedFieldLook {
 };
 
 // An outlined text input with a floating label, bound to its controller,
-// that keeps at most 255 characters and shows the count and its validator's
-// error under it. The base of the form field variants.
+// that keeps at most maxLength characters (255 unless told; 0: no limit) and
+// shows its validator's error and, with a limit, the count "n/limit" under it.
+// The base of the form field variants.
 class OutlinedTextField : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int maxLength = 255;
+    static constexpr int defaultMaxLength = 255;
 
     // multiLine: a text area of at least minLines lines that grows with its text.
     OutlinedTextField(TextEditingController *controller, const QString &label, FieldValidator validator, bool enabled,
-                      OutlinedFieldLook look, bool multiLine = false, int minLines = 1, QWidget *parent = nullptr);
+                      OutlinedFieldLook look, bool multiLine = false, int minLines = 1,
+                      int maxLength = defaultMaxLength, QWidget *parent = nullptr);
 
     // Runs the validator and shows its error; true when valid.
     bool validate();
     QString errorText() const { return _error->isHidden() ? QString() : _error->text(); }
     QString labelText() const { return _labelText; }
     QString text() const;
-    QString counterText() const { return _counter->text(); }
+    // Empty without a limit.
+    QString counterText() const { return _counter->isHidden() ? QString() : _counter->text(); }
+    int maxLength() const { return _maxLength; }
     bool labelFloats() const;
     const OutlinedFieldLook &look() const { return _look; }
 
@@ -78,6 +82,7 @@ protected:
 
 private:
     void _edited(const QString &text);
+    QString _limited(const QString &text) const;
     void _updateLook();
     void _fitArea();
     QRectF _boxRect() const;
@@ -95,4 +100,5 @@ private:
     QLabel *_counter;
     QString _kept; // the text after the last accepted edit
     int _minLines;
+    int _maxLength;
 };
