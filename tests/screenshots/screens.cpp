@@ -6,6 +6,7 @@
 #include "dashboard_gallery.h"
 #include "demo_backend.h"
 #include "list_components_gallery.h"
+#include "list_options_gallery.h"
 #include "modules/calls/calls_screen.h"
 #include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/chat_screen.h"
@@ -569,6 +570,14 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("address_blocks"), QSize(1280, 900), addressBlocks, 800},
         {QStringLiteral("address_blocks_narrow"), QSize(700, 1000), addressBlocks, 800},
         {QStringLiteral("invoice_card_overview"), QSize(800, 600), invoiceCards},
+        // shimmer cards, list frame options, the footer alone, a draggable sheet
+        {QStringLiteral("shimmer_cards"), QSize(1000, 600), shimmerCardsGallery},
+        {QStringLiteral("list_frame_options_wide"), QSize(1280, 800), listFrameOptionsGallery, 800},
+        {QStringLiteral("list_frame_options_narrow"), QSize(760, 800), listFrameOptionsGallery, 800},
+        {QStringLiteral("list_frame_options_loading"), QSize(760, 800), listFrameOptionsLoading},
+        {QStringLiteral("list_frame_options_empty"), QSize(1280, 800), listFrameOptionsEmpty, 800},
+        {QStringLiteral("list_footer_alone"), QSize(900, 600), listFooterAlone, 800},
+        {QStringLiteral("bottom_sheet_draggable"), QSize(1000, 800), draggableSheetGallery, 400},
     };
     return entries;
 }
