@@ -3,7 +3,11 @@
 #include "shared/local/box_await.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -22,7 +26,12 @@ constexpr int sheetMaxWidth = 640;
 constexpr int drawerWidth = 304;
 constexpr int drawerEdgeGap = 56;
 
-// The barrier of a popup route and the place of its widget on it.
+constexpr int sheetRadius = 20;
+constexpr QRgb handleColor = 0xFFE0E0E0;
+
+// The barrier of a popup route and the place of its widget on it. A bottom
+// sheet may carry a grab handle, follow drags between its heights and close
+// when dragged down.
 class PopupLayer : public QWidget {
 public:
     PopupLayer(QWidget *content, RouteOptions options, std::function<void()> dismiss, QWidget *parent)
@@ -38,15 +47,62 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), _options.barrierColor);
+        if (!_isSheet() || !_options.sheet.handle || !_content)
+            return;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_content->palette().color(QPalette::Window));
+        painter.drawRoundedRect(QRectF(_sheet).adjusted(0, 0, 0, sheetRadius), sheetRadius, sheetRadius);
+        painter.setBrush(QColor::fromRgba(handleColor));
+        painter.drawRoundedRect(QRectF(_sheet.center().x() - 20, _sheet.top() + 10, 40, 4), 2, 2);
     }
 
     void resizeEvent(QResizeEvent *) override { _place(); }
 
     void mousePressEvent(QMouseEvent *event) override
     {
-        if (_options.dismissible && _content && !_content->geometry().contains(event->position().toPoint()))
+        const QPoint at = event->position().toPoint();
+        if (_isSheet() && _draggable() && _sheet.contains(at)) {
+            _dragging = true;
+            _pressY = at.y();
+            _pressHeight = _sheet.height();
+        } else if (_options.dismissible && _content && !_placed().contains(at)) {
             _dismiss();
+        }
         event->accept();
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!_dragging)
+            return;
+        const int down = int(event->position().y()) - _pressY;
+        const int wanted = _pressHeight - down;
+        if (_resizable()) {
+            const int lowest = int(_options.sheet.minHeight * height());
+            const int highest = std::max(lowest, int(_options.sheet.maxHeight * height()));
+            _share = double(std::clamp(wanted, lowest, highest)) / std::max(1, height());
+            _drop = std::max(0, lowest - wanted);
+        } else {
+            _drop = std::max(0, down);
+        }
+        if (!_options.sheet.dragToClose)
+            _drop = 0;
+        _place();
+        event->accept();
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (!std::exchange(_dragging, false))
+            return;
+        if (_drop > _sheet.height() / 2) {
+            _dismiss();
+            return;
+        }
+        _drop = 0;
+        _place();
     }
 
     void keyPressEvent(QKeyEvent *event) override
@@ -57,9 +113,26 @@ protected:
     }
 
 private:
+    bool _isSheet() const { return _options.kind == RouteKind::BottomSheet; }
+    bool _resizable() const { return _options.sheet.maxHeight > 0; }
+    bool _draggable() const { return _resizable() || _options.sheet.dragToClose; }
+    int _handleHeight() const { return _options.sheet.handle ? Navigator::sheetHandleHeight : 0; }
+    // A press outside of it closes a dismissible route.
+    QRect _placed() const { return _isSheet() ? _sheet : _content->geometry(); }
+
     int _heightFor(int width) const
     {
         return _content->hasHeightForWidth() ? _content->heightForWidth(width) : _content->sizeHint().height();
+    }
+
+    int _sheetHeight(int width) const
+    {
+        const int area = height();
+        if (_share >= 0)
+            return int(_share * area);
+        if (_options.sheet.height > 0)
+            return int(_options.sheet.height * area);
+        return std::min(_heightFor(width) + _handleHeight(), _options.scrollControlled ? area : area * 9 / 16);
     }
 
     void _place()
@@ -82,9 +155,16 @@ private:
         }
         case RouteKind::BottomSheet: {
             const int width = std::min(area.width(), sheetMaxWidth);
-            const int limit = _options.scrollControlled ? area.height() : area.height() * 9 / 16;
-            const int height = std::min(_heightFor(width), limit);
-            place = QRect((area.width() - width) / 2, area.height() - height, width, height);
+            if (_share < 0 && _resizable() && area.height() > 0) {
+                // Opens within its drag range.
+                const double opening = double(_sheetHeight(width)) / area.height();
+                _share = std::clamp(opening, _options.sheet.minHeight,
+                                    std::max(_options.sheet.minHeight, _options.sheet.maxHeight));
+            }
+            const int height = _sheetHeight(width);
+            _sheet = QRect((area.width() - width) / 2, area.height() - height + _drop, width, height);
+            place = _sheet.adjusted(0, _handleHeight(), 0, 0);
+            update();
             break;
         }
         case RouteKind::StartDrawer:
@@ -102,6 +182,15 @@ private:
     QPointer<QWidget> _content;
     RouteOptions _options;
     std::function<void()> _dismiss;
+    // A sheet's place, its handle included.
+    QRect _sheet;
+    // A resizable sheet's height as a share of the layer's; below 0 until first placed.
+    double _share = -1;
+    // How far a drag has pulled the sheet below its place.
+    int _drop = 0;
+    bool _dragging = false;
+    int _pressY = 0;
+    int _pressHeight = 0;
 };
 
 } // namespace

@@ -30,6 +30,18 @@ struct RouteOptions {
     QColor barrierColor = QColor(0, 0, 0, 138);
     // A bottom sheet that may take the whole height, not only 9/16 of it.
     bool scrollControlled = false;
+    // Bottom sheets: the height and how it follows a drag.
+    struct Sheet {
+        // On opening, as a share of the navigator's height; 0: the content's own.
+        double height = 0;
+        // The shares a drag resizes it between; both 0: its height stays.
+        double minHeight = 0;
+        double maxHeight = 0;
+        // A grab handle on a rounded top above the content.
+        bool handle = false;
+        // Dragged down by more than half its height, it closes with no value.
+        bool dragToClose = false;
+    } sheet{};
 };
 
 // A stack of routes bound to one area of a window: pages, dialogs, sheets
@@ -37,6 +49,9 @@ struct RouteOptions {
 class Navigator : public QWidget {
     Q_OBJECT
 public:
+    // The strip a sheet's grab handle takes above its content.
+    static constexpr int sheetHandleHeight = 24;
+
     explicit Navigator(QWidget *parent = nullptr);
     ~Navigator() override;
 

@@ -21,6 +21,21 @@ template <typename T> QCoro::Task<> into(std::optional<T> &out, QCoro::Task<T> t
     out.emplace(co_await std::move(task));
 }
 
+// Presses at from, drags by the offset and lets go, all on the widget.
+void drag(QWidget *widget, QPoint from, QPoint by)
+{
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    QTest::mouseMove(widget, from + by / 2);
+    QTest::mouseMove(widget, from + by);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, from + by);
+}
+
+// The top of a sheet with a grab handle.
+int sheetTop(const QWidget *content)
+{
+    return content->geometry().top() - Navigator::sheetHandleHeight;
+}
+
 // A popup's content of a fixed size.
 QWidget *box(int width, int height)
 {
@@ -49,6 +64,9 @@ private slots:
     void popupPlaces();
     void ofFindsTheNearestNavigatorElseTheApplicationOne();
     void destroyedNavigatorResolvesItsRoutesWithNothing();
+    void sheetOpensAtItsShareAndDragsWithinItsRange();
+    void sheetDraggedDown_data();
+    void sheetDraggedDown();
 
     void snackBarsShowOneAfterAnother();
     void progressCircleTurnsOnlyWhileShown();
@@ -268,6 +286,87 @@ void TestNavigator::destroyedNavigatorResolvesItsRoutesWithNothing()
     _navigator = nullptr;
     QCoro::waitFor(std::move(waiting));
     QCOMPARE(result, QVariant());
+}
+
+void TestNavigator::sheetOpensAtItsShareAndDragsWithinItsRange()
+{
+    _navigator->open(new QWidget);
+    RouteOptions options;
+    options.kind = RouteKind::BottomSheet;
+    options.sheet = {0.8, 0.5, 0.95, true, true};
+    auto *content = new QWidget;
+    _navigator->open(content, options);
+    QWidget *layer = content->parentWidget();
+    // 80 % of 600, the handle's strip above the content.
+    QCOMPARE(sheetTop(content), 120);
+    QCOMPARE(content->geometry().bottom(), 599);
+    QCOMPARE(layer->grab().toImage().pixelColor(400, 120 + 12), QColor::fromRgba(0xFFE0E0E0));
+
+    // Up by the handle: held at 95 %.
+    drag(layer, QPoint(400, 132), QPoint(0, -300));
+    QCOMPARE(sheetTop(content), 30);
+    // Down from the content itself: held at 50 %, and it stays open.
+    drag(content, QPoint(200, 100), QPoint(0, 280));
+    QCOMPARE(sheetTop(content), 300);
+    QCOMPARE(_navigator->depth(), 2);
+    // The share is kept when the window changes.
+    _navigator->resize(800, 800);
+    QCOMPARE(sheetTop(content), 400);
+    // A press on the barrier still closes it.
+    QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(_navigator->depth(), 1);
+}
+
+void TestNavigator::sheetDraggedDown_data()
+{
+    QTest::addColumn<bool>("resizable");
+    QTest::addColumn<bool>("dragToClose");
+    QTest::addColumn<int>("down");
+    QTest::addColumn<bool>("closes");
+    // The sheet stands at 50 %: 300 high.
+    QTest::newRow("resizable, past half its height below") << true << true << 160 << true;
+    QTest::newRow("resizable, less than half: back in place") << true << true << 140 << false;
+    QTest::newRow("resizable, closing not asked for") << true << false << 400 << false;
+    QTest::newRow("fixed, past half its height") << false << true << 160 << true;
+    QTest::newRow("fixed, less than half") << false << true << 140 << false;
+    QTest::newRow("fixed, closing not asked for") << false << false << 400 << false;
+}
+
+void TestNavigator::sheetDraggedDown()
+{
+    QFETCH(bool, resizable);
+    QFETCH(bool, dragToClose);
+    QFETCH(int, down);
+    QFETCH(bool, closes);
+
+    _navigator->open(new QWidget);
+    RouteOptions options;
+    options.kind = RouteKind::BottomSheet;
+    options.sheet.height = 0.5;
+    if (resizable) {
+        options.sheet.minHeight = 0.5;
+        options.sheet.maxHeight = 0.95;
+    }
+    options.sheet.handle = true;
+    options.sheet.dragToClose = dragToClose;
+    auto *content = new QWidget;
+    std::optional<QVariant> result;
+    QCoro::Task<> waiting = into(result, _navigator->push(content, options));
+    QWidget *layer = content->parentWidget();
+    QCOMPARE(sheetTop(content), 300);
+
+    QTest::mousePress(layer, Qt::LeftButton, {}, QPoint(400, 312));
+    QTest::mouseMove(layer, QPoint(400, 312 + down));
+    // The sheet follows the pointer down while closing is allowed.
+    QCOMPARE(sheetTop(content), dragToClose ? 300 + down : 300);
+    QTest::mouseRelease(layer, Qt::LeftButton, {}, QPoint(400, 312 + down));
+    QCOMPARE(_navigator->depth(), closes ? 1 : 2);
+    if (!closes) {
+        QCOMPARE(sheetTop(content), 300);
+        _navigator->close(content, QStringLiteral("kept"));
+    }
+    QCoro::waitFor(std::move(waiting));
+    QCOMPARE(result, closes ? QVariant() : QVariant(QStringLiteral("kept")));
 }
 
 void TestNavigator::snackBarsShowOneAfterAnother()

@@ -9,6 +9,7 @@
 #include "feedback_gallery.h"
 #include "form_pieces_gallery.h"
 #include "list_components_gallery.h"
+#include "list_options_gallery.h"
 #include "modules/calls/calls_screen.h"
 #include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/chat_screen.h"
@@ -586,6 +587,14 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("form_pieces_roles_dialog"), QSize(1000, 800), formPiecesRolesDialog, 400},
         {QStringLiteral("form_pieces_notify_dialog"), QSize(1000, 800), formPiecesNotifyDialog, 400},
         {QStringLiteral("form_pieces_owners_dialog"), QSize(1000, 800), formPiecesOwnersDialog, 400},
+        // shimmer cards, list frame options, the footer alone, a draggable sheet
+        {QStringLiteral("shimmer_cards"), QSize(1000, 600), shimmerCardsGallery},
+        {QStringLiteral("list_frame_options_wide"), QSize(1280, 800), listFrameOptionsGallery, 800},
+        {QStringLiteral("list_frame_options_narrow"), QSize(760, 800), listFrameOptionsGallery, 800},
+        {QStringLiteral("list_frame_options_loading"), QSize(760, 800), listFrameOptionsLoading},
+        {QStringLiteral("list_frame_options_empty"), QSize(1280, 800), listFrameOptionsEmpty, 800},
+        {QStringLiteral("list_footer_alone"), QSize(900, 600), listFooterAlone, 800},
+        {QStringLiteral("bottom_sheet_draggable"), QSize(1000, 800), draggableSheetGallery, 400},
     };
     return entries;
 }

@@ -4,6 +4,7 @@
 #include "shared/network/color_manager.h"
 #include "shared/utilities/list_page_model.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -13,12 +14,13 @@
 namespace {
 
 constexpr int cardWidth = 350;
+constexpr QRgb pagerBlue = 0xFF2196F3;
+constexpr QRgb pagerLightBlue = 0xFFE3F2FD;
 
-QToolButton *pageButton(MaterialIcon::Glyph glyph, const QString &name, QWidget *parent)
+QToolButton *pageButton(const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(MaterialIcon::icon(glyph, 20, ColorManager::mainColor));
     button->setIconSize(QSize(20, 20));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -26,6 +28,80 @@ QToolButton *pageButton(MaterialIcon::Glyph glyph, const QString &name, QWidget 
 }
 
 } // namespace
+
+ListFooter::ListFooter(ListPageModel *model, Options options, QWidget *parent)
+    : QWidget(parent), _model(model), _options(std::move(options))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    _label = new QLabel(this);
+    _label->setObjectName(QStringLiteral("footer"));
+    row->addWidget(_label);
+    if (_options.onRefresh) {
+        _refresh = pageButton(QStringLiteral("refresh"), this);
+        _refresh->setIcon(MaterialIcon::icon(MaterialIcon::refresh, 20, ColorManager::mainColor));
+        _refresh->setToolTip(QStringLiteral("Refresh"));
+        row->addWidget(_refresh);
+        connect(_refresh, &QToolButton::clicked, this, [this] { _options.onRefresh(); });
+    }
+    row->addStretch();
+    _previous = pageButton(QStringLiteral("previousPage"), this);
+    _next = pageButton(QStringLiteral("nextPage"), this);
+    _pointArrows();
+    row->addWidget(_previous);
+    if (_options.pageOfLast) {
+        _page = new QLabel(this);
+        _page->setObjectName(QStringLiteral("pageOfLast"));
+        row->addWidget(_page);
+        const QString look = QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; padding: "
+                                            "4px; } QToolButton:disabled { background: transparent; }")
+                                 .arg(QColor::fromRgba(pagerLightBlue).name());
+        _previous->setStyleSheet(look);
+        _next->setStyleSheet(look);
+    }
+    row->addWidget(_next);
+
+    connect(_previous, &QToolButton::clicked, this, [this] {
+        if (_model)
+            _model->previousPage();
+    });
+    connect(_next, &QToolButton::clicked, this, [this] {
+        if (_model)
+            _model->nextPage();
+    });
+    if (_model)
+        connect(_model, &ListPageModel::stateChanged, this, &ListFooter::_refreshFigures);
+    _refreshFigures();
+}
+
+void ListFooter::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        _pointArrows();
+}
+
+// Previous points to the start edge, next to the end edge.
+void ListFooter::_pointArrows()
+{
+    const QColor color = _options.pageOfLast ? QColor::fromRgba(pagerBlue) : ColorManager::mainColor;
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    _previous->setIcon(MaterialIcon::icon(mirrored ? MaterialIcon::arrowForward : MaterialIcon::arrowBack, 20, color));
+    _next->setIcon(MaterialIcon::icon(mirrored ? MaterialIcon::arrowBack : MaterialIcon::arrowForward, 20, color));
+}
+
+void ListFooter::_refreshFigures()
+{
+    if (!_model)
+        return;
+    _label->setText(ListFrame::footerText(_model->page(), _model->lastPage(), _model->total(), _options.suffix));
+    if (_page)
+        _page->setText(QStringLiteral("%1 / %2").arg(_model->page()).arg(_model->lastPage()));
+    if (_refresh)
+        _refresh->setEnabled(!_model->loading());
+    _previous->setEnabled(_model->canGoBack());
+    _next->setEnabled(_model->canGoForward());
+}
 
 ListFrame::ListFrame(ListPageModel *model, ListFrameLayout layout, QWidget *parent)
     : QWidget(parent), _model(model), _layout(std::move(layout))
@@ -41,7 +117,7 @@ ListFrame::ListFrame(ListPageModel *model, ListFrameLayout layout, QWidget *pare
     auto *grid = new QWidget(_cards);
     _grid = new QGridLayout(grid);
     _grid->setContentsMargins(16, 16, 16, 16);
-    _grid->setSpacing(16);
+    _grid->setSpacing(std::max(0, _layout.cardGap));
     _grid->setAlignment(Qt::AlignTop);
     _cards->setWidget(grid);
     column->addWidget(_cards, 1);
@@ -50,38 +126,29 @@ ListFrame::ListFrame(ListPageModel *model, ListFrameLayout layout, QWidget *pare
         _empty->setParent(this);
         column->addWidget(_empty, 1);
     }
+    if (_layout.loadingPanel) {
+        _loading = _layout.loadingPanel();
+        _loading->setParent(this);
+        column->addWidget(_loading, 1, Qt::AlignTop);
+    }
+    _blank = new QWidget(this);
+    _blank->setObjectName(QStringLiteral("noMatch"));
+    _blank->hide();
+    column->addWidget(_blank, 1);
 
-    _footerRow = new QWidget(this);
-    auto *footer = new QHBoxLayout(_footerRow);
-    footer->setContentsMargins(16, 8, 16, 8);
-    _footer = new QLabel(_footerRow);
-    _footer->setObjectName(QStringLiteral("footer"));
-    footer->addWidget(_footer);
-    footer->addStretch();
-    _previous = pageButton(MaterialIcon::arrowBack, QStringLiteral("previousPage"), _footerRow);
-    _next = pageButton(MaterialIcon::arrowForward, QStringLiteral("nextPage"), _footerRow);
-    footer->addWidget(_previous);
-    footer->addWidget(_next);
+    _footerRow = new ListFooter(_model, {_layout.footerSuffix, _layout.footerPageOfLast, _layout.onRefresh}, this);
     column->addWidget(_footerRow);
 
-    connect(_previous, &QToolButton::clicked, this, [this] {
-        if (_model)
-            _model->previousPage();
-    });
-    connect(_next, &QToolButton::clicked, this, [this] {
-        if (_model)
-            _model->nextPage();
-    });
     if (_model) {
         connect(_model, &ListPageModel::modelReset, this, [this] {
             _fillTable();
             _fillCards();
         });
-        connect(_model, &ListPageModel::stateChanged, this, &ListFrame::_refresh);
+        connect(_model, &ListPageModel::stateChanged, this, &ListFrame::_showMode);
     }
     _fillTable();
     _fillCards();
-    _refresh();
+    _showMode();
 }
 
 int ListFrame::cardColumns(int width, int maxColumns)
@@ -98,6 +165,12 @@ QString ListFrame::footerText(qint64 page, qint64 lastPage, qint64 total, const 
 bool ListFrame::showsTable() const
 {
     return !_table->isHidden();
+}
+
+int ListFrame::_columnsNow() const
+{
+    const int basis = _layout.cardColumnsFromWindow ? window()->width() : width();
+    return cardColumns(basis, _layout.maxCardColumns);
 }
 
 QList<Json::Object> ListFrame::_records() const
@@ -132,37 +205,41 @@ void ListFrame::_fillCards()
         }
         delete item;
     }
-    _gridColumns = cardColumns(width(), _layout.maxCardColumns);
+    _gridColumns = _columnsNow();
     const QList<Json::Object> records = _records();
     for (int index = 0; index < int(records.size()); ++index) {
-        QWidget *card = _layout.card ? _layout.card(records[index]) : nullptr;
-        if (card)
-            _grid->addWidget(card, index / _gridColumns, index % _gridColumns);
+        QWidget *card = _layout.cardAt ? _layout.cardAt(records[index], index)
+                        : _layout.card ? _layout.card(records[index])
+                                       : nullptr;
+        if (!card)
+            continue;
+        if (_layout.cardHeight > 0)
+            card->setFixedHeight(_layout.cardHeight);
+        _grid->addWidget(card, index / _gridColumns, index % _gridColumns);
     }
     for (int column = 0; column < _grid->columnCount(); ++column)
         _grid->setColumnStretch(column, column < _gridColumns ? 1 : 0);
 }
 
-void ListFrame::_refresh()
-{
-    if (_model) {
-        _footer->setText(footerText(_model->page(), _model->lastPage(), _model->total(), _layout.footerSuffix));
-        _previous->setEnabled(_model->canGoBack());
-        _next->setEnabled(_model->canGoForward());
-    }
-    _showMode();
-}
-
 void ListFrame::_showMode()
 {
-    const bool empty = _empty && _model && _model->rowCount() == 0 && !_model->loading();
+    const bool loading = _model && _model->loading();
+    const bool noShownRow = _model && _model->rowCount() == 0;
+    const bool noRow = _layout.emptyFromLoader ? _model && _model->loader().rows().empty() : noShownRow;
+    const bool empty = _empty && noRow && !loading;
+    const bool placeholder = _loading && loading;
+    const bool blank = !empty && !placeholder && _layout.emptyFromLoader && noShownRow;
+    const bool list = !empty && !placeholder && !blank;
     const bool table = tableFits(width());
-    _table->setVisible(!empty && table);
-    _cards->setVisible(!empty && !table);
-    _footerRow->setVisible(!empty);
+    _table->setVisible(list && table);
+    _cards->setVisible(list && !table);
+    _blank->setVisible(blank);
     if (_empty)
         _empty->setVisible(empty);
-    if (!table && cardColumns(width(), _layout.maxCardColumns) != _gridColumns)
+    if (_loading)
+        _loading->setVisible(placeholder);
+    _footerRow->setVisible(_layout.footerAlways ? !(_model && _model->error()) : !empty);
+    if (!table && _columnsNow() != _gridColumns)
         _fillCards();
 }
 
@@ -170,4 +247,23 @@ void ListFrame::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     _showMode();
+}
+
+void ListFrame::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!_layout.cardColumnsFromWindow || window() == _window)
+        return;
+    if (_window)
+        _window->removeEventFilter(this);
+    _window = window();
+    _window->installEventFilter(this);
+    _showMode();
+}
+
+bool ListFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _window && event->type() == QEvent::Resize)
+        _showMode();
+    return QWidget::eventFilter(watched, event);
 }

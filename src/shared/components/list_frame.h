@@ -14,11 +14,54 @@
 class ListPageModel;
 class QGridLayout;
 
+// The paging row under a list: "Showing page-last of total" with its suffix
+// and the previous and next buttons; on demand "page / last" between the
+// buttons and a refresh button. Follows its model; also usable on its own
+// under a list the screen draws itself.
+class ListFooter : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString suffix; // e.g. " results"
+        // "page / last" between the buttons, which are then blue on light blue while enabled.
+        bool pageOfLast = false;
+        // Shown only when given; disabled while a page loads.
+        std::function<void()> onRefresh;
+    };
+
+    ListFooter(ListPageModel *model, Options options, QWidget *parent = nullptr);
+
+    QLabel *label() const { return _label; }
+    // Null unless asked for.
+    QLabel *pageLabel() const { return _page; }
+    QToolButton *refreshButton() const { return _refresh; }
+    QToolButton *previousButton() const { return _previous; }
+    QToolButton *nextButton() const { return _next; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void _pointArrows();
+    void _refreshFigures();
+
+    QPointer<ListPageModel> _model;
+    Options _options;
+    QLabel *_label;
+    QLabel *_page = nullptr;
+    QToolButton *_refresh = nullptr;
+    QToolButton *_previous;
+    QToolButton *_next;
+};
+
 // What a list screen supplies to its frame: the table's columns and cells, and its card.
+// The options after the card are off unless set.
 struct ListFrameLayout {
     QStringList columns;
     std::function<QVariantList(const Json::Object &record)> cells;
     std::function<QWidget *(const Json::Object &record)> card;
+    // In place of card: the card of the record at that index of the shown rows.
+    std::function<QWidget *(const Json::Object &record, int index)> cardAt;
     // A tap on a table row; none: rows do nothing.
     std::function<void(const Json::Object &record)> onTap;
     GenericTableOptions tableOptions;
@@ -26,6 +69,25 @@ struct ListFrameLayout {
     QString footerSuffix;   // e.g. " results"
     // Shown in place of the list while it holds no record and no page is loading.
     std::function<QWidget *()> emptyPanel;
+
+    // The footer shows in every state but the loader's error, also over the empty panel.
+    bool footerAlways = false;
+    // The empty panel follows the loader's rows rather than the shown ones:
+    // a search that matches nothing leaves an empty area instead.
+    bool emptyFromLoader = false;
+    // "page / last" between the paging buttons.
+    bool footerPageOfLast = false;
+    // Every card this high; 0: its own height.
+    int cardHeight = 0;
+    // Between cards in both directions.
+    int cardGap = 16;
+    // Card columns from the window's width rather than the frame's; the
+    // frame's width still chooses between table and cards.
+    bool cardColumnsFromWindow = false;
+    // Shown alone in place of the list while a page loads (a shimmer).
+    std::function<QWidget *()> loadingPanel;
+    // A refresh button in the footer, the desktop's pull-to-refresh.
+    std::function<void()> onRefresh;
 };
 
 // The body of a list screen: its model's rows as a table when wider than
@@ -43,22 +105,26 @@ public:
 
     bool showsTable() const;
     bool showsEmptyPanel() const { return _empty && !_empty->isHidden(); }
+    bool showsLoadingPanel() const { return _loading && !_loading->isHidden(); }
     // Columns of the card grid now laid out; 0 while the table shows.
     int shownCardColumns() const { return showsTable() ? 0 : _gridColumns; }
     GenericTableWidget *table() const { return _table; }
     QScrollArea *cards() const { return _cards; }
-    QLabel *footer() const { return _footer; }
-    QToolButton *previousButton() const { return _previous; }
-    QToolButton *nextButton() const { return _next; }
+    ListFooter *footerRow() const { return _footerRow; }
+    QLabel *footer() const { return _footerRow->label(); }
+    QToolButton *previousButton() const { return _footerRow->previousButton(); }
+    QToolButton *nextButton() const { return _footerRow->nextButton(); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void _refresh();
     void _showMode();
     void _fillTable();
     void _fillCards();
+    int _columnsNow() const;
     QList<Json::Object> _records() const;
 
     QPointer<ListPageModel> _model;
@@ -68,8 +134,9 @@ private:
     QGridLayout *_grid;
     int _gridColumns = 0;
     QWidget *_empty = nullptr;
-    QWidget *_footerRow;
-    QLabel *_footer;
-    QToolButton *_previous;
-    QToolButton *_next;
+    QWidget *_loading = nullptr;
+    // The empty area left when nothing matches a search.
+    QWidget *_blank;
+    ListFooter *_footerRow;
+    QPointer<QWidget> _window;
 };

@@ -2,27 +2,38 @@
 #include "Api/sync_stream_manager.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "shared/components/list_frame.h"
+#include "shared/components/shimmer_card.h"
 #include "shared/local/app_logger.h"
 #include "shared/utilities/list_page_model.h"
 #include "support/api_fixture.h"
 
 #include <QGridLayout>
 
+using namespace std::chrono_literals;
+
 namespace {
 
-// Three pages of two tickets; page 3 is empty when the test says so.
-ScriptedAnswer ticketPage(const RecordedRequest &request, bool empty)
+// Pages of tickets: three pages of two unless a test asks for others; no
+// row at all gives one empty page.
+struct Pages {
+    int rows = 2;
+    int last = 3;
+};
+
+ScriptedAnswer ticketPage(const RecordedRequest &request, bool empty, Pages pages = {})
 {
     const qint64 page = Json::integer(request.json().value_or(Json::Object()).as_object(), "page", 1);
     Json::Array rows;
     if (!empty) {
-        rows.push_back(Json::Object{{"id", page * 10 + 1}, {"subject", "Printer jam"}});
-        rows.push_back(Json::Object{{"id", page * 10 + 2}, {"subject", "VPN down"}});
+        const QStringList subjects = {"Printer jam", "VPN down", "New laptop", "Password reset"};
+        for (int row = 0; row < pages.rows; ++row)
+            rows.push_back(Json::Object{{"id", page * 10 + row + 1},
+                                        {"subject", Json::fromQString(subjects.value(row, QStringLiteral("Other")))}});
     }
     return ScriptedAnswer::json(200, Json::Object{{"data", std::move(rows)},
                                                   {"current_page", page},
-                                                  {"last_page", empty ? 1 : 3},
-                                                  {"total", empty ? 0 : 6}});
+                                                  {"last_page", empty ? 1 : pages.last},
+                                                  {"total", empty ? 0 : pages.rows * pages.last}});
 }
 
 } // namespace
@@ -42,13 +53,31 @@ private slots:
     void tableRowTapHandsItsRecord();
     void emptyListShowsTheEmptyPanel();
 
+    void footerAlwaysStaysOverAnEmptyPage();
+    void footerAlwaysLeavesWithAnError();
+    void searchWithoutMatch_data();
+    void searchWithoutMatch();
+    void pageOfLastStandsBetweenTheButtons();
+    void footerWorksOnItsOwn();
+    void cardsGetTheirIndexHeightAndGaps();
+    void cardColumnsFromTheWindow_data();
+    void cardColumnsFromTheWindow();
+    void loadingShowsThePlaceholderAlone();
+    void refreshButtonRunsItsActionOncePerPress();
+
 private:
-    ListFrame *make(int width, bool empty = false);
+    using Tune = std::function<void(ListFrameLayout &)>;
+    // A frame over the ticket pages, shown and loaded (unless told not to wait).
+    ListFrame *make(int width, bool empty = false, const Tune &tune = {}, bool wait = true);
+    ListPageModel *newModel();
+    bool waitForLoad();
 
     ApiFixture _api;
     std::unique_ptr<QWidget> _window;
     ListPageModel *_model = nullptr;
     QList<qint64> _tapped;
+    Pages _pages;
+    std::chrono::milliseconds _delay{0};
 };
 
 void TestListFrame::init()
@@ -63,6 +92,8 @@ void TestListFrame::init()
                         ScriptedAnswer::jsonText(200, R"({"has_changes":false})"));
     _window = std::make_unique<QWidget>();
     _tapped.clear();
+    _pages = {};
+    _delay = 0ms;
 }
 
 void TestListFrame::cleanup()
@@ -73,11 +104,22 @@ void TestListFrame::cleanup()
     AppLogger::setInstance(nullptr);
 }
 
-ListFrame *TestListFrame::make(int width, bool empty)
+ListPageModel *TestListFrame::newModel()
 {
-    _api.server->route("POST", QStringLiteral("/api/fetchData"),
-                       [empty](const RecordedRequest &request) { return ticketPage(request, empty); });
-    _model = new ListPageModel(_window.get(), QStringLiteral("Ticket"));
+    return new ListPageModel(_window.get(), QStringLiteral("Ticket"));
+}
+
+bool TestListFrame::waitForLoad()
+{
+    return QTest::qWaitFor([this] { return !_model->loading(); }, 5000);
+}
+
+ListFrame *TestListFrame::make(int width, bool empty, const Tune &tune, bool wait)
+{
+    _api.server->route("POST", QStringLiteral("/api/fetchData"), [this, empty](const RecordedRequest &request) {
+        return ticketPage(request, empty, _pages).after(_delay);
+    });
+    _model = newModel();
     ListFrameLayout layout;
     layout.columns = {QStringLiteral("Id"), QStringLiteral("Subject")};
     layout.cells = [](const Json::Object &record) {
@@ -88,12 +130,15 @@ ListFrame *TestListFrame::make(int width, bool empty)
     layout.emptyPanel = [] {
         return new MessageNoDataScreen(QStringLiteral("missing.svg"), {}, QStringLiteral("Tickets"), false);
     };
+    if (tune)
+        tune(layout);
     auto *frame = new ListFrame(_model, layout, _window.get());
     _window->resize(width, 700);
     frame->resize(width, 700);
     _window->show();
+    frame->show();
     _model->loader().initialize();
-    if (!QTest::qWaitFor([this] { return !_model->loading(); }, 5000))
+    if (wait && !waitForLoad())
         qWarning("the page did not load");
     return frame;
 }
@@ -182,6 +227,200 @@ void TestListFrame::emptyListShowsTheEmptyPanel()
     QVERIFY(frame->showsEmptyPanel());
     QVERIFY(!frame->showsTable());
     QVERIFY(!frame->footer()->isVisible());
+}
+
+void TestListFrame::footerAlwaysStaysOverAnEmptyPage()
+{
+    ListFrame *frame = make(1280, true, [](ListFrameLayout &layout) {
+        layout.footerAlways = true;
+        layout.footerPageOfLast = true;
+    });
+    QVERIFY(frame->showsEmptyPanel());
+    QVERIFY(!frame->showsTable());
+    QVERIFY(frame->footer()->isVisible());
+    QCOMPARE(frame->footer()->text(), QStringLiteral("Showing 1-1 of 0"));
+    QCOMPARE(frame->footerRow()->pageLabel()->text(), QStringLiteral("1 / 1"));
+    QVERIFY(!frame->previousButton()->isEnabled());
+    QVERIFY(!frame->nextButton()->isEnabled());
+}
+
+void TestListFrame::footerAlwaysLeavesWithAnError()
+{
+    _api.server->script("POST", QStringLiteral("/api/fetchData"), ScriptedAnswer::jsonText(500, R"({"message":"x"})"));
+    _model = newModel();
+    ListFrameLayout layout;
+    layout.footerAlways = true;
+    auto *frame = new ListFrame(_model, layout, _window.get());
+    _window->show();
+    QVERIFY(frame->footer()->isVisible());
+    _model->loader().initialize();
+    QTRY_VERIFY(_model->error());
+    QVERIFY(!frame->footer()->isVisible());
+}
+
+void TestListFrame::searchWithoutMatch_data()
+{
+    QTest::addColumn<bool>("fromLoader");
+    QTest::addColumn<bool>("panel");
+    QTest::newRow("panel from the loader's rows") << true << false;
+    QTest::newRow("panel from the shown rows") << false << true;
+}
+
+void TestListFrame::searchWithoutMatch()
+{
+    QFETCH(bool, fromLoader);
+    QFETCH(bool, panel);
+    ListFrame *frame = make(1280, false, [fromLoader](ListFrameLayout &layout) {
+        layout.footerAlways = true;
+        layout.emptyFromLoader = fromLoader;
+    });
+    QVERIFY(frame->showsTable());
+    _model->loader().updateSearchResults({});
+    QCOMPARE(_model->rowCount(), 0);
+    QCOMPARE(frame->showsEmptyPanel(), panel);
+    QVERIFY(!frame->showsTable());
+    QVERIFY(!frame->cards()->isVisible());
+    QVERIFY(frame->footer()->isVisible());
+    QCOMPARE(frame->footer()->text(), QStringLiteral("Showing 1-3 of 6"));
+
+    // Closing the search shows the page again.
+    _model->loader().updateSearchResults(_model->loader().rows());
+    QVERIFY(frame->showsTable());
+    QVERIFY(!frame->showsEmptyPanel());
+}
+
+void TestListFrame::pageOfLastStandsBetweenTheButtons()
+{
+    _pages = {2, 5};
+    QVERIFY(!make(1280)->footerRow()->pageLabel());
+
+    ListFrame *frame = make(1280, false, [](ListFrameLayout &layout) { layout.footerPageOfLast = true; });
+    QLabel *page = frame->footerRow()->pageLabel();
+    QCOMPARE(page->text(), QStringLiteral("1 / 5"));
+    QTest::mouseClick(frame->nextButton(), Qt::LeftButton);
+    QTRY_COMPARE(page->text(), QStringLiteral("2 / 5"));
+    QCOMPARE(frame->footer()->text(), QStringLiteral("Showing 2-5 of 10"));
+    QVERIFY(frame->previousButton()->geometry().right() < page->geometry().left());
+    QVERIFY(page->geometry().right() < frame->nextButton()->geometry().left());
+}
+
+void TestListFrame::footerWorksOnItsOwn()
+{
+    _pages = {2, 5};
+    _api.server->route("POST", QStringLiteral("/api/fetchData"),
+                       [this](const RecordedRequest &request) { return ticketPage(request, false, _pages); });
+    _model = newModel();
+    auto *footer = new ListFooter(_model, {QStringLiteral(" results"), true, {}}, _window.get());
+    _window->show();
+    _model->loader().initialize();
+    QVERIFY(waitForLoad());
+    QCOMPARE(footer->label()->text(), QStringLiteral("Showing 1-5 of 10 results"));
+    QVERIFY(!footer->refreshButton());
+    QVERIFY(!footer->previousButton()->isEnabled());
+    QTest::mouseClick(footer->nextButton(), Qt::LeftButton);
+    QTRY_COMPARE(footer->pageLabel()->text(), QStringLiteral("2 / 5"));
+    QVERIFY(footer->previousButton()->isEnabled());
+    QTest::mouseClick(footer->previousButton(), Qt::LeftButton);
+    QTRY_COMPARE(footer->label()->text(), QStringLiteral("Showing 1-5 of 10 results"));
+}
+
+void TestListFrame::cardsGetTheirIndexHeightAndGaps()
+{
+    _pages = {3, 1};
+    QList<int> indexes;
+    ListFrame *frame = make(800, false, [&indexes](ListFrameLayout &layout) {
+        layout.cardAt = [&indexes](const Json::Object &record, int index) {
+            indexes.append(index);
+            return new QLabel(Json::text(record, "subject"));
+        };
+        layout.cardHeight = 120;
+        layout.cardGap = 8;
+    });
+    QCOMPARE(indexes, (QList<int>{0, 1, 2}));
+    QCOMPARE(frame->shownCardColumns(), 2);
+    auto *grid = qobject_cast<QGridLayout *>(frame->cards()->widget()->layout());
+    QTRY_VERIFY(grid->itemAtPosition(1, 0)->widget()->y() > grid->itemAtPosition(0, 0)->widget()->y());
+    const QRect first = grid->itemAtPosition(0, 0)->widget()->geometry();
+    const QRect beside = grid->itemAtPosition(0, 1)->widget()->geometry();
+    const QRect below = grid->itemAtPosition(1, 0)->widget()->geometry();
+    QCOMPARE(first.height(), 120);
+    QCOMPARE(below.height(), 120);
+    QCOMPARE(below.top() - first.bottom() - 1, 8);
+    QCOMPARE(beside.left() - first.right() - 1, 8);
+    QCOMPARE(qobject_cast<QLabel *>(grid->itemAtPosition(1, 0)->widget())->text(), QStringLiteral("New laptop"));
+}
+
+void TestListFrame::cardColumnsFromTheWindow_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("699") << 699 << 1;
+    QTest::newRow("700") << 700 << 2;
+    QTest::newRow("2000") << 2000 << 4;
+}
+
+void TestListFrame::cardColumnsFromTheWindow()
+{
+    QFETCH(int, window);
+    QFETCH(int, columns);
+    ListFrame *frame = make(1000, false, [](ListFrameLayout &layout) { layout.cardColumnsFromWindow = true; });
+    _window->resize(window, 700);
+    // The frame's own width still picks cards over the table.
+    QVERIFY(!frame->showsTable());
+    QTRY_COMPARE(frame->shownCardColumns(), columns);
+    auto *grid = qobject_cast<QGridLayout *>(frame->cards()->widget()->layout());
+    QCOMPARE(grid->itemAtPosition(0, 1) != nullptr, columns > 1);
+    frame->resize(1001, 700);
+    QVERIFY(frame->showsTable());
+    frame->resize(1000, 700);
+    _window->resize(1050, 700);
+    QTRY_COMPARE(frame->shownCardColumns(), 3);
+}
+
+void TestListFrame::loadingShowsThePlaceholderAlone()
+{
+    _delay = 300ms;
+    ShimmerCard *shimmer = nullptr;
+    ListFrame *frame = make(
+        1280, true,
+        [&shimmer](ListFrameLayout &layout) {
+            layout.loadingPanel = [&shimmer] { return shimmer = new ShimmerCard(1, 110); };
+        },
+        false);
+    QVERIFY(_model->loading());
+    QVERIFY(frame->showsLoadingPanel());
+    QVERIFY(shimmer->isAnimating());
+    QVERIFY(!frame->showsTable());
+    QVERIFY(!frame->cards()->isVisible());
+    QVERIFY(!frame->showsEmptyPanel());
+
+    QVERIFY(waitForLoad());
+    QVERIFY(!frame->showsLoadingPanel());
+    QVERIFY(!shimmer->isAnimating());
+    QVERIFY(frame->showsEmptyPanel());
+}
+
+void TestListFrame::refreshButtonRunsItsActionOncePerPress()
+{
+    QVERIFY(!make(1280)->footerRow()->refreshButton());
+
+    _delay = 300ms;
+    int refreshes = 0;
+    ListFrame *frame = make(
+        1280, false, [&refreshes](ListFrameLayout &layout) { layout.onRefresh = [&refreshes] { ++refreshes; }; },
+        false);
+    QToolButton *refresh = frame->footerRow()->refreshButton();
+    QVERIFY(refresh->isVisible());
+    // Nothing to pull while the page loads.
+    QVERIFY(!refresh->isEnabled());
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QCOMPARE(refreshes, 0);
+    QVERIFY(waitForLoad());
+    QVERIFY(refresh->isEnabled());
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QCOMPARE(refreshes, 1);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QCOMPARE(refreshes, 2);
 }
 
 QTEST_MAIN(TestListFrame)
