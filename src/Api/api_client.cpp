@@ -101,19 +101,14 @@ QCoro::Task<ApiResponse> ApiClient::postJson(QUrl url, HttpHeaders headers, cons
     co_return co_await _send("POST", std::move(url), std::move(headers), Json::writeBytes(body), timeout);
 }
 
-QCoro::Task<ApiResponse> ApiClient::postMultipart(QUrl url, HttpHeaders headers, std::unique_ptr<QHttpMultiPart> parts,
-                                                  std::chrono::milliseconds timeout)
-{
-    co_return co_await _send("POST", std::move(url), std::move(headers), QByteArray(), timeout, std::move(parts));
-}
-
 void ApiClient::setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout)
 {
     timeoutOverride() = timeout;
 }
 
 QCoro::Task<ApiResponse> ApiClient::_send(QByteArray verb, QUrl url, HttpHeaders headers, QByteArray body,
-                                          std::chrono::milliseconds timeout, std::unique_ptr<QHttpMultiPart> parts)
+                                          std::chrono::milliseconds timeout, std::unique_ptr<QHttpMultiPart> parts,
+                                          Limit limit)
 {
     ApiResponse response;
     if (url.isEmpty() || !url.isValid()) {
@@ -122,9 +117,12 @@ QCoro::Task<ApiResponse> ApiClient::_send(QByteArray verb, QUrl url, HttpHeaders
         co_return response;
     }
 
+    const std::chrono::milliseconds limitTime = timeoutOverride().value_or(timeout);
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
+    if (limit == Limit::Stall)
+        request.setTransferTimeout(int(limitTime.count()));
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
     if (parts) {
         reply.reset(networkAccess().sendCustomRequest(request, verb, parts.get()));
@@ -141,12 +139,16 @@ QCoro::Task<ApiResponse> ApiClient::_send(QByteArray verb, QUrl url, HttpHeaders
         timedOut = true;
         replyPtr->abort();
     });
-    deadline.start(timeoutOverride().value_or(timeout));
+    if (limit == Limit::Total)
+        deadline.start(limitTime);
 
     co_await reply.get();
     deadline.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Qt cancels a request whose transfer stalled; nothing else cancels a stalled-limit one.
+    if (limit == Limit::Stall && reply->error() == QNetworkReply::OperationCanceledError)
+        timedOut = true;
     if (timedOut) {
         response.failure = ApiResponse::Failure::TimedOut;
         response.error = QStringLiteral("Timeout: Server took too long to respond");

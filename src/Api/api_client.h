@@ -22,7 +22,7 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 struct ApiResponse {
     enum class Failure {
         None,           // the server answered (any status)
-        TimedOut,       // the call's total time-out elapsed; a late answer is ignored
+        TimedOut,       // the call's time-out elapsed; a late answer is ignored
         ConnectionLost, // a socket error, also while connecting
         Other,          // no base address, or anything else
     };
@@ -69,16 +69,25 @@ public:
     static QCoro::Task<ApiResponse> postJson(QUrl url, HttpHeaders headers, const Json::Value &body,
                                              std::chrono::milliseconds timeout = defaultTimeout);
 
-    // A multipart/form-data POST of the given parts (Qt sets the content type
-    // with its boundary); the parts are freed with the request.
-    static QCoro::Task<ApiResponse> postMultipart(QUrl url, HttpHeaders headers, std::unique_ptr<QHttpMultiPart> parts,
-                                                  std::chrono::milliseconds timeout = defaultTimeout);
+    // A multipart/form-data POST of one file part named field, streamed from
+    // the file at path (Upload::dispositionFileName gives the part's file
+    // name). A file that cannot be read fails before anything is sent. No
+    // total time-out: the call fails once no bytes moved for stallTimeout.
+    static constexpr std::chrono::milliseconds stallTimeout{60000};
+    static QCoro::Task<ApiResponse> uploadFile(QUrl url, HttpHeaders headers, QString path, QByteArray field,
+                                               QByteArray contentType = "application/octet-stream");
 
     // Tests shorten every time-out with this; nothing restores the real ones.
     static void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout);
 
 private:
+    // What the time-out of a call measures.
+    enum class Limit {
+        Total, // from sending to the answer
+        Stall, // a stretch without bytes moving either way
+    };
+
     static QCoro::Task<ApiResponse> _send(QByteArray verb, QUrl url, HttpHeaders headers, QByteArray body,
                                           std::chrono::milliseconds timeout,
-                                          std::unique_ptr<QHttpMultiPart> parts = nullptr);
+                                          std::unique_ptr<QHttpMultiPart> parts = nullptr, Limit limit = Limit::Total);
 };
