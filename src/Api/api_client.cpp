@@ -3,7 +3,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/network_access.h"
 
-#include <QHttpMultiPart>
+#include <QIODevice>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,6 +12,7 @@
 
 #include <QCoroNetworkReply>
 
+#include <cstring>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcApi, "orvane.api")
@@ -29,6 +30,57 @@ bool isSocketError(QNetworkReply::NetworkError error)
     // Qt numbers the connection-level errors 1 to 99.
     return error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
 }
+
+// A request body read front to back once: its bytes, a file's, then a tail.
+// Qt cannot rewind it, so it cannot send the request a second time.
+class SendOnceBody final : public QIODevice {
+public:
+    SendOnceBody(QByteArray head, std::unique_ptr<QIODevice> file, QByteArray tail)
+        : _head(std::move(head)), _file(std::move(file)), _tail(std::move(tail)),
+          _size(_head.size() + (_file ? _file->size() : 0) + _tail.size())
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 size() const override { return _size; }
+    qint64 bytesAvailable() const override { return _size - _read + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return _read >= _size && QIODevice::bytesAvailable() == 0; }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        qint64 done = 0;
+        const qint64 fileSize = _file ? _file->size() : 0;
+        while (done < maxSize && _read < _size) {
+            qint64 got = 0;
+            if (_read < _head.size()) {
+                got = std::min(maxSize - done, _head.size() - _read);
+                std::memcpy(data + done, _head.constData() + _read, size_t(got));
+            } else if (_read < _head.size() + fileSize) {
+                got = _file->read(data + done, std::min(maxSize - done, _head.size() + fileSize - _read));
+                if (got <= 0)
+                    return done > 0 ? done : -1; // the file shrank or failed
+            } else {
+                const qint64 at = _read - _head.size() - fileSize;
+                got = std::min(maxSize - done, _tail.size() - at);
+                std::memcpy(data + done, _tail.constData() + at, size_t(got));
+            }
+            done += got;
+            _read += got;
+        }
+        return done;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray _head;
+    std::unique_ptr<QIODevice> _file;
+    QByteArray _tail;
+    qint64 _size;
+    qint64 _read = 0;
+};
 
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
@@ -107,8 +159,8 @@ void ApiClient::setTimeoutOverride(std::optional<std::chrono::milliseconds> time
 }
 
 QCoro::Task<ApiResponse> ApiClient::_send(QByteArray verb, QUrl url, HttpHeaders headers, QByteArray body,
-                                          std::chrono::milliseconds timeout, std::unique_ptr<QHttpMultiPart> parts,
-                                          Limit limit)
+                                          std::chrono::milliseconds timeout, std::unique_ptr<QIODevice> file,
+                                          QByteArray tail, Limit limit)
 {
     ApiResponse response;
     if (url.isEmpty() || !url.isValid()) {
@@ -124,14 +176,18 @@ QCoro::Task<ApiResponse> ApiClient::_send(QByteArray verb, QUrl url, HttpHeaders
     if (limit == Limit::Stall)
         request.setTransferTimeout(int(limitTime.count()));
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
-    if (parts) {
-        reply.reset(networkAccess().sendCustomRequest(request, verb, parts.get()));
-        parts.release()->setParent(reply.get());
-    } else {
+    if (verb == "GET" || verb == "HEAD") {
         reply.reset(networkAccess().sendCustomRequest(request, verb, body));
+    } else {
+        auto *once = new SendOnceBody(std::move(body), std::move(file), std::move(tail));
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, once->size());
+        reply.reset(networkAccess().sendCustomRequest(request, verb, once));
+        once->setParent(reply.get());
     }
 
-    // One total time-out from sending to the answer; the abort ends the wait.
+    // A total time-out from sending to the answer, the abort ending the wait;
+    // a stall limit is Qt's own transfer time-out, restarted by every byte moved.
     bool timedOut = false;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -146,7 +202,7 @@ QCoro::Task<ApiResponse> ApiClient::_send(QByteArray verb, QUrl url, HttpHeaders
     deadline.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Qt cancels a request whose transfer stalled; nothing else cancels a stalled-limit one.
+    // Nothing but a stalled transfer cancels a call under a stall limit.
     if (limit == Limit::Stall && reply->error() == QNetworkReply::OperationCanceledError)
         timedOut = true;
     if (timedOut) {
@@ -155,6 +211,10 @@ QCoro::Task<ApiResponse> ApiClient::_send(QByteArray verb, QUrl url, HttpHeaders
     } else if (status.isValid()) {
         response.status = status.toInt();
         response.body = reply->readAll();
+    } else if (reply->error() == QNetworkReply::ContentReSendError) {
+        // The connection dropped after sending and Qt could not send again.
+        response.failure = ApiResponse::Failure::ConnectionLost;
+        response.error = QStringLiteral("Connection closed before the answer");
     } else if (isSocketError(reply->error())) {
         response.failure = ApiResponse::Failure::ConnectionLost;
         response.error = reply->errorString();

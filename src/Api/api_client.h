@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class QHttpMultiPart;
+class QIODevice;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -87,7 +87,12 @@ private:
         Stall, // a stretch without bytes moving either way
     };
 
+    // The body is body, then what file holds, then tail. Anything but a GET or
+    // HEAD goes out at most once: Qt sends a request again by itself when a
+    // connection drops before the answer, and a second create or payment must
+    // not come of one attempt, so such a body cannot be read twice and the
+    // drop is the call's failure.
     static QCoro::Task<ApiResponse> _send(QByteArray verb, QUrl url, HttpHeaders headers, QByteArray body,
-                                          std::chrono::milliseconds timeout,
-                                          std::unique_ptr<QHttpMultiPart> parts = nullptr, Limit limit = Limit::Total);
+                                          std::chrono::milliseconds timeout, std::unique_ptr<QIODevice> file = nullptr,
+                                          QByteArray tail = QByteArray(), Limit limit = Limit::Total);
 };

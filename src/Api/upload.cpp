@@ -1,7 +1,7 @@
 #include "Api/upload.h"
 
 #include <QFile>
-#include <QHttpMultiPart>
+#include <QRandomGenerator>
 
 #include <array>
 #include <memory>
@@ -41,22 +41,24 @@ std::optional<QString> storedPath(const ApiResponse &response)
 QCoro::Task<ApiResponse> ApiClient::uploadFile(QUrl url, HttpHeaders headers, QString path, QByteArray field,
                                                QByteArray contentType)
 {
-    auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    // The part reads the file as the request goes out; nothing holds it whole.
-    auto *file = new QFile(path, parts.get());
+    // The file is read as the request goes out; nothing holds it whole.
+    auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
         ApiResponse failed;
         failed.failure = ApiResponse::Failure::Other;
         failed.error = QStringLiteral("%1: %2").arg(path, file->errorString());
         co_return failed;
     }
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QByteArray("form-data; name=\"" + field + "\"; filename=\"" +
-                              Upload::dispositionFileName(path).toUtf8() + "\""));
-    part.setBodyDevice(file);
-    parts->append(part);
-    co_return co_await _send("POST", std::move(url), std::move(headers), QByteArray(), stallTimeout, std::move(parts),
-                             Limit::Stall);
+    std::array<quint32, 6> random;
+    QRandomGenerator::global()->fillRange(random.data(), random.size());
+    const QByteArray boundary =
+        "orvane-" + QByteArray(reinterpret_cast<const char *>(random.data()), qsizetype(sizeof random))
+                        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QByteArray head = "--" + boundary + "\r\nContent-Type: " + contentType +
+                            "\r\nContent-Disposition: form-data; name=\"" + field + "\"; filename=\"" +
+                            Upload::dispositionFileName(path).toUtf8() + "\"\r\n\r\n";
+    QByteArray tail = "\r\n--" + boundary + "--\r\n";
+    headers.append({"Content-Type", "multipart/form-data; boundary=" + boundary});
+    co_return co_await _send("POST", std::move(url), std::move(headers), head, stallTimeout, std::move(file),
+                             std::move(tail), Limit::Stall);
 }
