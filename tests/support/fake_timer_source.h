@@ -47,8 +47,6 @@ public:
         _now = target;
     }
 
-    void advanceBy(std::chrono::milliseconds step) { advanceTo(_now + step); }
-
     std::chrono::milliseconds now() const { return _now; }
 
     int running() const
