@@ -3,7 +3,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/network_access.h"
 
-#include <QHttpMultiPart>
+#include <QIODevice>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,6 +12,7 @@
 
 #include <QCoroNetworkReply>
 
+#include <cstring>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcApi, "orvane.api")
@@ -29,6 +30,57 @@ bool isSocketError(QNetworkReply::NetworkError error)
     // Qt numbers the connection-level errors 1 to 99.
     return error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
 }
+
+// A request body read front to back once: its bytes, a file's, then a tail.
+// Qt cannot rewind it, so it cannot send the request a second time.
+class SendOnceBody final : public QIODevice {
+public:
+    SendOnceBody(QByteArray head, std::unique_ptr<QIODevice> file, QByteArray tail)
+        : _head(std::move(head)), _file(std::move(file)), _tail(std::move(tail)),
+          _size(_head.size() + (_file ? _file->size() : 0) + _tail.size())
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 size() const override { return _size; }
+    qint64 bytesAvailable() const override { return _size - _read + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return _read >= _size && QIODevice::bytesAvailable() == 0; }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        qint64 done = 0;
+        const qint64 fileSize = _file ? _file->size() : 0;
+        while (done < maxSize && _read < _size) {
+            qint64 got = 0;
+            if (_read < _head.size()) {
+                got = std::min(maxSize - done, _head.size() - _read);
+                std::memcpy(data + done, _head.constData() + _read, size_t(got));
+            } else if (_read < _head.size() + fileSize) {
+                got = _file->read(data + done, std::min(maxSize - done, _head.size() + fileSize - _read));
+                if (got <= 0)
+                    return done > 0 ? done : -1; // the file shrank or failed
+            } else {
+                const qint64 at = _read - _head.size() - fileSize;
+                got = std::min(maxSize - done, _tail.size() - at);
+                std::memcpy(data + done, _tail.constData() + at, size_t(got));
+            }
+            done += got;
+            _read += got;
+        }
+        return done;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray _head;
+    std::unique_ptr<QIODevice> _file;
+    QByteArray _tail;
+    qint64 _size;
+    qint64 _read = 0;
+};
 
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
@@ -101,19 +153,14 @@ QCoro::Task<ApiResponse> ApiClient::postJson(QUrl url, HttpHeaders headers, cons
     co_return co_await _send("POST", std::move(url), std::move(headers), Json::writeBytes(body), timeout);
 }
 
-QCoro::Task<ApiResponse> ApiClient::postMultipart(QUrl url, HttpHeaders headers, std::unique_ptr<QHttpMultiPart> parts,
-                                                  std::chrono::milliseconds timeout)
-{
-    co_return co_await _send("POST", std::move(url), std::move(headers), QByteArray(), timeout, std::move(parts));
-}
-
 void ApiClient::setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout)
 {
     timeoutOverride() = timeout;
 }
 
 QCoro::Task<ApiResponse> ApiClient::_send(QByteArray verb, QUrl url, HttpHeaders headers, QByteArray body,
-                                          std::chrono::milliseconds timeout, std::unique_ptr<QHttpMultiPart> parts)
+                                          std::chrono::milliseconds timeout, std::unique_ptr<QIODevice> file,
+                                          QByteArray tail, Limit limit)
 {
     ApiResponse response;
     if (url.isEmpty() || !url.isValid()) {
@@ -122,18 +169,25 @@ QCoro::Task<ApiResponse> ApiClient::_send(QByteArray verb, QUrl url, HttpHeaders
         co_return response;
     }
 
+    const std::chrono::milliseconds limitTime = timeoutOverride().value_or(timeout);
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
+    if (limit == Limit::Stall)
+        request.setTransferTimeout(int(limitTime.count()));
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
-    if (parts) {
-        reply.reset(networkAccess().sendCustomRequest(request, verb, parts.get()));
-        parts.release()->setParent(reply.get());
-    } else {
+    if (verb == "GET" || verb == "HEAD") {
         reply.reset(networkAccess().sendCustomRequest(request, verb, body));
+    } else {
+        auto *once = new SendOnceBody(std::move(body), std::move(file), std::move(tail));
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, once->size());
+        reply.reset(networkAccess().sendCustomRequest(request, verb, once));
+        once->setParent(reply.get());
     }
 
-    // One total time-out from sending to the answer; the abort ends the wait.
+    // A total time-out from sending to the answer, the abort ending the wait;
+    // a stall limit is Qt's own transfer time-out, restarted by every byte moved.
     bool timedOut = false;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -141,18 +195,26 @@ QCoro::Task<ApiResponse> ApiClient::_send(QByteArray verb, QUrl url, HttpHeaders
         timedOut = true;
         replyPtr->abort();
     });
-    deadline.start(timeoutOverride().value_or(timeout));
+    if (limit == Limit::Total)
+        deadline.start(limitTime);
 
     co_await reply.get();
     deadline.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Nothing but a stalled transfer cancels a call under a stall limit.
+    if (limit == Limit::Stall && reply->error() == QNetworkReply::OperationCanceledError)
+        timedOut = true;
     if (timedOut) {
         response.failure = ApiResponse::Failure::TimedOut;
         response.error = QStringLiteral("Timeout: Server took too long to respond");
     } else if (status.isValid()) {
         response.status = status.toInt();
         response.body = reply->readAll();
+    } else if (reply->error() == QNetworkReply::ContentReSendError) {
+        // The connection dropped after sending and Qt could not send again.
+        response.failure = ApiResponse::Failure::ConnectionLost;
+        response.error = QStringLiteral("Connection closed before the answer");
     } else if (isSocketError(reply->error())) {
         response.failure = ApiResponse::Failure::ConnectionLost;
         response.error = reply->errorString();

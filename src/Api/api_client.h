@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class QHttpMultiPart;
+class QIODevice;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -22,7 +22,7 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 struct ApiResponse {
     enum class Failure {
         None,           // the server answered (any status)
-        TimedOut,       // the call's total time-out elapsed; a late answer is ignored
+        TimedOut,       // the call's time-out elapsed; a late answer is ignored
         ConnectionLost, // a socket error, also while connecting
         Other,          // no base address, or anything else
     };
@@ -71,16 +71,30 @@ public:
     static QCoro::Task<ApiResponse> postJson(QUrl url, HttpHeaders headers, const Json::Value &body,
                                              std::chrono::milliseconds timeout = defaultTimeout);
 
-    // A multipart/form-data POST of the given parts (Qt sets the content type
-    // with its boundary); the parts are freed with the request.
-    static QCoro::Task<ApiResponse> postMultipart(QUrl url, HttpHeaders headers, std::unique_ptr<QHttpMultiPart> parts,
-                                                  std::chrono::milliseconds timeout = defaultTimeout);
+    // A multipart/form-data POST of one file part named field, streamed from
+    // the file at path (Upload::dispositionFileName gives the part's file
+    // name). A file that cannot be read fails before anything is sent. No
+    // total time-out: the call fails once no bytes moved for stallTimeout.
+    static constexpr std::chrono::milliseconds stallTimeout{60000};
+    static QCoro::Task<ApiResponse> uploadFile(QUrl url, HttpHeaders headers, QString path, QByteArray field,
+                                               QByteArray contentType = "application/octet-stream");
 
     // Tests shorten every time-out with this; nothing restores the real ones.
     static void setTimeoutOverride(std::optional<std::chrono::milliseconds> timeout);
 
 private:
+    // What the time-out of a call measures.
+    enum class Limit {
+        Total, // from sending to the answer
+        Stall, // a stretch without bytes moving either way
+    };
+
+    // The body is body, then what file holds, then tail. Anything but a GET or
+    // HEAD goes out at most once: Qt sends a request again by itself when a
+    // connection drops before the answer, and a second create or payment must
+    // not come of one attempt, so such a body cannot be read twice and the
+    // drop is the call's failure.
     static QCoro::Task<ApiResponse> _send(QByteArray verb, QUrl url, HttpHeaders headers, QByteArray body,
-                                          std::chrono::milliseconds timeout,
-                                          std::unique_ptr<QHttpMultiPart> parts = nullptr);
+                                          std::chrono::milliseconds timeout, std::unique_ptr<QIODevice> file = nullptr,
+                                          QByteArray tail = QByteArray(), Limit limit = Limit::Total);
 };

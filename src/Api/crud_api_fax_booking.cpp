@@ -4,12 +4,8 @@
 #include "Api/api_client.h"
 #include "shared/local/log_sink.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QLoggingCategory>
-
-#include <memory>
 
 Q_LOGGING_CATEGORY(lcFaxBooking, "orvane.api.faxbooking")
 
@@ -60,33 +56,6 @@ Json::Object objectAnswer(const ApiResponse &response, const ObjectCallLines &li
         return emptyData;
     }
     return std::move(decoded->get_object());
-}
-
-// The file name as a form-data header carries it: quotes and line breaks encoded.
-QString dispositionFileName(const QString &path)
-{
-    QString name = path.mid(path.lastIndexOf(u'/') + 1);
-    name.replace(u'"', QStringLiteral("%22"))
-        .replace(u'\r', QStringLiteral("%0D"))
-        .replace(u'\n', QStringLiteral("%0A"));
-    return name;
-}
-
-// One form-data part carrying the file's bytes, read as the request is sent.
-Result<std::unique_ptr<QHttpMultiPart>> filePart(const QByteArray &field, const QString &path)
-{
-    auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    auto *file = new QFile(path, parts.get());
-    if (!file->open(QIODevice::ReadOnly))
-        return Error{QStringLiteral("%1: %2").arg(path, file->errorString())};
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
-    part.setHeader(
-        QNetworkRequest::ContentDispositionHeader,
-        QByteArray("form-data; name=\"" + field + "\"; filename=\"" + dispositionFileName(path).toUtf8() + "\""));
-    part.setBodyDevice(file);
-    parts->append(part);
-    return parts;
 }
 
 bool fileExists(const QString &path)
@@ -183,14 +152,9 @@ QCoro::Task<QString> CrudApi::uploadFaxFile(QString path, QString token)
         LogSink::write(QStringLiteral("❌ File does not exist: ") + path, errorLevel);
         co_return QString();
     }
-    Result<std::unique_ptr<QHttpMultiPart>> parts = filePart("file", path);
-    if (!parts) {
-        LogSink::write(QStringLiteral("❗ Exception during file upload: ") + parts.error(), errorLevel);
-        co_return QString();
-    }
     const HttpHeaders headers{ApiHeaders::authorization(token)};
-    const ApiResponse response = co_await ApiClient::postMultipart(ApiClient::endpoint(QStringLiteral("uploadFaxFile")),
-                                                                   headers, std::move(parts).value());
+    const ApiResponse response =
+        co_await ApiClient::uploadFile(ApiClient::endpoint(QStringLiteral("uploadFaxFile")), headers, path, "file");
     if (!response.answered()) {
         LogSink::write(QStringLiteral("❗ Exception during file upload: ") + response.error, errorLevel);
         co_return QString();
@@ -221,12 +185,9 @@ QCoro::Task<Result<QStringList>> CrudApi::convertImagesToPdf(QString imagePath, 
         LogSink::write(QStringLiteral("❌ File does not exist: ") + imagePath, errorLevel);
         co_return addresses;
     }
-    Result<std::unique_ptr<QHttpMultiPart>> parts = filePart("image", imagePath);
-    if (!parts)
-        co_return Error{parts.error()};
     const HttpHeaders headers{ApiHeaders::authorization(token)};
-    const ApiResponse response = co_await ApiClient::postMultipart(
-        ApiClient::endpoint(QStringLiteral("convertImagesToPdf")), headers, std::move(parts).value());
+    const ApiResponse response = co_await ApiClient::uploadFile(
+        ApiClient::endpoint(QStringLiteral("convertImagesToPdf")), headers, imagePath, "image");
     if (!response.answered())
         co_return Error{response.error};
     if (response.status != 200) {

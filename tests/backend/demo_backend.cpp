@@ -24,6 +24,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installLookupRoutes();
     _installLoginRoutes();
     _installStorageRoutes();
+    _installUploadRoutes();
     _installFaqRoutes();
     _installHomeRoutes();
     _installHomeBarRoutes();

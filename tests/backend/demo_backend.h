@@ -24,8 +24,21 @@ public:
     // Who can sign in to the demo, as the run command prints them.
     static const QList<DemoUser> &demoUsers();
 
-    // One page of a model's rows as the server lists them.
+    // One page of a model's rows as the server lists them: a list query's
+    // filters, search, "sort_by"/"sort_type", "delivery_type" and "columns";
+    // without "page" every row.
     Json::Object page(const QString &model, const Json::Object &query) const;
+    // Rows per page of a model; 10 unless set.
+    void setPageSize(const QString &model, int size);
+
+    // The model and list query a stored page's key stands for (filter-keyed
+    // with its saved filter's criteria and delivery type, parent-scoped or
+    // column-scoped); nothing for another key.
+    struct PageQuery {
+        QString model;
+        Json::Object query;
+    };
+    std::optional<PageQuery> pageQueryOfKey(const QString &key) const;
 
 private:
     // One record change, as "checkUpdatesSince" reports it.
@@ -44,6 +57,7 @@ private:
     void _installLookupRoutes();
     void _installLoginRoutes();
     void _installStorageRoutes();
+    void _installUploadRoutes();
     void _installFaqRoutes();
     void _installHomeRoutes();
     void _installHomeBarRoutes();
@@ -54,11 +68,9 @@ private:
     StandInBackend &_server;
     Json::Object _seed;
     QHash<QString, Json::Array> _models;
+    QHash<QString, int> _pageSizes;
     QList<ChangeEvent> _changes;
 };
 
 // The picture as PNG file bytes.
 QByteArray pngBytes(const QImage &image);
-
-// Splits a filter-keyed page key ("TicketF3P2") into its model and page.
-std::optional<QPair<QString, int>> parsePageKey(const QString &key);

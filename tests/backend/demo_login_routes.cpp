@@ -88,6 +88,12 @@ void DemoBackend::_installLoginRoutes()
     records->insert(QStringLiteral("harbor"), std::move(customer));
     for (Json::Object &record : *records)
         record["organizationName"] = organizationName;
+    // Staff belong to the one organisation and each has an employee record.
+    for (const QString &staff : {QStringLiteral("dana"), QStringLiteral("omar")}) {
+        Json::Object &record = (*records)[staff];
+        record["organizations"] = Json::Array{Json::Object{{"id", 1}}};
+        record["employee"] = Json::Object{{"id", record.at("id")}, {"name", record.at("name")}};
+    }
 
     // The form's name and password against the demo users; a new token per sign-in.
     _server.route("POST", QStringLiteral("/api/login"), [records](const RecordedRequest &request) {

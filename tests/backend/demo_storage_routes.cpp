@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QMimeDatabase>
 #include <QPainter>
 
 namespace {
@@ -22,6 +23,25 @@ QByteArray portrait(QColor top, QColor bottom)
     painter.drawEllipse(QRectF(18, 62, 60, 60));
     painter.end();
     return pngBytes(image);
+}
+
+// The part's file name reduced to a base name that cannot leave the storage folder.
+QString safeBaseName(const QByteArray &fileName)
+{
+    QString name = QString::fromUtf8(fileName);
+    name = name.mid(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1).trimmed();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("upload");
+    return name;
+}
+
+const MultipartPart *partNamed(const RecordedRequest &request, const QByteArray &name)
+{
+    for (const MultipartPart &part : request.parts) {
+        if (part.name == name)
+            return &part;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -47,4 +67,43 @@ void DemoBackend::_installStorageRoutes()
         _server.route("GET", QStringLiteral("/storage/") + path,
                       [png](const RecordedRequest &) { return ScriptedAnswer::text(200, png, "image/png"); });
     }
+}
+
+void DemoBackend::_installUploadRoutes()
+{
+    // Stores the "file" part under "uploads/" and its base name, then serves it from storage.
+    const auto store = [this](const RecordedRequest &request) -> std::optional<QPair<QString, MultipartPart>> {
+        const MultipartPart *part = partNamed(request, "file");
+        if (!part)
+            return std::nullopt;
+        const QString path = QStringLiteral("uploads/") + safeBaseName(part->fileName);
+        const QByteArray type =
+            part->contentType.isEmpty() ? QByteArray("application/octet-stream") : part->contentType;
+        _server.route("GET", QStringLiteral("/storage/") + path, [data = part->data, type](const RecordedRequest &) {
+            return ScriptedAnswer::text(200, data, type);
+        });
+        return QPair<QString, MultipartPart>(path, *part);
+    };
+    const auto missing = [] { return ScriptedAnswer::jsonText(422, R"({"message":"The file field is required."})"); };
+
+    _server.route("POST", QStringLiteral("/api/upload-file"), [this, store, missing](const RecordedRequest &request) {
+        const auto stored = store(request);
+        if (!stored)
+            return missing();
+        const QString mimeType = QMimeDatabase().mimeTypeForFileNameAndData(stored->first, stored->second.data).name();
+        return ScriptedAnswer::json(
+            200, Json::Object{{"file", Json::fromQString(stored->first)},
+                              {"size", std::int64_t(stored->second.data.size())},
+                              {"mime_type", Json::fromQString(mimeType)},
+                              {"fileUrl", Json::fromQString(_server.baseUrl().toString() + QStringLiteral("storage/") +
+                                                            stored->first)}});
+    });
+    _server.route("POST", QStringLiteral("/api/uploadVoice"), [this, store, missing](const RecordedRequest &request) {
+        const auto stored = store(request);
+        if (!stored)
+            return missing();
+        return ScriptedAnswer::json(
+            200, Json::Object{{"fileUrl", Json::fromQString(_server.baseUrl().toString() + QStringLiteral("storage/") +
+                                                            stored->first)}});
+    });
 }

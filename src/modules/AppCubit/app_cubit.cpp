@@ -18,7 +18,6 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QUuid>
 
 #include <array>
 
@@ -112,20 +111,6 @@ QByteArray formEncoded(const QList<QPair<QString, QString>> &fields)
     return body;
 }
 
-// A multipart/form-data body with one file part.
-QPair<QByteArray, QByteArray> multipartFile(const QByteArray &field, const QString &fileName, const QByteArray &bytes)
-{
-    const QByteArray boundary = "orvane-" + QUuid::createUuid().toByteArray(QUuid::Id128);
-    // A quote or a line break in the name would end the header it stands in.
-    const QByteArray name = QUrl::toPercentEncoding(fileName, " !#$&'()+,;=@[]^`{}~");
-    QByteArray body = "--" + boundary + "\r\n";
-    body += "Content-Disposition: form-data; name=\"" + field + "\"; filename=\"" + name + "\"\r\n";
-    body += "Content-Type: application/octet-stream\r\n\r\n";
-    body += bytes;
-    body += "\r\n--" + boundary + "--\r\n";
-    return {"multipart/form-data; boundary=" + boundary, body};
-}
-
 SnackBar bar(const QString &text, QRgb colour)
 {
     return SnackBar{text, QColor::fromRgba(colour), 4s};
@@ -162,14 +147,9 @@ QUrl AppCubit::_endpoint(const QString &name) const
 
 QCoro::Task<std::optional<QString>> AppCubit::_uploadImage(QString path, QString token)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        LogSink::write(QStringLiteral("❌ Exception during image upload: ") + file.errorString(), error);
-        co_return std::nullopt;
-    }
-    const auto [contentType, body] = multipartFile("image", QFileInfo(path).fileName(), file.readAll());
-    const HttpHeaders headers{ApiHeaders::authorization(token), {"Content-Type", contentType}};
-    const ApiResponse response = co_await ApiClient::post(_endpoint(QStringLiteral("upload-image")), headers, body);
+    const HttpHeaders headers{ApiHeaders::authorization(token)};
+    const ApiResponse response =
+        co_await ApiClient::uploadFile(_endpoint(QStringLiteral("upload-image")), headers, path, "image");
     if (!response.answered()) {
         LogSink::write(QStringLiteral("❌ Exception during image upload: ") + response.error, error);
         co_return std::nullopt;

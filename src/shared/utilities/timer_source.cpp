@@ -17,11 +17,30 @@ private:
     QTimer _timer;
 };
 
+class EventLoopSingleShot final : public SingleShotTimer {
+public:
+    EventLoopSingleShot(std::chrono::milliseconds delay, std::function<void()> fire)
+    {
+        _timer.setSingleShot(true);
+        QObject::connect(&_timer, &QTimer::timeout, std::move(fire));
+        _timer.start(delay);
+    }
+
+private:
+    QTimer _timer;
+};
+
 class EventLoopTimerSource final : public TimerSource {
 public:
     std::unique_ptr<PeriodicTimer> startPeriodic(std::chrono::milliseconds period, std::function<void()> tick) override
     {
         return std::make_unique<EventLoopTimer>(period, std::move(tick));
+    }
+
+    std::unique_ptr<SingleShotTimer> startSingleShot(std::chrono::milliseconds delay,
+                                                     std::function<void()> fire) override
+    {
+        return std::make_unique<EventLoopSingleShot>(delay, std::move(fire));
     }
 };
 

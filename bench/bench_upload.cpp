@@ -1,0 +1,180 @@
+// A 64 MB file through the upload step to the stand-in backend running in its
+// own process, against a plain QNetworkAccessManager POST of the same file to
+// the same route, in the same run; and how much the client's resident memory
+// grows during each.
+#include "ratio_reporter.h"
+
+#include "Api/api_client.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 fileSize = qint64(64) << 20;
+
+struct Setup {
+    QTemporaryDir folder;
+    QString path;
+    QProcess backend;
+    QUrl url;
+};
+
+Setup *setup = nullptr;
+
+// The resident set now, from /proc; 0 when it cannot be read.
+double residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble();
+    }
+    return 0;
+}
+
+// Runs one upload to its end while sampling the resident set; the growth over the start, in KiB.
+double sampledGrowth(const std::function<void(std::function<void()> done)> &start)
+{
+    const double before = residentKiB();
+    double peak = before;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, residentKiB()); });
+    sampler.start(5);
+    QEventLoop loop;
+    start([&] { loop.quit(); });
+    loop.exec();
+    peak = std::max(peak, residentKiB());
+    return peak - before;
+}
+
+void report(benchmark::State &state, double growthKiB)
+{
+    state.counters["rss_growth_kib"] = benchmark::Counter(growthKiB, benchmark::Counter::kAvgIterations);
+    state.SetBytesProcessed(state.iterations() * fileSize);
+}
+
+void BM_PlainPost(benchmark::State &state)
+{
+    QNetworkAccessManager network;
+    double growth = 0;
+    for (auto _ : state) {
+        growth += sampledGrowth([&](std::function<void()> done) {
+            auto *parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+            auto *file = new QFile(setup->path, parts);
+            file->open(QIODevice::ReadOnly);
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QByteArray("form-data; name=\"file\"; filename=\"big.bin\""));
+            part.setBodyDevice(file);
+            parts->append(part);
+            QNetworkReply *reply = network.post(QNetworkRequest(setup->url), parts);
+            parts->setParent(reply);
+            QObject::connect(reply, &QNetworkReply::finished, [reply, done, &state] {
+                if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                    state.SkipWithError("the plain POST was not accepted");
+                reply->deleteLater();
+                done();
+            });
+        });
+    }
+    report(state, growth);
+}
+
+void BM_UploadStep(benchmark::State &state)
+{
+    double growth = 0;
+    for (auto _ : state) {
+        growth += sampledGrowth([&](std::function<void()> done) {
+            [](std::function<void()> finished, benchmark::State &state) -> QCoro::Task<> {
+                const ApiResponse response =
+                    co_await ApiClient::uploadFile(setup->url, HttpHeaders(), setup->path, "file");
+                if (response.status != 200)
+                    state.SkipWithError("the upload was not accepted");
+                finished();
+            }(done, state);
+        });
+    }
+    report(state, growth);
+}
+
+BENCHMARK(BM_PlainPost)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UploadStep)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Prints the resident memory growth against the file's size; limit 0 prints no target.
+class UploadReporter : public RatioReporter {
+public:
+    void printGrowth(const std::string &name, double limit) const
+    {
+        const Run *run = kept(name);
+        if (!run)
+            return;
+        const auto found = run->counters.find("rss_growth_kib");
+        if (found == run->counters.end())
+            return;
+        const double ratio = found->second.value / double(fileSize / 1024);
+        std::printf("resident growth %s / file size = %.3f (%.0f KiB", name.c_str(), ratio, found->second.value);
+        if (limit > 0)
+            std::printf("; target < %.2f: %s", limit, ratio < limit ? "met" : "MISSED");
+        std::printf(")\n");
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Setup shared;
+    setup = &shared;
+    shared.path = shared.folder.path() + QStringLiteral("/big.bin");
+    {
+        QFile file(shared.path);
+        const QByteArray block(1 << 20, 'u');
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        for (qint64 written = 0; written < fileSize; written += block.size())
+            file.write(block);
+    }
+    shared.backend.start(QStringLiteral(BACKEND_PATH), {QStringLiteral("--port"), QStringLiteral("0")});
+    QByteArray output;
+    while (!output.contains("listening on ") || !output.contains('\n')) {
+        if (!shared.backend.waitForReadyRead(10000)) {
+            std::fprintf(stderr, "the stand-in backend did not start\n");
+            return 1;
+        }
+        output += shared.backend.readAllStandardOutput();
+    }
+    const qsizetype at = output.indexOf("listening on ") + 13;
+    shared.url = QUrl(QString::fromUtf8(output.mid(at, output.indexOf('\n', at) - at).trimmed()) +
+                      QStringLiteral("api/upload-file"));
+
+    // The machine's speed drifts: three repetitions in a random order, and each figure is their median.
+    initializeBenchmarks(argc, argv,
+                         {"--benchmark_repetitions=3", "--benchmark_enable_random_interleaving=true",
+                          "--benchmark_report_aggregates_only=true"});
+    UploadReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::string step = "BM_UploadStep/iterations:8/real_time";
+    const std::string plain = "BM_PlainPost/iterations:8/real_time";
+    reporter.printRatio(step, plain, 1.3);
+    reporter.printGrowth(step, 0.25);
+    reporter.printGrowth(plain, 0);
+    benchmark::Shutdown();
+    shared.backend.terminate();
+    shared.backend.waitForFinished(5000);
+    return 0;
+}
