@@ -21,6 +21,16 @@ using Keys = QList<int>;
 const QDate first(2025, 1, 10);
 const QDate last(2025, 3, 20);
 
+// A date dialog over the suite's range, opening on the given day.
+DateDialogOptions inRange(QDate initial)
+{
+    DateDialogOptions options;
+    options.firstDate = first;
+    options.lastDate = last;
+    options.initialDate = initial;
+    return options;
+}
+
 bool notWednesday(QDate day)
 {
     return day.dayOfWeek() != Qt::Wednesday;
@@ -130,10 +140,7 @@ void TestDateDialogs::clicksChooseOnlyDaysOfTheRange()
     QFETCH(QDate, expected);
 
     std::optional<std::optional<QDate>> answer;
-    DateDialogOptions options;
-    options.firstDate = first;
-    options.lastDate = last;
-    options.initialDate = QDate(2025, 1, 15);
+    DateDialogOptions options = inRange(QDate(2025, 1, 15));
     QCoro::Task<> waiting = into(answer, showDateDialog(_page, options));
     QCOMPARE(_navigator->top()->objectName(), QStringLiteral("dateDialog"));
     clickDay(clicked);
@@ -145,10 +152,7 @@ void TestDateDialogs::clicksChooseOnlyDaysOfTheRange()
 void TestDateDialogs::monthButtonsStopAtTheRange()
 {
     std::optional<std::optional<QDate>> answer;
-    DateDialogOptions options;
-    options.firstDate = first;
-    options.lastDate = last;
-    options.initialDate = QDate(2025, 2, 1);
+    DateDialogOptions options = inRange(QDate(2025, 2, 1));
     QCoro::Task<> waiting = into(answer, showDateDialog(_page, options));
     auto *previous = calendar()->findChild<QToolButton *>("previousMonth");
     auto *next = calendar()->findChild<QToolButton *>("nextMonth");
@@ -191,10 +195,7 @@ void TestDateDialogs::keysMoveToSelectableDays()
 
     _window->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     std::optional<std::optional<QDate>> answer;
-    DateDialogOptions options;
-    options.firstDate = first;
-    options.lastDate = last;
-    options.initialDate = initial;
+    DateDialogOptions options = inRange(initial);
     QCoro::Task<> waiting = into(answer, showDateDialog(_page, options));
     for (const int key : keys)
         QTest::keyClick(calendar(), Qt::Key(key));
@@ -225,10 +226,7 @@ void TestDateDialogs::opensOnTheNearestSelectableDay()
     QFETCH(QDate, expected);
 
     std::optional<std::optional<QDate>> answer;
-    DateDialogOptions options;
-    options.firstDate = first;
-    options.lastDate = last;
-    options.initialDate = initial;
+    DateDialogOptions options = inRange(initial);
     if (refuseWednesdays)
         options.selectable = notWednesday;
     QCoro::Task<> waiting = into(answer, showDateDialog(_page, options));
@@ -243,10 +241,7 @@ void TestDateDialogs::opensOnTheNearestSelectableDay()
 void TestDateDialogs::ruleRefusesItsDays()
 {
     std::optional<std::optional<QDate>> answer;
-    DateDialogOptions options;
-    options.firstDate = first;
-    options.lastDate = last;
-    options.initialDate = QDate(2025, 2, 11);
+    DateDialogOptions options = inRange(QDate(2025, 2, 11));
     options.accent = QColor(Qt::darkGreen);
     options.selectable = notWednesday;
     QCoro::Task<> waiting = into(answer, showDateDialog(_page, options));
@@ -268,10 +263,7 @@ void TestDateDialogs::ruleRefusesItsDays()
 void TestDateDialogs::noSelectableDayLeavesOnlyCancel()
 {
     std::optional<std::optional<QDate>> answer;
-    DateDialogOptions options;
-    options.firstDate = first;
-    options.lastDate = last;
-    options.initialDate = QDate(2025, 2, 11);
+    DateDialogOptions options = inRange(QDate(2025, 2, 11));
     options.selectable = [](QDate) { return false; };
     QCoro::Task<> waiting = into(answer, showDateDialog(_page, options));
     QVERIFY(!calendar()->current().isValid());
@@ -315,10 +307,7 @@ void TestDateDialogs::cancelGivesNothing()
     };
     QCoro::Task<> waiting;
     if (dialog == QLatin1String("date")) {
-        DateDialogOptions options;
-        options.firstDate = first;
-        options.lastDate = last;
-        options.initialDate = QDate(2025, 2, 11);
+        DateDialogOptions options = inRange(QDate(2025, 2, 11));
         waiting = record(showDateDialog(_page, options));
         clickDay(QDate(2025, 2, 14));
     } else if (dialog == QLatin1String("range")) {

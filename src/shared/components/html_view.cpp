@@ -43,11 +43,6 @@ HtmlView::HtmlView(const QString &html, QWidget *parent) : QTextBrowser(parent)
     setHtml(html);
 }
 
-bool HtmlView::isOpenable(const QUrl &url)
-{
-    return UrlLauncher::isOpenable(url);
-}
-
 std::optional<QString> HtmlView::firstLink(const QString &html)
 {
     InertDocument document;

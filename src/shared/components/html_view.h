@@ -15,8 +15,6 @@ class HtmlView : public QTextBrowser {
 public:
     explicit HtmlView(const QString &html, QWidget *parent = nullptr);
 
-    // Whether a link of this address may be opened.
-    static bool isOpenable(const QUrl &url);
     // The "href" of the first link of the HTML; nothing when it has none.
     static std::optional<QString> firstLink(const QString &html);
 

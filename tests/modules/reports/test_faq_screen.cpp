@@ -3,6 +3,7 @@
 #include "demo_backend.h"
 #include "modules/reports/faq_screen.h"
 #include "platform/navigator.h"
+#include "platform/url_launcher.h"
 #include "shared/components/html_view.h"
 #include "support/api_fixture.h"
 
@@ -289,7 +290,7 @@ void TestFAQScreen::onlySafeLinksOpen()
 {
     QFETCH(QString, url);
     QFETCH(bool, openable);
-    QCOMPARE(HtmlView::isOpenable(QUrl(url)), openable);
+    QCOMPARE(UrlLauncher::isOpenable(QUrl(url)), openable);
 }
 
 QTEST_MAIN(TestFAQScreen)
