@@ -305,7 +305,7 @@ void TestPhoneService::pbxAnswers_data()
                                    << "Registered";
     QTest::newRow("malformed section") << ScriptedAnswer::jsonText(200, R"({"fifo_calls":[]})") << "PBX error"
                                        << "PBX status failed: PBX section \"fifo_calls\" is not an object";
-    QTest::newRow("204 accepted, nothing to read")
+    QTest::newRow("204 without a body to read")
         << ScriptedAnswer::text(204, QByteArray()) << "PBX error"
         << QStringLiteral("PBX status failed: ") + QString::fromStdString(Json::parseWithError(QByteArray()).error);
 }
