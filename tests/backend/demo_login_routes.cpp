@@ -93,6 +93,8 @@ void DemoBackend::_installLoginRoutes()
         Json::Object &record = (*records)[staff];
         record["organizations"] = Json::Array{Json::Object{{"id", 1}}};
         record["employee"] = Json::Object{{"id", record.at("id")}, {"name", record.at("name")}};
+        // Both have a desk phone.
+        record["phone_enabled"] = true;
     }
 
     // The form's name and password against the demo users; a new token per sign-in.

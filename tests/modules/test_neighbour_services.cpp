@@ -2,6 +2,8 @@
 #include "modules/calls/services/phone_service.h"
 #include "modules/login/cubit/role_manager.h"
 #include "shared/local/cache_helper.h"
+#include "stand_in_backend.h"
+#include "support/fake_sip_agent.h"
 #include "support/test_support.h"
 
 #include <QTest>
@@ -14,7 +16,7 @@ private slots:
 
     void hasRole_data();
     void hasRole();
-    void phoneServiceStartsOnce();
+    void applicationPhoneService();
 
 private:
     std::unique_ptr<TemporaryHome> _home;
@@ -60,15 +62,35 @@ void TestNeighbourServices::hasRole()
     QCOMPARE(RoleManager::hasRole(role), has);
 }
 
-void TestNeighbourServices::phoneServiceStartsOnce()
+void TestNeighbourServices::applicationPhoneService()
 {
+    // Without a stored token nothing is fetched and the phone stays off.
     PhoneService &phone = PhoneService::instance();
-    QVERIFY(!phone.isStarted());
     QCoro::waitFor(phone.initialize());
-    QVERIFY(phone.isStarted());
-    QCOMPARE(phone.status(), QStringLiteral("Phone module unavailable"));
+    QCOMPARE(phone.statusText(), QStringLiteral("Phone module unavailable"));
+    QVERIFY(!phone.settings());
+
+    // With enabled settings the application's agent, which has no SIP yet, refuses to start.
+    StandInBackend server;
+    QVERIFY(server.start() != 0);
+    server.script("GET", QStringLiteral("/api/getPhoneSettings"),
+                  ScriptedAnswer::jsonText(200, R"({"data":{"enabled":1,"username":"201","password":"p",)"
+                                                R"("sip_server":"wss://pbx.test/ws","domain":"pbx.test"}})"));
+    QVERIFY(
+        QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), Json::fromQString(server.baseUrl().toString()))));
+    QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("token"), Json::Value("tok"))));
     QCoro::waitFor(phone.initialize());
-    QCOMPARE(phone.status(), QStringLiteral("Phone module unavailable"));
+    QCOMPARE(phone.statusText(), QStringLiteral("Phone init failed: SIP over WebSocket is not built yet"));
+    QVERIFY(phone.phoneEnabled());
+
+    // A test's service stands in until it is taken away or destroyed.
+    FakeSipAgent agent;
+    {
+        PhoneService installed(PhoneApiService(), agent);
+        PhoneService::setInstanceForTesting(&installed);
+        QCOMPARE(&PhoneService::instance(), &installed);
+    }
+    QCOMPARE(&PhoneService::instance(), &phone);
 }
 
 QTEST_MAIN(TestNeighbourServices)

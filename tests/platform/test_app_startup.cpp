@@ -21,6 +21,7 @@
 #include "shared/local/manager_queue.h"
 #include "shared/network/dio_helper.h"
 #include "stand_in_backend.h"
+#include "support/fake_sip_agent.h"
 #include "support/test_support.h"
 
 #include <QCoroTask>
@@ -506,6 +507,9 @@ void TestAppStartup::tappedNotifications()
 
     store(QStringLiteral("username"), "dana");
     store(QStringLiteral("chat_session_token"), "chat-secret");
+    FakeSipAgent agent;
+    PhoneService phone(PhoneApiService(), agent);
+    PhoneService::setInstanceForTesting(&phone);
     start();
     Navigator *navigator = _startup->root()->navigator();
     emit LocalNotificationService::instance().notificationTapped(payload);
@@ -522,8 +526,9 @@ void TestAppStartup::tappedNotifications()
         QVERIFY(chat->isVisible());
     } else if (opens == QLatin1String("calls")) {
         QVERIFY(qobject_cast<CallsScreen *>(navigator->top()));
-        QVERIFY(PhoneService::instance().isStarted());
-        QCOMPARE(PhoneService::instance().status(), QStringLiteral("Phone module unavailable"));
+        // Signed out, so there are no phone settings: the service ran and stopped the phone.
+        QCOMPARE(phone.statusText(), QStringLiteral("Phone module unavailable"));
+        QCOMPARE(agent.operations, QStringList{QStringLiteral("stop")});
     }
     const QString tag = QStringLiteral("[WARN] NotificationNavigation: Error handling notification navigation: ");
     if (reported)

@@ -162,7 +162,7 @@ void HomeScreen::_redraw()
     _bottomBar->setNotificationCount(_notificationCount);
     const PhoneService &phone = PhoneService::instance();
     _bottomBar->setPhoneState(
-        {phone.isIncomingCall(), phone.isReadyForIncomingCalls(), phone.hasCurrentCall(), phoneRingValue()});
+        {phone.isIncomingCall(), phone.isReadyForIncomingCalls(), phone.currentCall().has_value(), phoneRingValue()});
 }
 
 void HomeScreen::_buildAppBar()

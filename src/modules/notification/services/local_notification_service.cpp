@@ -20,7 +20,9 @@ QCoro::Task<> LocalNotificationService::showWebSocketNotification(Json::Object)
     co_return;
 }
 
-QCoro::Task<> LocalNotificationService::showCallNotification(QString, QString)
+QCoro::Task<> LocalNotificationService::showCallNotification(QString callId, QString caller)
 {
+    // The desktop sets up no notification channel, so nothing is shown.
+    emit instance().callNotificationRequested(callId, caller);
     co_return;
 }

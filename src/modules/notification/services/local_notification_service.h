@@ -28,4 +28,6 @@ signals:
     // A tapped notification's payload: JSON with "action" and, for
     // "open_chat", "room_id" and "room_name".
     void notificationTapped(const QString &payload);
+    // Every incoming-call notification asked for, shown or not.
+    void callNotificationRequested(const QString &callId, const QString &caller);
 };

@@ -1,0 +1,19 @@
+// The demo organisation's telephony: SIP accounts and where the stand-in
+// SIP server listens, shared by the demo routes and the SIP server.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct DemoSipAccount {
+    QString username; // also the extension
+    QString password;
+    QString displayName;
+};
+
+// Dana's 201 and Omar's 202.
+const QList<DemoSipAccount> &demoSipAccounts();
+
+// The port of the demo SIP server on 127.0.0.1; 8767 unless set.
+quint16 demoSipPort();
+void setDemoSipPort(quint16 port);
