@@ -85,7 +85,8 @@ void DemoBackend::_installChatRoutes()
 
     // A lead note with a voice note answers with the audio as a Base64 data URI.
     const QByteArray dataUri = "data:audio/wav;base64," + handover.toBase64();
-    for (const Json::Value &row : rows(QStringLiteral("LeadsNote"))) {
+    const Json::Array notes = _models.value(QStringLiteral("LeadsNote"));
+    for (const Json::Value &row : notes) {
         if (!row.is_object() || Json::text(row.get_object(), "voice_note").isEmpty())
             continue;
         const QString id = Json::text(row.get_object(), "id", QString::number(Json::integer(row.get_object(), "id")));

@@ -8,8 +8,6 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <optional>
-
 // Records what the card asks of it; the test reports length, position,
 // state and failures in its place.
 class FakeAudioPlayback : public AudioPlayback {
@@ -18,9 +16,6 @@ public:
     // The calls in order: "openFile <path>", "openData <n> bytes", "play", "pause", "seek <ms>".
     QStringList calls;
     QByteArray openedData;
-    QString openedFile;
-    // Reported (queued) after each open, as a player reports a loaded source.
-    std::optional<qint64> lengthOnOpen;
 
     void openFile(const QString &path) override;
     void openData(const QByteArray &bytes, const QUrl &origin) override;
@@ -32,16 +27,12 @@ public:
     void reportPosition(qint64 ms) { emit positionChanged(ms); }
     void reportState(State state) { emit stateChanged(state); }
     void reportFailure(const QString &description) { emit failed(description); }
-
-private:
-    void _opened();
 };
 
-// Installs fake players while it lives; every card made meanwhile gets one.
+// Installs fake players while it lives: every card that starts loading meanwhile gets one.
 class FakeAudioPlayers {
 public:
-    // lengthOnOpen: what each new player reports once a source is opened.
-    explicit FakeAudioPlayers(std::optional<qint64> lengthOnOpen = std::nullopt);
+    FakeAudioPlayers();
     ~FakeAudioPlayers();
     FakeAudioPlayers(const FakeAudioPlayers &) = delete;
     FakeAudioPlayers &operator=(const FakeAudioPlayers &) = delete;
