@@ -7,7 +7,6 @@ set(ORVANE_EXTRA_SERVER_1 "${ORVANE_DEMO_ORIGIN}/" CACHE STRING "First further c
 set(ORVANE_EXTRA_SERVER_2 "${ORVANE_DEMO_ORIGIN}/" CACHE STRING "Second further candidate server address")
 set(ORVANE_PROBE_URL "${ORVANE_DEMO_ORIGIN}/probe" CACHE STRING "Connectivity probe address (answers 200 when online)")
 set(ORVANE_CHAT_ACCESS_TOKEN "demo-chat-access-token" CACHE STRING "Access token sent to the chat server")
-set(ORVANE_AVATAR_SERVICE_URL "${ORVANE_DEMO_ORIGIN}/avatar" CACHE STRING "Initials-avatar service address")
 set(ORVANE_MATERIAL_ICONS_FONT "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"
     CACHE FILEPATH "TrueType file of the packaged Material Icons font")
 

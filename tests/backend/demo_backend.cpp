@@ -30,6 +30,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installHomeBarRoutes();
     _installNotificationRoutes();
     _installPhoneRoutes();
+    _installChatRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

@@ -63,6 +63,7 @@ private:
     void _installHomeBarRoutes();
     void _installNotificationRoutes();
     void _installPhoneRoutes();
+    void _installChatRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 

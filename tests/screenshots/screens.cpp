@@ -3,6 +3,7 @@
 
 #include "Api/api_client.h"
 #include "app_bars_gallery.h"
+#include "chat_widgets_gallery.h"
 #include "dashboard_gallery.h"
 #include "date_dialogs_gallery.h"
 #include "demo_backend.h"
@@ -595,6 +596,9 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("list_frame_options_empty"), QSize(1280, 800), listFrameOptionsEmpty, 800},
         {QStringLiteral("list_footer_alone"), QSize(900, 600), listFooterAlone, 800},
         {QStringLiteral("bottom_sheet_draggable"), QSize(1000, 800), draggableSheetGallery, 400},
+        // voice recorder, voice-note cards and initials avatars
+        {QStringLiteral("chat_widgets"), QSize(1280, 800), chatWidgetsGallery, 600},
+        {QStringLiteral("chat_widgets_narrow"), QSize(420, 1300), chatWidgetsGallery, 600},
     };
     return entries;
 }
