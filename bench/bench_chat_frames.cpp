@@ -5,6 +5,7 @@
 #include "modules/chatV2/chat_protocol.h"
 #include "modules/chatV2/web_socket_manager.h"
 
+#include <QLoggingCategory>
 #include <QString>
 
 #include <string>
@@ -70,6 +71,8 @@ BENCHMARK(decodeAndRouteFrame);
 
 int main(int argc, char **argv)
 {
+    // The per-frame console lines are not what is measured.
+    QLoggingCategory::setFilterRules(QStringLiteral("orvane.chat.debug=false"));
     std::printf("frame size: %zu bytes\n", frame().size());
     return runWithRatios(argc, argv, {{{"decodeAndRouteFrame", "parseFrame"}, 2.0}});
 }
