@@ -18,16 +18,21 @@ namespace {
 struct Client {
     QWebSocket socket;
     QStringList received;
+    bool failed = false;
 
     Client()
     {
         QObject::connect(&socket, &QWebSocket::textMessageReceived,
                          [this](const QString &text) { received.append(text); });
+        QObject::connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
+                         [this](QAbstractSocket::SocketError) { failed = true; });
     }
+    // True once connected; false once the handshake failed.
     bool open(const QUrl &url)
     {
         socket.open(url);
-        return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000);
+        return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState || failed; }, 5000) &&
+               !failed;
     }
 };
 
@@ -92,10 +97,8 @@ void TestStandInChatServer::handshake()
     QFETCH(bool, accepted);
     _server->setRefuseHandshakes(refuse);
     Client client;
-    QSignalSpy failed(&client.socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
     QCOMPARE(client.open(addressOf(*_server, path, token)), accepted);
-    if (!accepted)
-        QTRY_VERIFY(!failed.isEmpty());
+    QCOMPARE(client.failed, !accepted);
     QCOMPARE(_server->connectionCount(), accepted ? 1 : 0);
     QCOMPARE(_server->refusedHandshakes(), accepted ? 0 : 1);
     QCOMPARE(_server->handshakeUrls().size(), 1);

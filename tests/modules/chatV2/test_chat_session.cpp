@@ -2,12 +2,18 @@
 // every console line, log line and bar, and the end of the session (sign-out
 // or logout) closes it and forgets the user's listeners, counts and token.
 #include "modules/AppCubit/app_cubit.h"
+#include "modules/home/crystal_badge.h"
+#include "modules/home/home_bottom_bar.h"
+#include "modules/home/home_screen.h"
+#include "modules/home/session_services.h"
 #include "modules/login/cubit/login_cubit.h"
 #include "platform/account_screens.h"
 #include "platform/app_session.h"
+#include "platform/navigator.h"
 #include "shared/components/navigation.h"
 #include "shared/local/app_logger.h"
 #include "support/chat_fixture.h"
+#include "support/home_fixture.h"
 
 #include <QSignalSpy>
 
@@ -51,6 +57,7 @@ private slots:
     void busySessionKeepsItsTokensOutOfEveryLine();
     void sessionEndClosesTheChat_data();
     void sessionEndClosesTheChat();
+    void homeChatBadgeFollowsTheCounts();
 
 private:
     // The sign-in route answers each user with a record that points at the chat server.
@@ -239,6 +246,37 @@ void TestChatSession::sessionEndClosesTheChat()
     const ChatFrameRecord rooms = _chat.server->framesOf(QStringLiteral("GetRooms")).first();
     QCOMPARE(rooms.connection, 2);
     QCOMPARE(Json::toQString(rooms.field("session_token").as_string()), omarToken);
+}
+
+void TestChatSession::homeChatBadgeFollowsTheCounts()
+{
+    storeUser(QStringLiteral("Staff"), QStringLiteral("staff"), codeList({1010, 8010}),
+              QStringLiteral(R"({"id":2,"name":"Omar","active_chat":"10"})"));
+    SessionServices services(*_chat.timers, []() -> QCoro::Task<> { co_return; });
+    SessionServices::setInstanceForTesting(&services);
+    Navigator navigator;
+    navigator.resize(1000, 700);
+    auto *home = new HomeScreen;
+    navigator.open(home);
+    QTRY_VERIFY(home->isStarted());
+    auto *bar = home->findChild<HomeBottomBar *>();
+    QVERIFY(bar);
+    QVERIFY(!bar->unseenBadge());
+
+    run(_chat.manager->connect(_chat.address()));
+    QTRY_COMPARE(_chat.server->connectionCount(), 1);
+    for (const char *room : {"12", "12", "3"})
+        _chat.server->pushJson(Json::Object{{"event", "chat_message"}, {"data", Json::Object{{"room", room}}}});
+    QTRY_COMPARE(home->totalUnseenCount(), 3);
+    QTRY_VERIFY(bar->unseenBadge());
+    QCOMPARE(bar->unseenBadge()->text(), QStringLiteral("3"));
+    _chat.manager->setActiveRoom(QStringLiteral("12"));
+    QCOMPARE(home->totalUnseenCount(), 1);
+
+    AppSession::instance().end();
+    QCOMPARE(home->totalUnseenCount(), 0);
+    QTRY_VERIFY(!bar->unseenBadge());
+    SessionServices::setInstanceForTesting(nullptr);
 }
 
 QTEST_MAIN(TestChatSession)
