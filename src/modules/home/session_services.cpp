@@ -4,9 +4,9 @@
 #include "modules/chatV2/web_socket_manager.h"
 #include "modules/home/home_logging.h"
 #include "modules/notification/notification_list.h"
+#include "modules/notification/stored_notifications.h"
 #include "platform/app_session.h"
 #include "shared/local/cache_helper.h"
-#include "shared/local/hive_service.h"
 #include "shared/local/manager_queue.h"
 #include "shared/utilities/messenger.h"
 
@@ -153,26 +153,12 @@ QCoro::Task<> SessionServices::fetchNotifications()
     QSet<QString> answerIds;
     for (const Json::Value &entry : *loaded)
         answerIds.insert(idText(entry));
-    Json::Value kept = co_await HiveService::readData(notificationsKey);
+    std::function<bool(const QString &)> keep = [self](const QString &id) {
+        return self && self->_localIds.contains(id);
+    };
+    const Json::Array merged = co_await StoredNotifications::replaceKeeping(std::move(*loaded), std::move(keep));
     if (!self)
         co_return;
-    Json::Array merged;
-    QSet<QString> stillLocal;
-    if (kept.is_array()) {
-        for (const Json::Value &entry : kept.get_array()) {
-            const QString id = idText(entry);
-            if (entry.is_object() && _localIds.contains(id) && !answerIds.contains(id)) {
-                merged.push_back(entry);
-                stillLocal.insert(id);
-            }
-        }
-    }
-    for (Json::Value &entry : *loaded)
-        merged.push_back(std::move(entry));
-    _localIds = stillLocal;
-    Json::Value toStore(merged);
-    co_await HiveService::writeData(notificationsKey, std::move(toStore));
-    if (!self)
-        co_return;
+    _localIds.subtract(answerIds);
     emit notificationsLoaded(merged);
 }

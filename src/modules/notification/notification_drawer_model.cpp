@@ -1,6 +1,7 @@
 #include "modules/notification/notification_drawer_model.h"
 
 #include "modules/notification/services/notification_logging.h"
+#include "modules/notification/stored_notifications.h"
 #include "shared/local/hive_service.h"
 #include "shared/utilities/messenger.h"
 
@@ -64,16 +65,19 @@ QCoro::Task<> NotificationDrawerModel::_loadNotificationsFromApi()
     std::optional<Json::Array> fetched = co_await _api.fetchList();
     if (!self)
         co_return;
-    if (fetched) {
-        std::optional<QList<Json::Object>> rows = NotificationList::fromValue(Json::Value(std::move(*fetched)));
-        if (rows) {
-            _list.setRows(std::move(*rows));
-            _loading = false;
-            emit changed();
-            co_await _store();
-            if (!self)
-                co_return;
-        }
+    if (fetched && NotificationList::fromValue(Json::Value(*fetched))) {
+        // What was stored while the list was on its way stays in front of it.
+        std::function<bool(const QString &)> keepAll = [](const QString &) { return true; };
+        const Json::Array stored =
+            co_await StoredNotifications::replaceKeeping(std::move(*fetched), std::move(keepAll));
+        if (!self)
+            co_return;
+        _list.setRows(NotificationList::fromValue(Json::Value(stored)).value_or(QList<Json::Object>()));
+        _loading = false;
+        emit changed();
+        co_await _fetchNotificationCount();
+        if (!self)
+            co_return;
     }
     _loading = false;
     emit changed();
@@ -86,11 +90,20 @@ QCoro::Task<> NotificationDrawerModel::_fetchNotificationCount()
         qCDebug(lcNotifications).noquote() << "Error fetching notification count:" << response.error;
 }
 
-QCoro::Task<> NotificationDrawerModel::_store()
+QCoro::Task<> NotificationDrawerModel::_storeRead(QString id, QString time)
 {
     QPointer<NotificationDrawerModel> self(this);
-    Json::Array rows = _list.toArray();
-    co_await HiveService::writeData(storeKey, Json::Value(std::move(rows)));
+    co_await StoredNotifications::markRead(id, time);
+    if (!self)
+        co_return;
+    co_await _fetchNotificationCount();
+}
+
+QCoro::Task<> NotificationDrawerModel::_storeRemoved(QString id)
+{
+    QPointer<NotificationDrawerModel> self(this);
+    QStringList ids{id};
+    co_await StoredNotifications::remove(std::move(ids));
     if (!self)
         co_return;
     co_await _fetchNotificationCount();
@@ -107,9 +120,10 @@ QCoro::Task<> NotificationDrawerModel::markAsRead(QString id)
         _showSnackBar(QStringLiteral("Failed to mark as read"), false);
         co_return;
     }
-    if (_list.markRead(id, _timeText())) {
+    const QString time = _timeText();
+    if (_list.markRead(id, time)) {
         emit changed();
-        co_await _store();
+        co_await _storeRead(id, time);
         if (!self)
             co_return;
     }
@@ -129,7 +143,7 @@ QCoro::Task<> NotificationDrawerModel::deleteNotification(QString id)
     }
     _list.remove(id);
     emit changed();
-    co_await _store();
+    co_await _storeRemoved(id);
     if (!self)
         co_return;
     _showSnackBar(QStringLiteral("Notification deleted"), true);
@@ -153,7 +167,7 @@ QCoro::Task<> NotificationDrawerModel::markSelectedAsRead()
         }
         if (_list.markRead(id, time)) {
             emit changed();
-            co_await _store();
+            co_await _storeRead(id, time);
             if (!self)
                 co_return;
         }
@@ -182,7 +196,7 @@ QCoro::Task<> NotificationDrawerModel::deleteSelectedNotifications()
             continue;
         _list.remove(id);
         emit changed();
-        co_await _store();
+        co_await _storeRemoved(id);
         if (!self)
             co_return;
     }

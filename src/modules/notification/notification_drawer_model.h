@@ -44,7 +44,9 @@ private:
     QCoro::Task<> _fetchNotifications();
     QCoro::Task<> _fetchNotificationCount();
     QCoro::Task<> _loadNotificationsFromApi();
-    QCoro::Task<> _store();
+    // The stored list changed by id, then the count asked again.
+    QCoro::Task<> _storeRead(QString id, QString time);
+    QCoro::Task<> _storeRemoved(QString id);
     // Processing on; the selected ids. Then processing off, no selection and one summary bar.
     QStringList _beginBulk();
     void _endBulk(const QString &summary, bool success);

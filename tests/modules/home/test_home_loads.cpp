@@ -1,9 +1,12 @@
-#include "modules/chatV2/web_socket_manager.h"
 #include "modules/home/home_loads.h"
 #include "modules/home/home_modules.h"
 #include "modules/home/session_services.h"
+#include "modules/notification/stored_notifications.h"
 #include "platform/app_session.h"
 #include "support/api_fixture.h"
+#include "support/chat_fixture.h"
+
+#include <QSignalSpy>
 
 namespace {
 
@@ -50,8 +53,8 @@ private slots:
     void notificationAnswerShapes_data();
     void notificationAnswerShapes();
     void reloadKeepsEntriesTheChatAddedSinceTheLastLoad();
+    void chatNotificationDuringAReloadIsKept();
     void reloadDoesNothingWhileNotificationsAreOff();
-    void chatNotificationIsOnlyReportedAsDropped();
 
 private:
     ApiFixture _api;
@@ -240,6 +243,10 @@ void TestHomeLoads::notificationAnswerShapes()
 
 void TestHomeLoads::reloadKeepsEntriesTheChatAddedSinceTheLastLoad()
 {
+    ChatFixture chat;
+    QVERIFY(chat.setUp());
+    run(chat.manager->connect(chat.address()));
+    QTRY_COMPARE(chat.server->connectionCount(), 1);
     SessionServices services;
     services.setActiveNotification(true);
     _api.server->script(
@@ -248,8 +255,9 @@ void TestHomeLoads::reloadKeepsEntriesTheChatAddedSinceTheLastLoad()
     run(services.fetchNotifications());
 
     // A live one arrives, and the server drops "2" meanwhile.
-    run(WebSocketManager::instance().handleNotificationEvent(
-        parsed(R"({"event":"notification","data":{"id":"live","title":"Chat"}})").as_object()));
+    QSignalSpy published(chat.manager.get(), &WebSocketManager::notificationReceived);
+    chat.server->pushJson(parsed(R"({"event":"notification","data":{"id":"live","title":"Chat"}})"));
+    QTRY_VERIFY(published.size() == 1 && !StoredNotifications::mutex().isLocked());
     QCOMPARE(idsOf(_api.stored(QStringLiteral("notifications"))), (QStringList{"live", "1", "2"}));
     _api.server->script(
         "GET", QStringLiteral("/api/notifications"),
@@ -265,6 +273,36 @@ void TestHomeLoads::reloadKeepsEntriesTheChatAddedSinceTheLastLoad()
     _api.server->script("GET", QStringLiteral("/api/notifications"), ScriptedAnswer::jsonText(200, R"([])"));
     run(services.fetchNotifications());
     QCOMPARE(idsOf(_api.stored(QStringLiteral("notifications"))), QStringList{});
+    chat.tearDown();
+}
+
+void TestHomeLoads::chatNotificationDuringAReloadIsKept()
+{
+    ChatFixture chat;
+    QVERIFY(chat.setUp());
+    run(chat.manager->connect(chat.address()));
+    QTRY_COMPARE(chat.server->connectionCount(), 1);
+    SessionServices services;
+    services.setActiveNotification(true);
+    // The notification is pushed when the reload's request arrives and stored
+    // before its answer goes out.
+    QSignalSpy published(chat.manager.get(), &WebSocketManager::notificationReceived);
+    connect(_api.server.get(), &StandInBackend::requestReceived, this, [&](const RecordedRequest &request) {
+        if (request.path != QLatin1String("/api/notifications") || !published.isEmpty())
+            return;
+        chat.server->pushJson(parsed(R"({"event":"notification","data":{"id":"live","title":"Chat"}})"));
+        QTRY_VERIFY(published.size() == 1 && !StoredNotifications::mutex().isLocked());
+    });
+    _api.server->script("GET", QStringLiteral("/api/notifications"),
+                        ScriptedAnswer::jsonText(200, R"({"data":[{"id":"1","read_at":null}]})"));
+    QList<Json::Array> loaded;
+    connect(&services, &SessionServices::notificationsLoaded, this,
+            [&loaded](const Json::Array &list) { loaded.append(list); });
+    run(services.fetchNotifications());
+    QCOMPARE(published.size(), 1);
+    QCOMPARE(idsOf(_api.stored(QStringLiteral("notifications"))), (QStringList{"live", "1"}));
+    QCOMPARE(idsOf(Json::Value(loaded.value(0))), (QStringList{"live", "1"}));
+    chat.tearDown();
 }
 
 void TestHomeLoads::reloadDoesNothingWhileNotificationsAreOff()
@@ -272,15 +310,6 @@ void TestHomeLoads::reloadDoesNothingWhileNotificationsAreOff()
     SessionServices services;
     run(services.fetchNotifications());
     QVERIFY(_api.server->requestsTo(QStringLiteral("/api/notifications")).isEmpty());
-}
-
-void TestHomeLoads::chatNotificationIsOnlyReportedAsDropped()
-{
-    ConsoleRecorder console;
-    run(WebSocketManager::instance().handleNotificationEvent(
-        parsed(R"({"event":"notification","data":{"id":"n1","title":"Chat","body":"Hello"}})").as_object()));
-    QVERIFY(console.containsText(QStringLiteral("Notification service handle is not initialized")));
-    QCOMPARE(idsOf(_api.stored(QStringLiteral("notifications"))), QStringList{"n1"});
 }
 
 QTEST_GUILESS_MAIN(TestHomeLoads)

@@ -1,5 +1,4 @@
 // The notification drawer on screen against the stand-in backend.
-#include "modules/chatV2/web_socket_manager.h"
 #include "modules/notification/notification_body.h"
 #include "modules/notification/notification_drawer.h"
 #include "modules/notification/notification_item.h"
@@ -7,6 +6,7 @@
 #include "modules/tickets/ticket_details_screen.h"
 #include "platform/navigator.h"
 #include "support/api_fixture.h"
+#include "support/chat_fixture.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -92,7 +92,6 @@ private slots:
     void init()
     {
         QVERIFY(api.setUp());
-        WebSocketManager::instance().resetForTesting();
         window = std::make_unique<QWidget>();
         window->resize(1000, 800);
         navigator = new Navigator(window.get());
@@ -464,22 +463,23 @@ private slots:
 
     void liveEventsGoFirst()
     {
+        ChatFixture chat;
+        QVERIFY(chat.setUp());
+        run(chat.manager->connect(chat.address()));
+        QTRY_COMPARE(chat.server->connectionCount(), 1);
         storeList(R"([{"id":1,"title":"one","read_at":"x"},{"id":2,"title":"two","read_at":"x"}])");
         NotificationDrawer *drawer = open();
         QVERIFY(drawer);
-        WebSocketManager &manager = WebSocketManager::instance();
-        emit manager.notificationReceived(parsed(R"({"event":"notification","data":{"id":"2","title":"two again",)"
-                                                 R"("read_at":null}})")
-                                              .get_object());
-        QCOMPARE(rowIds(drawer), (QStringList{"2", "1"}));
+        chat.server->pushJson(
+            parsed(R"({"event":"notification","data":{"id":"2","title":"two again","read_at":null}})"));
+        QTRY_COMPARE(rowIds(drawer), (QStringList{"2", "1"}));
         QCOMPARE(Json::text(drawer->model()->list().rows().first(), "title"), QStringLiteral("two again"));
-        emit manager.notificationReceived(parsed(R"({"event":"notification","data":"not a map"})").get_object());
-        QCOMPARE(rowIds(drawer).size(), 2);
-        run(manager.handleNotificationEvent(
-            parsed(R"({"event":"notification","data":{"id":3,"title":"three"}})").get_object()));
-        QCOMPARE(rowIds(drawer), (QStringList{"3", "2", "1"}));
+        chat.server->pushJson(parsed(R"({"event":"notification","data":"not a map"})"));
+        chat.server->pushJson(parsed(R"({"event":"notification","data":{"id":3,"title":"three"}})"));
+        QTRY_COMPARE(rowIds(drawer), (QStringList{"3", "2", "1"}));
         QTRY_VERIFY(item(drawer, QStringLiteral("3")));
         QCOMPARE(drawer->findChild<QLabel *>(QStringLiteral("unreadChip"))->text(), QStringLiteral("2 new"));
+        QTRY_COMPARE(storedIds(api.stored(QStringLiteral("notifications"))), (QStringList{"3", "2", "1"}));
     }
 
     void refreshRereadsStoredList()
