@@ -1,14 +1,19 @@
 // A 64 MB file through the upload step to the stand-in backend running in its
 // own process, against a plain QNetworkAccessManager POST of the same file to
 // the same route, in the same run; and how much the client's resident memory
-// grows during each.
+// grows during each. The fax document upload is measured the same way against
+// a plain POST to its own route.
 #include "ratio_reporter.h"
 
 #include "Api/api_client.h"
+#include "Api/crud_api.h"
+#include "shared/local/cache_helper.h"
+#include "shared/local/log_sink.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QHttpMultiPart>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -28,6 +33,7 @@ struct Setup {
     QString path;
     QProcess backend;
     QUrl url;
+    QUrl faxUrl;
 };
 
 Setup *setup = nullptr;
@@ -66,7 +72,8 @@ void report(benchmark::State &state, double growthKiB)
     state.SetBytesProcessed(state.iterations() * fileSize);
 }
 
-void BM_PlainPost(benchmark::State &state)
+// A plain streaming multipart POST of the file to the address.
+void plainPost(benchmark::State &state, const QUrl &url)
 {
     QNetworkAccessManager network;
     double growth = 0;
@@ -81,7 +88,7 @@ void BM_PlainPost(benchmark::State &state)
                            QByteArray("form-data; name=\"file\"; filename=\"big.bin\""));
             part.setBodyDevice(file);
             parts->append(part);
-            QNetworkReply *reply = network.post(QNetworkRequest(setup->url), parts);
+            QNetworkReply *reply = network.post(QNetworkRequest(url), parts);
             parts->setParent(reply);
             QObject::connect(reply, &QNetworkReply::finished, [reply, done, &state] {
                 if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
@@ -92,6 +99,16 @@ void BM_PlainPost(benchmark::State &state)
         });
     }
     report(state, growth);
+}
+
+void BM_PlainPost(benchmark::State &state)
+{
+    plainPost(state, setup->url);
+}
+
+void BM_PlainPostFax(benchmark::State &state)
+{
+    plainPost(state, setup->faxUrl);
 }
 
 void BM_UploadStep(benchmark::State &state)
@@ -111,25 +128,64 @@ void BM_UploadStep(benchmark::State &state)
     report(state, growth);
 }
 
+void BM_UploadFaxFile(benchmark::State &state)
+{
+    double growth = 0;
+    for (auto _ : state) {
+        growth += sampledGrowth([&](std::function<void()> done) {
+            [](std::function<void()> finished, benchmark::State &state) -> QCoro::Task<> {
+                const QString token = QStringLiteral("bench-token");
+                const QString path = co_await CrudApi::uploadFaxFile(setup->path, token);
+                if (path.isEmpty())
+                    state.SkipWithError("the fax document was not accepted");
+                finished();
+            }(done, state);
+        });
+    }
+    report(state, growth);
+}
+
 BENCHMARK(BM_PlainPost)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UploadStep)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainPostFax)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UploadFaxFile)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints the resident memory growth against the file's size; limit 0 prints no target.
 class UploadReporter : public RatioReporter {
 public:
     void printGrowth(const std::string &name, double limit) const
     {
-        const Run *run = kept(name);
-        if (!run)
+        const std::optional<double> growth = _growth(name);
+        if (!growth)
             return;
-        const auto found = run->counters.find("rss_growth_kib");
-        if (found == run->counters.end())
-            return;
-        const double ratio = found->second.value / double(fileSize / 1024);
-        std::printf("resident growth %s / file size = %.3f (%.0f KiB", name.c_str(), ratio, found->second.value);
+        const double ratio = *growth / double(fileSize / 1024);
+        std::printf("resident growth %s / file size = %.3f (%.0f KiB", name.c_str(), ratio, *growth);
         if (limit > 0)
             std::printf("; target < %.2f: %s", limit, ratio < limit ? "met" : "MISSED");
         std::printf(")\n");
+    }
+
+    // Prints the resident memory growth of one benchmark against the baseline's.
+    void printGrowthRatio(const std::string &name, const std::string &baseline, double limit) const
+    {
+        const std::optional<double> growth = _growth(name);
+        const std::optional<double> base = _growth(baseline);
+        if (!growth || !base)
+            return;
+        // A baseline that grows by less than one page counts as one page.
+        const double ratio = *growth / std::max(*base, 4.0);
+        std::printf("resident growth %s / %s = %.3f (%.0f KiB / %.0f KiB; target <= %.2f: %s)\n", name.c_str(),
+                    baseline.c_str(), ratio, *growth, *base, limit, ratio <= limit ? "met" : "MISSED");
+    }
+
+private:
+    std::optional<double> _growth(const std::string &name) const
+    {
+        const Run *run = kept(name);
+        if (!run)
+            return std::nullopt;
+        const auto found = run->counters.find("rss_growth_kib");
+        return found == run->counters.end() ? std::nullopt : std::optional<double>(found->second.value);
     }
 };
 
@@ -137,7 +193,15 @@ public:
 
 int main(int argc, char **argv)
 {
+    // The settings the fax call reads stay in a temporary folder.
+    QTemporaryDir home;
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("orvane.*.debug=false"));
+    LogSink::setHandler({});
+    CacheHelper::resetForTesting(home.path() + QStringLiteral("/prefs"));
+    QCoro::waitFor(CacheHelper::init());
     Setup shared;
     setup = &shared;
     shared.path = shared.folder.path() + QStringLiteral("/big.bin");
@@ -159,8 +223,10 @@ int main(int argc, char **argv)
         output += shared.backend.readAllStandardOutput();
     }
     const qsizetype at = output.indexOf("listening on ") + 13;
-    shared.url = QUrl(QString::fromUtf8(output.mid(at, output.indexOf('\n', at) - at).trimmed()) +
-                      QStringLiteral("api/upload-file"));
+    const QString base = QString::fromUtf8(output.mid(at, output.indexOf('\n', at) - at).trimmed());
+    shared.url = QUrl(base + QStringLiteral("api/upload-file"));
+    shared.faxUrl = QUrl(base + QStringLiteral("api/uploadFaxFile"));
+    QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), Json::fromQString(base)));
 
     // The machine's speed drifts: three repetitions in a random order, and each figure is their median.
     initializeBenchmarks(argc, argv,
@@ -173,6 +239,10 @@ int main(int argc, char **argv)
     reporter.printRatio(step, plain, 1.3);
     reporter.printGrowth(step, 0.25);
     reporter.printGrowth(plain, 0);
+    const std::string fax = "BM_UploadFaxFile/iterations:8/real_time";
+    const std::string plainFax = "BM_PlainPostFax/iterations:8/real_time";
+    reporter.printRatio(fax, plainFax, 1.3);
+    reporter.printGrowthRatio(fax, plainFax, 1.3);
     benchmark::Shutdown();
     shared.backend.terminate();
     shared.backend.waitForFinished(5000);

@@ -25,6 +25,7 @@ private slots:
     void lookUpsGiveItems();
     void scheduleOverviewAndFaxOptions();
     void faxUploadsAndSending();
+    void seededConversationsHoldTheirFaxes();
     void bookingIsStoredOrRefused();
     void notesOfOneTask();
 
@@ -69,9 +70,16 @@ void TestDemoLookups::scheduleOverviewAndFaxOptions()
     const Json::Object overview = run(OverviewApi::getTicketAndTasksOverview(QStringLiteral("tok")));
     QCOMPARE(Json::integer(*Json::object(overview, "tickets"), "new"), 1);
 
+    // Recipients are keyed by their fax number, as the new-fax screen sends the key.
     const Json::Object options = run(CrudApi::getFaxOptions(QStringLiteral("tok")));
     const Json::Object *data = Json::object(options, "data");
-    QVERIFY(data && Json::array(*data, "org_phones") && Json::object(*data, "customer_phones"));
+    QVERIFY(data && Json::array(*data, "org_phones") && Json::array(*data, "contact_phones"));
+    QCOMPARE(Json::text(*Json::object(*data, "customer_phones"), "+1 416 555 0143"),
+             QStringLiteral("Harbor Dental Group"));
+    for (const char *list : {"customer_phones", "lead_phones", "vendor_phones"}) {
+        for (const auto &entry : *Json::object(*data, list))
+            QVERIFY2(entry.key().starts_with("+1 "), entry.key().data());
+    }
 }
 
 void TestDemoLookups::faxUploadsAndSending()
@@ -86,18 +94,57 @@ void TestDemoLookups::faxUploadsAndSending()
     QVERIFY(document.ok());
     QVERIFY(document.value().value(0).endsWith(QStringLiteral("storage/fax/invoice 12.pdf")));
 
+    const std::size_t groups = _demo->rows(QStringLiteral("FaxGroup")).size();
+    const std::size_t messages = _demo->rows(QStringLiteral("FaxMsg")).size();
     const Json::Object fax{{"local", "+1 416 555 0100"},
-                           {"remote_fax_source", "MANUAL"},
+                           {"remote_fax_source", "customers"},
                            {"remote", "+1 905 555 0198"},
                            {"fax_path", Json::fromQString(stored)}};
     QVERIFY(run(CrudApi::newFax(fax, QStringLiteral("tok"))));
-    const Json::Object message{{"faxgroups_id", "1"},
-                               {"fax_path", Json::fromQString(stored)},
+    QCOMPARE(_demo->rows(QStringLiteral("FaxGroup")).size(), groups + 1);
+    const Json::Object group = _demo->rows(QStringLiteral("FaxGroup")).back().get_object();
+    QCOMPARE(Json::integer(group, "status"), 10);
+    QCOMPARE(Json::text(group, "remote"), QStringLiteral("+1 905 555 0198"));
+    QCOMPARE(Json::text(group, "remote_fax_source"), QStringLiteral("customers"));
+    QCOMPARE(Json::text(*Json::object(group, "client"), "name"), QStringLiteral("Maple Leaf Logistics"));
+    const Json::Array *held = Json::array(group, "messages");
+    QVERIFY(held && held->size() == 1);
+    const Json::Object first = held->front().get_object();
+    QCOMPARE(Json::integer(first, "direction"), 2);
+    QCOMPARE(Json::integer(first, "sending_status"), 5);
+    QCOMPARE(Json::text(first, "preview"), stored);
+    QCOMPARE(written(first), written(*group.if_contains("latest_message")));
+    QCOMPARE(_demo->rows(QStringLiteral("FaxMsg")).size(), messages + 1);
+
+    const Json::Object message{{"faxgroups_id", Json::fromQString(QString::number(Json::integer(group, "id")))},
+                               {"fax_path", Json::fromQString(document.value().value(0))},
                                {"remote", "+1 905 555 0198"},
                                {"local", "+1 416 555 0100"}};
     QVERIFY(run(CrudApi::newFaxMessage(message, QStringLiteral("tok"))));
-    QCOMPARE(_demo->rows(QStringLiteral("FaxGroup")).size(), std::size_t(1));
-    QCOMPARE(_demo->rows(QStringLiteral("FaxMsg")).size(), std::size_t(1));
+    QCOMPARE(_demo->rows(QStringLiteral("FaxMsg")).size(), messages + 2);
+    const Json::Object updated = _demo->rows(QStringLiteral("FaxGroup")).back().get_object();
+    QCOMPARE(Json::array(updated, "messages")->size(), std::size_t(2));
+    const Json::Object latest = Json::array(updated, "messages")->front().get_object();
+    QCOMPARE(Json::text(latest, "preview"), document.value().value(0));
+    QCOMPARE(Json::integer(latest, "faxgroups_id"), Json::integer(group, "id"));
+    QCOMPARE(written(latest), written(*updated.if_contains("latest_message")));
+
+    // A conversation that does not exist takes no message.
+    Json::Object stray = message;
+    stray["faxgroups_id"] = "999";
+    QVERIFY(!run(CrudApi::newFaxMessage(stray, QStringLiteral("tok"))));
+    QCOMPARE(_demo->rows(QStringLiteral("FaxMsg")).size(), messages + 2);
+}
+
+void TestDemoLookups::seededConversationsHoldTheirFaxes()
+{
+    for (const Json::Value &row : _demo->rows(QStringLiteral("FaxGroup"))) {
+        const Json::Object &group = row.get_object();
+        const Json::Array *held = Json::array(group, "messages");
+        QVERIFY(held && !held->empty());
+        QCOMPARE(written(held->front()), written(*group.if_contains("latest_message")));
+    }
+    QVERIFY(_demo->rows(QStringLiteral("FaxMsg")).size() >= _demo->rows(QStringLiteral("FaxGroup")).size());
 }
 
 void TestDemoLookups::bookingIsStoredOrRefused()

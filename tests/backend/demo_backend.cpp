@@ -31,6 +31,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installNotificationRoutes();
     _installPhoneRoutes();
     _installChatRoutes();
+    _installFaxSmsRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

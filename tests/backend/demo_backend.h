@@ -64,6 +64,7 @@ private:
     void _installNotificationRoutes();
     void _installPhoneRoutes();
     void _installChatRoutes();
+    void _installFaxSmsRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 

@@ -1,4 +1,4 @@
-// The demo's look-up lists, schedule, dashboard counts, fax, booking and notes routes.
+// The demo's look-up lists, schedule, dashboard counts, booking and notes routes.
 #include "demo_backend.h"
 
 #include <QDate>
@@ -20,19 +20,6 @@ Json::Object bodyOf(const RecordedRequest &request)
 ScriptedAnswer fixed(std::string_view text)
 {
     return ScriptedAnswer::jsonText(200, text);
-}
-
-// The stored file name of an upload: its base name, never a path.
-QString uploadedName(const RecordedRequest &request)
-{
-    for (const MultipartPart &part : request.parts) {
-        if (!part.fileName.isEmpty()) {
-            const QString name = QString::fromUtf8(part.fileName).section(u'/', -1);
-            if (!name.isEmpty() && name != u"." && name != u"..")
-                return name;
-        }
-    }
-    return QStringLiteral("upload.bin");
 }
 
 std::int64_t nextId(const Json::Array &rows, std::int64_t first)
@@ -134,40 +121,6 @@ void DemoBackend::_installLookupRoutes()
         const Json::Object data{{"tickets", Json::Object{{"new", open}, {"overDue", 1}}},
                                 {"tasks", Json::Object{{"new", 2}, {"overDue", 0}}}};
         return ScriptedAnswer::json(200, Json::Object{{"data", data}, {"eTag", Json::fromQString(today())}});
-    });
-
-    // Fax: the sending numbers, uploads and new conversations or messages.
-    _server.route("GET", QStringLiteral("/api/getPhones"), [](const RecordedRequest &) {
-        return fixed(R"({"data":{"org_phones":["+1 416 555 0100","+1 416 555 0101"],
-          "customer_phones":{"57":"Harbor Dental Group — +1 416 555 0143","58":"Maple Leaf Logistics — +1 905 555 0198"},
-          "vendor_phones":{"31":"Office Supply Depot — +1 647 555 0170"},
-          "lead_phones":{"9":"Lakeside Pharmacy — +1 416 555 0188"},
-          "contact_phones":["+1 416 555 0111"]}})");
-    });
-    _server.route("POST", QStringLiteral("/api/uploadFaxFile"), [](const RecordedRequest &request) {
-        return ScriptedAnswer::json(
-            200, Json::Object{{"path", Json::fromQString(QStringLiteral("fax/uploads/") + uploadedName(request))}});
-    });
-    _server.route("POST", QStringLiteral("/api/convertImagesToPdf"), [this](const RecordedRequest &request) {
-        const QString document = uploadedName(request).section(u'.', 0, 0) + QStringLiteral(".pdf");
-        return ScriptedAnswer::json(
-            200, Json::Object{{"imageUrl", Json::fromQString(_server.baseUrl().toString() +
-                                                             QStringLiteral("storage/fax/") + document)}});
-    });
-    _server.route("POST", QStringLiteral("/api/newFax"), [this](const RecordedRequest &request) {
-        Json::Array &groups = rows(QStringLiteral("FaxGroup"));
-        Json::Object group = bodyOf(request);
-        group["id"] = nextId(groups, 1);
-        group["status"] = "sent";
-        groups.push_back(group);
-        return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"data", group}});
-    });
-    _server.route("POST", QStringLiteral("/api/newFaxMsg"), [this](const RecordedRequest &request) {
-        Json::Array &messages = rows(QStringLiteral("FaxMsg"));
-        Json::Object message = bodyOf(request);
-        message["id"] = nextId(messages, 1);
-        messages.push_back(message);
-        return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"data", message}});
     });
 
     // Marketplace booking: refused without a date, as the server validates it.

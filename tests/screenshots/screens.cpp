@@ -7,6 +7,7 @@
 #include "dashboard_gallery.h"
 #include "date_dialogs_gallery.h"
 #include "demo_backend.h"
+#include "fax_gallery.h"
 #include "feedback_gallery.h"
 #include "form_pieces_gallery.h"
 #include "list_components_gallery.h"
@@ -599,6 +600,19 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         // voice recorder, voice-note cards and initials avatars
         {QStringLiteral("chat_widgets"), QSize(1280, 800), chatWidgetsGallery, 600},
         {QStringLiteral("chat_widgets_narrow"), QSize(420, 1300), chatWidgetsGallery, 600},
+        // new fax and further fax
+        {QStringLiteral("fax_create_empty"), QSize(1280, 800), faxCreateEmpty, 400},
+        {QStringLiteral("fax_create_empty_narrow"), QSize(600, 1000), faxCreateEmpty, 400},
+        {QStringLiteral("fax_create_document"), QSize(1280, 800), faxCreateWithDocument, 400},
+        {QStringLiteral("fax_create_document_narrow"), QSize(600, 1000), faxCreateWithDocument, 400},
+        {QStringLiteral("fax_create_sheet"), QSize(1280, 800), faxCreateSheet, 400},
+        {QStringLiteral("fax_create_sheet_narrow"), QSize(600, 1000), faxCreateSheet, 400},
+        {QStringLiteral("fax_message_create_empty"), QSize(1280, 800), faxMessageCreateEmpty},
+        {QStringLiteral("fax_message_create_empty_narrow"), QSize(600, 1000), faxMessageCreateEmpty},
+        {QStringLiteral("fax_message_create_document"), QSize(1280, 800), faxMessageCreateWithDocument},
+        {QStringLiteral("fax_message_create_document_narrow"), QSize(600, 1000), faxMessageCreateWithDocument},
+        {QStringLiteral("fax_message_create_sheet"), QSize(1280, 800), faxMessageCreateSheet},
+        {QStringLiteral("fax_message_create_sheet_narrow"), QSize(600, 1000), faxMessageCreateSheet},
     };
     return entries;
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "screenshot_registry.h"
+
+// The new-fax and further-fax screens: empty, with a document, and with the
+// attachment sheet open.
+std::unique_ptr<QWidget> faxCreateEmpty(ScreenshotContext &context);
+std::unique_ptr<QWidget> faxCreateWithDocument(ScreenshotContext &context);
+std::unique_ptr<QWidget> faxCreateSheet(ScreenshotContext &context);
+std::unique_ptr<QWidget> faxMessageCreateEmpty(ScreenshotContext &context);
+std::unique_ptr<QWidget> faxMessageCreateWithDocument(ScreenshotContext &context);
+std::unique_ptr<QWidget> faxMessageCreateSheet(ScreenshotContext &context);
