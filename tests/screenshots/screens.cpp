@@ -32,6 +32,7 @@
 #include "modules/settings/language_sheet.h"
 #include "modules/settings/settings_screen.h"
 #include "pictures_gallery.h"
+#include "quotes_gallery.h"
 #include "platform/account_screens.h"
 #include "platform/image_editor_page.h"
 #include "platform/main_window.h"
@@ -595,6 +596,13 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("list_frame_options_empty"), QSize(1280, 800), listFrameOptionsEmpty, 800},
         {QStringLiteral("list_footer_alone"), QSize(900, 600), listFooterAlone, 800},
         {QStringLiteral("bottom_sheet_draggable"), QSize(1000, 800), draggableSheetGallery, 400},
+        // quote list, quote details and the document page with its "Open" bar
+        {QStringLiteral("quote_list_wide"), QSize(1280, 800), quoteListGallery, 800},
+        {QStringLiteral("quote_list_narrow"), QSize(760, 900), quoteListGallery, 800},
+        {QStringLiteral("quote_details_wide"), QSize(1280, 900), quoteDetailsGallery, 600},
+        {QStringLiteral("quote_details_narrow"), QSize(760, 900), quoteDetailsGallery, 600},
+        {QStringLiteral("document_page_wide"), QSize(1280, 800), documentPageGallery, 400},
+        {QStringLiteral("document_page_narrow"), QSize(760, 800), documentPageGallery, 400},
     };
     return entries;
 }
