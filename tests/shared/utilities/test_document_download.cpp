@@ -1,5 +1,6 @@
 // The document download: the request, the answer's shapes and failures, the
 // safe file name and the client's own folder in the temporary folder.
+#include "demo_backend.h"
 #include "shared/utilities/document_download.h"
 #include "support/api_fixture.h"
 
@@ -330,6 +331,33 @@ private slots:
         QCOMPARE(DocumentDownload::downloadsFolder(), std::nullopt);
         DocumentDownload::setFoldersForTesting(DocumentDownload::Folders{_temp->path(), _temp->path() + "/dl"});
         QCOMPARE(DocumentDownload::downloadsFolder(), std::optional(_temp->path() + "/dl"));
+    }
+
+    // The demo's quotes: two pages, and a PDF for each but the one without a template.
+    void demoQuotesServeTheirDocuments()
+    {
+        DemoBackend demo(*_api.server);
+        const Json::Array &quotes = demo.rows(QStringLiteral("Quote"));
+        QCOMPARE(quotes.size(), std::size_t(12));
+        QCOMPARE(Json::integer(demo.page(QStringLiteral("Quote"), Json::Object{{"page", 2}}), "last_page"), 2);
+        int withoutTemplate = 0;
+        for (const Json::Value &row : quotes) {
+            const Json::Object &quote = row.as_object();
+            const auto outcome = fetch(Json::text(quote, "id"), Answer::Encoded, std::nullopt);
+            const Json::Value *templateId = quote.if_contains("quote_template_id");
+            if (!templateId || templateId->is_null()) {
+                ++withoutTemplate;
+                QCOMPARE(outcome.failure, Failure::Refused);
+                QCOMPARE(outcome.status, 404);
+                continue;
+            }
+            QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+            QCOMPARE(QFileInfo(outcome.path).fileName(),
+                     QStringLiteral("Quote-%1.pdf").arg(Json::integer(quote, "quote_number")));
+            QVERIFY(readFile(outcome.path).startsWith("%PDF-"));
+        }
+        QCOMPARE(withoutTemplate, 1);
+        QCOMPARE(fetch(QStringLiteral("999"), Answer::Encoded, std::nullopt).status, 404);
     }
 
 private:
