@@ -32,6 +32,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installPhoneRoutes();
     _installChatRoutes();
     _installFaxSmsRoutes();
+    _installQuoteRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

@@ -65,6 +65,7 @@ private:
     void _installPhoneRoutes();
     void _installChatRoutes();
     void _installFaxSmsRoutes();
+    void _installQuoteRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 

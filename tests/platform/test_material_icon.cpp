@@ -103,6 +103,7 @@ private slots:
         QTest::addRow("business") << uint(MaterialIcon::business);
         QTest::addRow("calendarToday") << uint(MaterialIcon::calendarToday);
         QTest::addRow("cancel") << uint(MaterialIcon::cancel);
+        QTest::addRow("category") << uint(MaterialIcon::category);
         QTest::addRow("chat") << uint(MaterialIcon::chat);
         QTest::addRow("check") << uint(MaterialIcon::check);
         QTest::addRow("checkCircle") << uint(MaterialIcon::checkCircle);
@@ -117,6 +118,7 @@ private slots:
         QTest::addRow("doneAll") << uint(MaterialIcon::doneAll);
         QTest::addRow("download") << uint(MaterialIcon::download);
         QTest::addRow("edit") << uint(MaterialIcon::edit);
+        QTest::addRow("email") << uint(MaterialIcon::email);
         QTest::addRow("error") << uint(MaterialIcon::error);
         QTest::addRow("errorOutline") << uint(MaterialIcon::errorOutline);
         QTest::addRow("event") << uint(MaterialIcon::event);
@@ -151,6 +153,7 @@ private slots:
         QTest::addRow("person") << uint(MaterialIcon::person);
         QTest::addRow("phone") << uint(MaterialIcon::phone);
         QTest::addRow("phoneInTalk") << uint(MaterialIcon::phoneInTalk);
+        QTest::addRow("pictureAsPdf") << uint(MaterialIcon::pictureAsPdf);
         QTest::addRow("playArrow") << uint(MaterialIcon::playArrow);
         QTest::addRow("policy") << uint(MaterialIcon::policy);
         QTest::addRow("questionMark") << uint(MaterialIcon::questionMark);

@@ -34,6 +34,7 @@
 #include "modules/settings/language_sheet.h"
 #include "modules/settings/settings_screen.h"
 #include "pictures_gallery.h"
+#include "quotes_gallery.h"
 #include "platform/account_screens.h"
 #include "platform/image_editor_page.h"
 #include "platform/main_window.h"
@@ -613,6 +614,13 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("fax_message_create_document_narrow"), QSize(600, 1000), faxMessageCreateWithDocument},
         {QStringLiteral("fax_message_create_sheet"), QSize(1280, 800), faxMessageCreateSheet},
         {QStringLiteral("fax_message_create_sheet_narrow"), QSize(600, 1000), faxMessageCreateSheet},
+        // quote list, quote details and the document page with its "Open" bar
+        {QStringLiteral("quote_list_wide"), QSize(1280, 800), quoteListGallery, 800},
+        {QStringLiteral("quote_list_narrow"), QSize(760, 900), quoteListGallery, 800},
+        {QStringLiteral("quote_details_wide"), QSize(1280, 900), quoteDetailsGallery, 600},
+        {QStringLiteral("quote_details_narrow"), QSize(760, 900), quoteDetailsGallery, 600},
+        {QStringLiteral("document_page_wide"), QSize(1280, 800), documentPageGallery, 400},
+        {QStringLiteral("document_page_narrow"), QSize(760, 800), documentPageGallery, 400},
     };
     return entries;
 }

@@ -134,6 +134,10 @@ ListFrame::ListFrame(ListPageModel *model, ListFrameLayout layout, QWidget *pare
     _blank = new QWidget(this);
     _blank->setObjectName(QStringLiteral("noMatch"));
     _blank->hide();
+    if (_layout.noMatchPanel) {
+        auto *inside = new QVBoxLayout(_blank);
+        inside->addWidget(_layout.noMatchPanel());
+    }
     column->addWidget(_blank, 1);
 
     _footerRow = new ListFooter(_model, {_layout.footerSuffix, _layout.footerPageOfLast, _layout.onRefresh}, this);

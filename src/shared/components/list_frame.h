@@ -88,6 +88,8 @@ struct ListFrameLayout {
     std::function<QWidget *()> loadingPanel;
     // A refresh button in the footer, the desktop's pull-to-refresh.
     std::function<void()> onRefresh;
+    // With emptyFromLoader: shown in the area a search that matches nothing leaves.
+    std::function<QWidget *()> noMatchPanel;
 };
 
 // The body of a list screen: its model's rows as a table when wider than

@@ -9,7 +9,7 @@
 #include "modules/home/home_screen.h"
 #include "modules/leads/leads_screens.h"
 #include "modules/marketplace/marketplace_screens.h"
-#include "modules/quotes/quotes_screens.h"
+#include "modules/quotes/quote_view_screen.h"
 #include "modules/services/services_screens.h"
 #include "modules/settings/language_sheet.h"
 #include "modules/settings/settings_screen.h"

@@ -1,0 +1,60 @@
+#include "quotes_gallery.h"
+
+#include "demo_backend.h"
+#include "modules/customer_portal/pdf_viewer_screen.h"
+#include "modules/quotes/quote_details_screen.h"
+#include "modules/quotes/quote_view_screen.h"
+#include "platform/my_app.h"
+#include "platform/navigator.h"
+#include "shared/utilities/document_download.h"
+
+#include <QCoroTask>
+#include <QDir>
+
+namespace {
+
+// The root with the screen as its first route, mirrored for Arabic.
+std::unique_ptr<MyApp> rootWith(ScreenshotContext &context, QWidget *first)
+{
+    auto app = std::make_unique<MyApp>(first, MyAppPlatform{});
+    if (context.language == QLatin1String("ar"))
+        app->setLayoutDirection(Qt::RightToLeft);
+    return app;
+}
+
+// The demo's first quote, with its service lines.
+Json::Object firstQuote(ScreenshotContext &context)
+{
+    const Json::Array &quotes = context.demo.rows(QStringLiteral("Quote"));
+    return !quotes.empty() && quotes.front().is_object() ? quotes.front().get_object() : Json::Object();
+}
+
+} // namespace
+
+std::unique_ptr<QWidget> quoteListGallery(ScreenshotContext &context)
+{
+    return rootWith(context, new QuoteViewScreen);
+}
+
+std::unique_ptr<QWidget> quoteDetailsGallery(ScreenshotContext &context)
+{
+    std::unique_ptr<MyApp> app = rootWith(context, new QuoteViewScreen);
+    app->navigator()->open(new QuoteDetailScreen(firstQuote(context), {}));
+    return app;
+}
+
+std::unique_ptr<QWidget> documentPageGallery(ScreenshotContext &context)
+{
+    // The harness runs in a temporary home: the documents and downloads go there.
+    const QString temporary = QDir::homePath() + QStringLiteral("/tmp");
+    const QString downloads = QDir::homePath() + QStringLiteral("/Downloads");
+    QDir().mkpath(temporary);
+    QDir().mkpath(downloads);
+    DocumentDownload::setFoldersForTesting(DocumentDownload::Folders{temporary, downloads});
+    const Result<QString> file = DocumentDownload::write(QStringLiteral("Quote-1042.pdf"), "%PDF-1.4\n");
+    std::unique_ptr<MyApp> app = rootWith(context, new QuoteViewScreen);
+    auto *page = new PdfViewerScreen(file ? file.value() : QStringLiteral("Quote-1042.pdf"));
+    app->navigator()->open(page);
+    QCoro::waitFor(page->_saveToDownloads());
+    return app;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "screenshot_registry.h"
+
+// The quote list (table or cards by width), one quote's details and the
+// document page with its "Open" bar.
+std::unique_ptr<QWidget> quoteListGallery(ScreenshotContext &context);
+std::unique_ptr<QWidget> quoteDetailsGallery(ScreenshotContext &context);
+std::unique_ptr<QWidget> documentPageGallery(ScreenshotContext &context);
