@@ -32,6 +32,7 @@
 #include "modules/settings/language_sheet.h"
 #include "modules/settings/settings_screen.h"
 #include "pictures_gallery.h"
+#include "task_forms_gallery.h"
 #include "platform/account_screens.h"
 #include "platform/image_editor_page.h"
 #include "platform/main_window.h"
@@ -595,6 +596,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("list_frame_options_empty"), QSize(1280, 800), listFrameOptionsEmpty, 800},
         {QStringLiteral("list_footer_alone"), QSize(900, 600), listFooterAlone, 800},
         {QStringLiteral("bottom_sheet_draggable"), QSize(1000, 800), draggableSheetGallery, 400},
+        // task create and edit forms, the owners dialog; wide and narrow
+        {QStringLiteral("task_create_form"), QSize(1280, 1000), taskCreateForm, 600},
+        {QStringLiteral("task_create_form_narrow"), QSize(560, 1000), taskCreateForm, 600},
+        {QStringLiteral("task_create_form_project"), QSize(1280, 1000), taskCreateFormFromProject, 600},
+        {QStringLiteral("task_create_form_project_narrow"), QSize(560, 1000), taskCreateFormFromProject, 600},
+        {QStringLiteral("task_edit_form"), QSize(1280, 1000), taskEditForm, 600},
+        {QStringLiteral("task_edit_form_narrow"), QSize(560, 1000), taskEditForm, 600},
+        {QStringLiteral("task_owners_dialog"), QSize(1280, 1000), taskOwnersDialog, 900},
+        {QStringLiteral("task_owners_dialog_narrow"), QSize(560, 1000), taskOwnersDialog, 900},
     };
     return entries;
 }
