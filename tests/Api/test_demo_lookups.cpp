@@ -28,6 +28,7 @@ private slots:
     void seededConversationsHoldTheirFaxes();
     void bookingIsStoredOrRefused();
     void notesOfOneTask();
+    void taskLookupsAgreeWithTheTaskRows();
 
 private:
     ApiFixture _api;
@@ -169,6 +170,47 @@ void TestDemoLookups::notesOfOneTask()
     QVERIFY(run(holder.fetchNotes(57)).ok());
     QCOMPARE(holder.notes().size(), std::size_t(2));
     QCOMPARE(holder.lastPage(), 1);
+}
+
+void TestDemoLookups::taskLookupsAgreeWithTheTaskRows()
+{
+    Messenger *screen = _api.messenger.get();
+    const auto ids = [](const Json::Array &items) {
+        QStringList made;
+        for (const Json::Value &item : items)
+            made.append(Json::text(item.get_object(), "id"));
+        return made;
+    };
+    QCOMPARE(written(Json::Value(run(GetListApi::getTypesTask(screen)))),
+             QStringLiteral(R"([{"id":"10","name":"Task"},{"id":"100","name":"Project"}])"));
+    const QStringList states = ids(run(GetListApi::getStatusTask(screen)));
+    QCOMPARE(states, (QStringList{"open", "in_progress", "on_hold", "completed"}));
+    const QStringList priorities = ids(run(GetListApi::getPrioritiesTask(screen)));
+    QCOMPARE(priorities, (QStringList{"low", "medium", "high", "urgent"}));
+    QCOMPARE(written(Json::Value(run(GetListApi::getParentsTask(screen)))),
+             QStringLiteral(R"([{"id":"880","name":"Harbor Dental office move"},)"
+                            R"({"id":"881","name":"Greenway lobby renovation"}])"));
+
+    const Json::Array &tasks = _demo->rows(QStringLiteral("Task"));
+    QCOMPARE(tasks.size(), std::size_t(12));
+    for (const Json::Value &row : tasks) {
+        const Json::Object &task = row.get_object();
+        const QByteArray title = Json::text(task, "title").toUtf8();
+        QVERIFY2(states.contains(Json::text(task, "state")), title.constData());
+        QVERIFY2(priorities.contains(Json::text(task, "priority")), title.constData());
+        const std::int64_t type = Json::integer(task, "task_type");
+        QVERIFY2(type == 10 || type == 100, title.constData());
+        if (task.at("parent_id").is_int64())
+            QVERIFY2(QList<qint64>({880, 881}).contains(task.at("parent_id").as_int64()), title.constData());
+        for (const Json::Value &owner : *Json::array(task, "employees"))
+            QVERIFY2(QList<qint64>({12, 14, 17, 21}).contains(Json::integer(owner.get_object(), "id")),
+                     title.constData());
+    }
+
+    // A project made later is offered as well.
+    _demo->rows(QStringLiteral("Task"))
+        .push_back(Json::Object{{"id", 950}, {"title", "Warehouse shelving"}, {"task_type", "100"}});
+    QCOMPARE(ids(run(GetListApi::getParentsTask(screen))), (QStringList{"880", "881", "950"}));
 }
 
 QTEST_GUILESS_MAIN(TestDemoLookups)

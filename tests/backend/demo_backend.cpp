@@ -33,6 +33,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installChatRoutes();
     _installFaxSmsRoutes();
     _installQuoteRoutes();
+    _installTaskRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

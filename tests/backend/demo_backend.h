@@ -66,6 +66,7 @@ private:
     void _installChatRoutes();
     void _installFaxSmsRoutes();
     void _installQuoteRoutes();
+    void _installTaskRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 

@@ -72,18 +72,6 @@ void DemoBackend::_installLookupRoutes()
     _server.route("GET", QStringLiteral("/api/getRoles"), [](const RecordedRequest &) {
         return fixed(R"({"1":"Admin","2":"Manager","3":"Technician","4":"Customer"})");
     });
-    _server.route("GET", QStringLiteral("/api/getTypesTask"), [](const RecordedRequest &) {
-        return fixed(R"({"data":{"1":"Installation","2":"Repair","3":"Maintenance","4":"Site survey"}})");
-    });
-    _server.route("GET", QStringLiteral("/api/getStatusTask"), [](const RecordedRequest &) {
-        return fixed(R"({"data":{"1":"Open","2":"In progress","3":"Waiting for parts","4":"Done"}})");
-    });
-    _server.route("GET", QStringLiteral("/api/getParentsTask"), [](const RecordedRequest &) {
-        return fixed(R"({"data":{"880":"Harbor Dental office move","881":"Greenway lobby renovation"}})");
-    });
-    _server.route("GET", QStringLiteral("/api/getPrioritiesTask"), [](const RecordedRequest &) {
-        return fixed(R"({"data":{"1":"Low","2":"Medium","3":"High","4":"Urgent"}})");
-    });
     _server.route("POST", QStringLiteral("/api/getAllListDeliveryForm"), [](const RecordedRequest &) {
         return fixed(R"({"data":{
           "types":[{"id":1,"name":"Parcel"},{"id":2,"name":"Pallet"},{"id":3,"name":"Document"}],

@@ -35,6 +35,7 @@
 #include "modules/settings/settings_screen.h"
 #include "pictures_gallery.h"
 #include "quotes_gallery.h"
+#include "task_forms_gallery.h"
 #include "platform/account_screens.h"
 #include "platform/image_editor_page.h"
 #include "platform/main_window.h"
@@ -621,6 +622,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("quote_details_narrow"), QSize(760, 900), quoteDetailsGallery, 600},
         {QStringLiteral("document_page_wide"), QSize(1280, 800), documentPageGallery, 400},
         {QStringLiteral("document_page_narrow"), QSize(760, 800), documentPageGallery, 400},
+        // task create and edit forms, the owners dialog; wide and narrow
+        {QStringLiteral("task_create_form"), QSize(1280, 1000), taskCreateForm, 600},
+        {QStringLiteral("task_create_form_narrow"), QSize(560, 1000), taskCreateForm, 600},
+        {QStringLiteral("task_create_form_project"), QSize(1280, 1000), taskCreateFormFromProject, 600},
+        {QStringLiteral("task_create_form_project_narrow"), QSize(560, 1000), taskCreateFormFromProject, 600},
+        {QStringLiteral("task_edit_form"), QSize(1280, 1000), taskEditForm, 600},
+        {QStringLiteral("task_edit_form_narrow"), QSize(560, 1000), taskEditForm, 600},
+        {QStringLiteral("task_owners_dialog"), QSize(1280, 1000), taskOwnersDialog, 900},
+        {QStringLiteral("task_owners_dialog_narrow"), QSize(560, 1000), taskOwnersDialog, 900},
     };
     return entries;
 }

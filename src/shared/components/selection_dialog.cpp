@@ -32,9 +32,9 @@ QString textOf(const Json::Object &item, std::string_view key)
     return value->is_string() ? Json::toQString(value->get_string()) : QString::fromStdString(Json::mapText(*value));
 }
 
-QFont abeeZee(int size, int weight = QFont::Normal)
+QFont abeeZee(int size, int weight = QFont::Normal, const QString &family = {})
 {
-    QFont font(QStringLiteral("ABeeZee"));
+    QFont font(family.isEmpty() ? QStringLiteral("ABeeZee") : family);
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
     return font;
@@ -264,7 +264,7 @@ QWidget *titleOf(const SelectionDialogOptions &options)
 {
     auto *text = new QLabel(options.title);
     text->setObjectName(QStringLiteral("title"));
-    text->setFont(abeeZee(20, QFont::DemiBold));
+    text->setFont(abeeZee(20, QFont::DemiBold, options.titleFamily));
     QPalette palette = text->palette();
     palette.setColor(QPalette::WindowText, ColorManager::mainColor);
     text->setPalette(palette);

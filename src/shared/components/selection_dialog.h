@@ -40,7 +40,8 @@ enum class SelectionButtons {
 // How the tick dialog looks; the defaults are the saved-filter editors' dialog.
 struct SelectionDialogOptions {
     QString title;
-    QPixmap titleIcon; // null: the title alone
+    QString titleFamily; // empty: "ABeeZee"
+    QPixmap titleIcon;   // null: the title alone
     // The search field's hint; none: no search field.
     std::optional<QString> searchHint = QStringLiteral("Search");
     bool filledSearch = false; // a light grey field without border and a divider under it

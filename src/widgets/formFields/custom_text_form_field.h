@@ -8,6 +8,9 @@
 // The general field of most create and edit forms: "DMSans" label and text;
 // disabled, the text turns the main colour and cannot be edited.
 namespace GeneralField {
+// The look of the general field, for a form's text area beside it.
+OutlinedFieldLook look();
+
 class CustomTextFormField : public OutlinedTextField {
     Q_OBJECT
 public:

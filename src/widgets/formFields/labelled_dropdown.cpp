@@ -50,6 +50,13 @@ LabelledDropdown::LabelledDropdown(const QString &label, ChangeHandler onChanged
     auto *row = new QHBoxLayout(_box);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(0);
+    if (!_options.icon.isNull()) {
+        auto *icon = new QLabel(_box);
+        icon->setObjectName(QStringLiteral("icon"));
+        icon->setPixmap(_options.icon);
+        row->addSpacing(8);
+        row->addWidget(icon);
+    }
     _combo->setObjectName(QStringLiteral("dropdown"));
     _combo->setMinimumHeight(40);
     _combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPixmap>
 #include <QToolButton>
 #include <QWidget>
 
@@ -29,6 +30,8 @@ public:
         std::function<void()> onClear;
         // Rows that are listed but cannot be chosen, by value.
         std::function<bool(const QString &value)> unselectable;
+        // Drawn at the start of the box; null: none.
+        QPixmap icon;
     };
 
     static inline const QString requiredText = QStringLiteral("Field is required!");

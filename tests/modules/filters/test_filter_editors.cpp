@@ -181,9 +181,9 @@ void TestFilterEditors::savesTheFilterInItsKeyOrder_data()
            R"("filters":[{"value":[],"attribute":"task_type"},{"value":[],"attribute":"state"},{"value":[],"attribute":"employee_id"},)"
            R"({"value":"desc","attribute":"sort_type"},{"value":"parent_id","attribute":"sort_by"},{"value":[],"attribute":"by"}],"sorting":null}})";
     QTest::newRow("task, one person assigned and creator")
-        << Editor::Task << "Mine" << QStringList{"Employees+12", "Created By+12", "Status+2", "Type+1"}
+        << Editor::Task << "Mine" << QStringList{"Employees+12", "Created By+12", "Status+in_progress", "Type+10"}
         << R"({"model":"Filter","name":"Mine","filter_model":"App\\Models\\Task","user_id":5,"filter":{"period":null,"search":null,)"
-           R"("filters":[{"value":["1"],"attribute":"task_type"},{"value":["2"],"attribute":"state"},{"value":["12"],"attribute":"employee_id"},)"
+           R"("filters":[{"value":["10"],"attribute":"task_type"},{"value":["in_progress"],"attribute":"state"},{"value":["12"],"attribute":"employee_id"},)"
            R"({"value":[],"attribute":"sort_type"},{"value":[],"attribute":"sort_by"},{"value":["12"],"attribute":"by"}],"sorting":null}})";
     QTest::newRow("lead, only a name")
         << Editor::Leads << "L" << QStringList()

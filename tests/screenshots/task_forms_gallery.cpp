@@ -1,0 +1,57 @@
+#include "task_forms_gallery.h"
+
+#include "demo_backend.h"
+#include "modules/home/home_screen.h"
+#include "modules/tasks/create_task_screen.h"
+#include "modules/tasks/task_edit_screen.h"
+#include "platform/my_app.h"
+#include "platform/navigator.h"
+
+#include <QTimer>
+
+namespace {
+
+std::unique_ptr<MyApp> shownOver(ScreenshotContext &context, QWidget *form)
+{
+    auto made = std::make_unique<MyApp>(new HomeScreen, MyAppPlatform{});
+    if (context.language == QLatin1String("ar"))
+        made->setLayoutDirection(Qt::RightToLeft);
+    made->navigator()->open(form);
+    return made;
+}
+
+// The demo's task row of that id.
+Json::Object demoTask(ScreenshotContext &context, std::int64_t id)
+{
+    for (const Json::Value &row : context.demo.rows(QStringLiteral("Task"))) {
+        if (row.is_object() && Json::integer(row.get_object(), "id") == id)
+            return row.get_object();
+    }
+    return {};
+}
+
+} // namespace
+
+std::unique_ptr<QWidget> taskCreateForm(ScreenshotContext &context)
+{
+    return shownOver(context, new CreateTaskScreen(std::nullopt, [] {}));
+}
+
+std::unique_ptr<QWidget> taskCreateFormFromProject(ScreenshotContext &context)
+{
+    return shownOver(context, new CreateTaskScreen(demoTask(context, 880), [] {}));
+}
+
+std::unique_ptr<QWidget> taskEditForm(ScreenshotContext &context)
+{
+    return shownOver(context, new EditTaskScreen(demoTask(context, 883)));
+}
+
+std::unique_ptr<QWidget> taskOwnersDialog(ScreenshotContext &context)
+{
+    auto *form = new EditTaskScreen(demoTask(context, 883));
+    std::unique_ptr<MyApp> shown = shownOver(context, form);
+    // Opened once the employees have loaded.
+    QTimer::singleShot(400, form, [form] { form->_chooseOwners(); });
+    return shown;
+}
