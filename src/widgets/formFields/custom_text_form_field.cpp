@@ -60,6 +60,11 @@ Qt::InputMethodHints hintsFor(FullField::Keyboard keyboard)
 } // namespace
 
 namespace GeneralField {
+OutlinedFieldLook look()
+{
+    return generalLook();
+}
+
 CustomTextFormField::CustomTextFormField(TextEditingController *controller, const QString &label,
                                          FieldValidator validator, bool enabled, QWidget *parent)
     : OutlinedTextField(controller, label, std::move(validator), enabled, generalLook(), false, 1, defaultMaxLength,

@@ -8,11 +8,14 @@
 // The general field of most create and edit forms: "DMSans" label and text;
 // disabled, the text turns the main colour and cannot be edited.
 namespace GeneralField {
+// Its look, for a field of this kind built with other limits.
+OutlinedFieldLook look();
+
 class CustomTextFormField : public OutlinedTextField {
     Q_OBJECT
 public:
-    CustomTextFormField(TextEditingController *controller, const QString &label, FieldValidator validator,
-                        bool enabled, QWidget *parent = nullptr);
+    CustomTextFormField(TextEditingController *controller, const QString &label, FieldValidator validator, bool enabled,
+                        QWidget *parent = nullptr);
 };
 } // namespace GeneralField
 
@@ -53,8 +56,8 @@ struct Options {
 class CustomTextFormField : public OutlinedTextField {
     Q_OBJECT
 public:
-    CustomTextFormField(TextEditingController *controller, bool enabled, const QString &label,
-                        FieldValidator validator, const Options &options = {}, QWidget *parent = nullptr);
+    CustomTextFormField(TextEditingController *controller, bool enabled, const QString &label, FieldValidator validator,
+                        const Options &options = {}, QWidget *parent = nullptr);
 };
 
 } // namespace FullField
