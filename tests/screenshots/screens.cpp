@@ -3,6 +3,7 @@
 
 #include "Api/api_client.h"
 #include "app_bars_gallery.h"
+#include "customers_gallery.h"
 #include "dashboard_gallery.h"
 #include "date_dialogs_gallery.h"
 #include "demo_backend.h"
@@ -595,6 +596,11 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("list_frame_options_empty"), QSize(1280, 800), listFrameOptionsEmpty, 800},
         {QStringLiteral("list_footer_alone"), QSize(900, 600), listFooterAlone, 800},
         {QStringLiteral("bottom_sheet_draggable"), QSize(1000, 800), draggableSheetGallery, 400},
+        // the customer list: table, cards, no customer, the add-payment sheet
+        {QStringLiteral("customer_list_table"), QSize(1280, 800), customerListGallery, 800},
+        {QStringLiteral("customer_list_cards"), QSize(700, 900), customerListGallery, 800},
+        {QStringLiteral("customer_add_payment_sheet"), QSize(700, 900), addPaymentSheetGallery, 800},
+        {QStringLiteral("customer_list_empty"), QSize(1280, 800), customerListEmptyGallery, 800},
     };
     return entries;
 }

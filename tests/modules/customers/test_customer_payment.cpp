@@ -67,6 +67,7 @@ private slots:
     void outcomes();
     void noBalanceBarClosesTheSheet();
     void onePaymentAtATime();
+    void bothCallsWaitPastTheUsualTimeOut();
 
 private:
     AddPaymentSheet *openSheet(double amount = 0.0);
@@ -82,6 +83,8 @@ private:
 void TestCustomerPayment::init()
 {
     QVERIFY(_api.setUp());
+    AppLogger::setInstance(std::make_unique<AppLogger>(_api.home->path() + QStringLiteral("/logs")));
+    SyncStreamManager::setInstance(std::make_unique<SyncStreamManager>());
     _navigator = std::make_unique<Navigator>();
     _navigator->resize(900, 800);
     _navigator->open(new QWidget);
@@ -92,7 +95,9 @@ void TestCustomerPayment::cleanup()
 {
     _navigator.reset();
     settleEventLoop();
+    SyncStreamManager::setInstance(nullptr);
     _api.tearDown();
+    AppLogger::setInstance(nullptr);
 }
 
 AddPaymentSheet *TestCustomerPayment::openSheet(double amount)
@@ -189,8 +194,6 @@ void TestCustomerPayment::lookupFailuresLeaveNoAccount()
 
 void TestCustomerPayment::screenHandsItsAccountsToTheSheet()
 {
-    AppLogger::setInstance(std::make_unique<AppLogger>(_api.home->path() + QStringLiteral("/logs")));
-    SyncStreamManager::setInstance(std::make_unique<SyncStreamManager>());
     run(HiveService::writeData(QStringLiteral("authUser"), parsed(R"({"organizations":[{"id":1}]})")));
     _api.server->script("POST", accountsRoute, ScriptedAnswer::jsonText(200, R"({"101":"Front desk cash"})"));
     scriptListStart(*_api.server);
@@ -209,10 +212,16 @@ void TestCustomerPayment::screenHandsItsAccountsToTheSheet()
     QCOMPARE(_sheet->accountField()->names(), QStringList{"Front desk cash"});
     QVERIFY(!_sheet->accountField()->value());
     QCOMPARE(_sheet->amountField()->text(), QStringLiteral("12.5"));
-    _navigator.reset();
-    settleEventLoop();
-    SyncStreamManager::setInstance(nullptr);
-    AppLogger::setInstance(nullptr);
+
+    // A recorded payment does not reload the list: the card keeps what it showed.
+    _api.server->script("POST", paymentRoute, ScriptedAnswer::jsonText(201, R"({"message":"ok","amount":12.5})"));
+    choose(QStringLiteral("101"));
+    QTest::mouseClick(_sheet->submitButton(), Qt::LeftButton);
+    QTRY_COMPARE(_api.messenger->bars.size(), 2);
+    QCOMPARE(_api.messenger->bars.last().text, QStringLiteral("Amount: $12.5"));
+    QTest::qWait(50);
+    QCOMPARE(_api.server->requestsTo(QStringLiteral("/api/fetchData")).size(), 1);
+    QCOMPARE(card->accountSummary()->text(), QStringLiteral("$12.5"));
 }
 
 void TestCustomerPayment::wholeAmountIsSentAsAReal()
@@ -342,8 +351,6 @@ void TestCustomerPayment::outcomes()
         QCOMPARE(_sheet->dateField()->text(), today());
         QVERIFY(_sheet->submitButton()->isEnabled());
     }
-    // No reload of the list after a payment.
-    QVERIFY(_api.server->requestsTo(QStringLiteral("/api/fetchData")).isEmpty());
 }
 
 void TestCustomerPayment::noBalanceBarClosesTheSheet()
@@ -388,6 +395,24 @@ void TestCustomerPayment::onePaymentAtATime()
     QTRY_COMPARE(_api.messenger->bars.size(), 2);
     QCOMPARE(_api.messenger->bars.first().text, QStringLiteral("ok"));
     QCOMPARE(_api.server->requestsTo(paymentRoute).size(), 1);
+}
+
+void TestCustomerPayment::bothCallsWaitPastTheUsualTimeOut()
+{
+    // Every other call of the client gives up after 50 ms here.
+    ApiClient::setTimeoutOverride(50ms);
+    run(HiveService::writeData(QStringLiteral("authUser"), parsed(R"({"organizations":[{"id":1}]})")));
+    _api.server->script("POST", accountsRoute,
+                        ScriptedAnswer::jsonText(200, R"({"101":"Front desk cash"})").after(300ms));
+    QCOMPARE(run(CustomerPaymentApi::getListOfPaymentAccounts()).size(), std::size_t(1));
+
+    _api.server->script("POST", paymentRoute, ScriptedAnswer::jsonText(201, R"({"message":"ok"})").after(300ms));
+    const Result<Json::Object> paid =
+        run(CustomerPaymentApi::addCustomerPayment(QStringLiteral("101"), QStringLiteral("7"), QStringLiteral("3"),
+                                                   today(), 5.0, QStringLiteral("tok")));
+    QVERIFY(paid.ok());
+    QCOMPARE(written(paid.value()), QStringLiteral(R"({"message":"ok"})"));
+    ApiClient::setTimeoutOverride(testTimeout);
 }
 
 QTEST_MAIN(TestCustomerPayment)
