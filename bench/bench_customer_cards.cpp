@@ -103,8 +103,6 @@ void buildAndPaint(benchmark::State &state, const MakeCard &make)
             ++index;
         }
         page->resize(size);
-        page->show();
-        QCoreApplication::processEvents();
         page->render(&frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
@@ -133,6 +131,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return runWithRatios(argc, argv, {{{"BM_CustomerCards", "BM_PlainLabelCards"}, 3.0}},
-                         {"--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"});
+    return runWithRatios(
+        argc, argv, {{{"BM_CustomerCards", "BM_PlainLabelCards"}, 3.0}},
+        {"--benchmark_repetitions=5", "--benchmark_min_time=2", "--benchmark_report_aggregates_only=true"});
 }

@@ -36,6 +36,7 @@ private slots:
     void markupShowsAsWritten_data();
     void markupShowsAsWritten();
     void pressedLinksGoToTheLauncher();
+    void linksComeAliveWithThePointer();
 };
 
 void TestSelectableLinkText::pieces_data()
@@ -123,6 +124,41 @@ void TestSelectableLinkText::pressedLinksGoToTheLauncher()
     open.openLink(QUrl(QStringLiteral("mailto:ann@harbor.example")));
     QCOMPARE(launcher.asked.size(), 1);
     QVERIFY(launcher.opened.isEmpty());
+}
+
+void TestSelectableLinkText::linksComeAliveWithThePointer()
+{
+    SelectableLinkText link(QStringLiteral("ann@harbor.example"), emailAndWeb);
+    // Until the pointer comes, one link is a plain label drawn as a link.
+    QVERIFY(!link.isActive());
+    QCOMPARE(link.textFormat(), Qt::PlainText);
+    QCOMPARE(link.textInteractionFlags() & Qt::TextSelectableByMouse, Qt::TextInteractionFlags());
+    QVERIFY(link.font().underline());
+    QCOMPARE(link.palette().color(QPalette::WindowText), link.palette().color(QPalette::Link));
+    QFont bigger = link.font();
+    bigger.setUnderline(false);
+    bigger.setPixelSize(20);
+    link.setFont(bigger);
+    QVERIFY(link.font().underline());
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&link, &enter);
+    QVERIFY(link.isActive());
+    QCOMPARE(link.textFormat(), Qt::RichText);
+    QVERIFY(link.textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    QVERIFY(link.textInteractionFlags().testFlag(Qt::LinksAccessibleByMouse));
+    QVERIFY(!link.font().underline());
+    QCOMPARE(link.font().pixelSize(), 20);
+
+    // Plain text becomes selectable; a link among other words is live at once.
+    SelectableLinkText plain(QStringLiteral("+1 416 555 0142"), webAndTel);
+    QCOMPARE(plain.textInteractionFlags() & Qt::TextSelectableByMouse, Qt::TextInteractionFlags());
+    QCoreApplication::sendEvent(&plain, &enter);
+    QVERIFY(plain.textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    QCOMPARE(plain.textFormat(), Qt::PlainText);
+    SelectableLinkText mixed(QStringLiteral("write to ann@harbor.example"), emailAndWeb);
+    QVERIFY(mixed.isActive());
+    QCOMPARE(mixed.textFormat(), Qt::RichText);
 }
 
 QTEST_MAIN(TestSelectableLinkText)

@@ -19,6 +19,14 @@ constexpr QRgb paymentGreen = 0xFF4CAF50;
 constexpr QRgb greyText = 0xFF64748B;
 constexpr int radius = 12;
 
+// The colour at that opacity over the background, as an opaque colour.
+QColor tinted(const QColor &color, const QColor &background, double opacity)
+{
+    const auto mix = [opacity](int over, int under) { return int(over * opacity + under * (1 - opacity) + 0.5); };
+    return QColor(mix(color.red(), background.red()), mix(color.green(), background.green()),
+                  mix(color.blue(), background.blue()));
+}
+
 QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
 {
     QFont font;
@@ -39,16 +47,16 @@ QLabel *caption(const QString &text, QWidget *parent)
     return label;
 }
 
-// A value the user can select; one line unless it may wrap.
+// A value on one line, which the user can select unless told otherwise.
 QLabel *value(const QString &text, QWidget *parent, bool selectable = true)
 {
     static const QFont font = pixelFont(14, QFont::DemiBold);
-    auto *label = new QLabel(text, parent);
+    QLabel *label =
+        selectable ? new SelectableLinkText(text, SelectableLinkText::Kinds(), {}, parent) : new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);
     label->setFont(font);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    if (selectable)
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
@@ -194,8 +202,9 @@ void CustomerCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor tint = ColorManager::mainColor;
-    tint.setAlpha(51);
+    // The main colour at 20 % over the page, as an opaque colour: a translucent
+    // fill of a whole card costs more than everything else it draws.
+    const QColor tint = tinted(ColorManager::mainColor, ColorManager::white, 0.2);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (_even) {
         painter.setPen(Qt::NoPen);

@@ -2,6 +2,7 @@
 
 #include "platform/url_launcher.h"
 
+#include <QEvent>
 #include <QRegularExpression>
 
 namespace {
@@ -85,13 +86,58 @@ SelectableLinkText::SelectableLinkText(const QString &text, Kinds kinds, LinkFil
 {
     setObjectName(QStringLiteral("selectableLinkText"));
     setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    setText(_text);
+    const qsizetype links =
+        std::count_if(_pieces.cbegin(), _pieces.cend(), [](const Piece &piece) { return !piece.url.isEmpty(); });
+    if (links == 0)
+        return;
+    if (_pieces.size() > 1) {
+        _activate();
+        return;
+    }
+    // The one link, drawn as the rich text will draw it.
+    _linkLook = true;
+    QPalette look = palette();
+    look.setColor(QPalette::WindowText, look.color(QPalette::Link));
+    setPalette(look);
+    _underline(true);
+}
+
+void SelectableLinkText::_underline(bool on)
+{
+    if (font().underline() == on)
+        return;
+    QFont changed = font();
+    changed.setUnderline(on);
+    setFont(changed);
+}
+
+bool SelectableLinkText::event(QEvent *event)
+{
+    // A press goes on to the label once its text can take it.
+    if (!_active && (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn ||
+                     event->type() == QEvent::MouseButtonPress))
+        _activate();
+    // A font given later keeps the link's underline.
+    if (event->type() == QEvent::FontChange && _linkLook)
+        _underline(true);
+    return QLabel::event(event);
+}
+
+void SelectableLinkText::_activate()
+{
+    _active = true;
     const bool hasLink =
         std::any_of(_pieces.cbegin(), _pieces.cend(), [](const Piece &piece) { return !piece.url.isEmpty(); });
     if (!hasLink) {
-        setTextFormat(Qt::PlainText);
-        setText(_text);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
         return;
+    }
+    if (_linkLook) {
+        _linkLook = false;
+        setPalette(QPalette());
+        _underline(false);
     }
     QString html = QStringLiteral("<span style=\"white-space: pre-wrap\">");
     for (const Piece &piece : std::as_const(_pieces)) {

@@ -13,6 +13,13 @@
 // markup: the label's rich text is built from its escaped pieces, so tags in
 // it show as written. A pressed link goes to the URL launcher when the
 // filter lets it through and the launcher can open it.
+//
+// A page of cards holds many of these, and a label that can be selected or
+// holds rich text lays out a whole text document each time its size is
+// asked (as does one that takes the focus). So each starts as a plain label
+// (a text that is one link drawn as a link) and takes on selection and links
+// when the pointer first comes to it; a text with a link among other words
+// starts with them.
 class SelectableLinkText : public QLabel {
     Q_OBJECT
 public:
@@ -40,11 +47,21 @@ public:
     QList<QUrl> links() const;
     // A press on the link to the address, as the label reports it.
     void openLink(const QUrl &url);
+    // Whether selection and links are live yet.
+    bool isActive() const { return _active; }
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
+    void _activate();
+    void _underline(bool on);
+
     QString _text;
     QList<Piece> _pieces;
     LinkFilter _filter;
+    bool _active = false;
+    bool _linkLook = false; // drawn as a link before the rich text
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(SelectableLinkText::Kinds)
