@@ -1,6 +1,7 @@
 // The customer payment: the payment-account look-up, the sheet's fields and
 // checks, the request body, every way a payment ends, and one payment at a time.
 #include "Api/sync_stream_manager.h"
+#include "demo_backend.h"
 #include "modules/customers/add_payment_sheet.h"
 #include "modules/customers/customer_card.h"
 #include "modules/customers/customer_payment_api.h"
@@ -68,6 +69,7 @@ private slots:
     void noBalanceBarClosesTheSheet();
     void onePaymentAtATime();
     void bothCallsWaitPastTheUsualTimeOut();
+    void demoRecordsAPaymentOnce();
 
 private:
     AddPaymentSheet *openSheet(double amount = 0.0);
@@ -407,12 +409,48 @@ void TestCustomerPayment::bothCallsWaitPastTheUsualTimeOut()
     QCOMPARE(run(CustomerPaymentApi::getListOfPaymentAccounts()).size(), std::size_t(1));
 
     _api.server->script("POST", paymentRoute, ScriptedAnswer::jsonText(201, R"({"message":"ok"})").after(300ms));
-    const Result<Json::Object> paid =
-        run(CustomerPaymentApi::addCustomerPayment(QStringLiteral("101"), QStringLiteral("7"), QStringLiteral("3"),
-                                                   today(), 5.0, QStringLiteral("tok")));
+    const Result<Json::Object> paid = run(CustomerPaymentApi::addCustomerPayment(
+        QStringLiteral("101"), QStringLiteral("7"), QStringLiteral("3"), today(), 5.0, QStringLiteral("tok")));
     QVERIFY(paid.ok());
     QCOMPARE(written(paid.value()), QStringLiteral(R"({"message":"ok"})"));
     ApiClient::setTimeoutOverride(testTimeout);
+}
+
+void TestCustomerPayment::demoRecordsAPaymentOnce()
+{
+    DemoBackend demo(*_api.server);
+    run(HiveService::writeData(QStringLiteral("authUser"), parsed(R"({"organizations":[{"id":1}]})")));
+    QCOMPARE(written(run(CustomerPaymentApi::getListOfPaymentAccounts())),
+             QStringLiteral(R"([{"id":"101","name":"Front desk cash"},{"id":"102","name":"Business chequing"},)"
+                            R"({"id":"103","name":"Card terminal"}])"));
+
+    // Harbor Dental Group owes its last invoice.
+    const auto harbor = [&demo]() -> Json::Object {
+        for (const Json::Value &row : demo.rows(QStringLiteral("Customer")))
+            if (Json::integer(row.as_object(), "id") == 57)
+                return row.as_object();
+        return {};
+    };
+    QCOMPARE(written(harbor().at("last_transaction")), QStringLiteral(R"({"amount":125000,"type":"Invoice"})"));
+    const Result<Json::Object> paid = run(CustomerPaymentApi::addCustomerPayment(
+        QStringLiteral("102"), QStringLiteral("57"), QStringLiteral("1"), today(), 1250.0, QStringLiteral("tok")));
+    QVERIFY(paid.ok());
+    const CustomerPaymentApi::Outcome recorded = CustomerPaymentApi::outcomeOf(paid, QStringLiteral("1250"));
+    QCOMPARE(recorded.kind, CustomerPaymentApi::Outcome::Kind::Recorded);
+    QCOMPARE(recorded.text, QStringLiteral("Payment recorded"));
+    QCOMPARE(recorded.amountText, QStringLiteral("1250.0"));
+    QCOMPARE(written(harbor().at("last_transaction")), QStringLiteral(R"({"amount":125000,"type":"Payment"})"));
+
+    // Now it owes nothing.
+    const Result<Json::Object> again = run(CustomerPaymentApi::addCustomerPayment(
+        QStringLiteral("102"), QStringLiteral("57"), QStringLiteral("1"), today(), 10.0, QStringLiteral("tok")));
+    QCOMPARE(again.error(), QStringLiteral("Customer has no outstanding balance"));
+    QCOMPARE(CustomerPaymentApi::outcomeOf(again, QStringLiteral("10")).kind,
+             CustomerPaymentApi::Outcome::Kind::NoBalance);
+    // An account the organisation does not have is refused.
+    QVERIFY(!run(CustomerPaymentApi::addCustomerPayment(QStringLiteral("999"), QStringLiteral("63"),
+                                                        QStringLiteral("1"), today(), 10.0, QStringLiteral("tok")))
+                 .ok());
 }
 
 QTEST_MAIN(TestCustomerPayment)
