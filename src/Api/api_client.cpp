@@ -195,7 +195,7 @@ QCoro::Task<ApiResponse> ApiClient::_send(QByteArray verb, QUrl url, HttpHeaders
         timedOut = true;
         replyPtr->abort();
     });
-    if (limit == Limit::Total)
+    if (limit == Limit::Total && timeout != noTimeout)
         deadline.start(limitTime);
 
     co_await reply.get();

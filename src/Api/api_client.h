@@ -58,6 +58,9 @@ inline const QPair<QByteArray, QByteArray> acceptJson{"Accept", "application/jso
 class ApiClient {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{60000};
+    // A call given this waits for its answer however long it takes; the
+    // tests' override does not shorten it.
+    static constexpr std::chrono::milliseconds noTimeout{0};
 
     // The stored "link" followed by "api/" and the endpoint; empty when no link is stored.
     static QUrl endpoint(const QString &name, const QList<QPair<QString, QString>> &query = {});

@@ -25,6 +25,7 @@ struct Lookup {
     bool testsRateLimit = true;
     bool decodesFirst = true; // an answer that is not JSON fails whatever its status
     QString errorLine;        // console line before the error of a failure; empty: none
+    std::chrono::milliseconds timeout = ApiClient::defaultTimeout;
 };
 
 using Outcome = GetListApi::LookupOutcome;
@@ -79,11 +80,11 @@ QCoro::Task<ApiResponse> send(const Lookup &lookup)
     const HttpHeaders headers = headersFor(lookup);
     if (lookup.body) {
         const Json::Value body = *lookup.body;
-        co_return co_await ApiClient::postJson(url, headers, body);
+        co_return co_await ApiClient::postJson(url, headers, body, lookup.timeout);
     }
     if (lookup.verb == "POST")
-        co_return co_await ApiClient::post(url, headers, QByteArray());
-    co_return co_await ApiClient::get(url, headers);
+        co_return co_await ApiClient::post(url, headers, QByteArray(), lookup.timeout);
+    co_return co_await ApiClient::get(url, headers, lookup.timeout);
 }
 
 Outcome outcome(Outcome::Kind kind, int status, QString error = {})
@@ -252,6 +253,7 @@ QCoro::Task<GetListApi::LookupOutcome> GetListApi::lookup(LookupRequest request)
     asked.sendsContentType = request.sendsContentType;
     asked.readsData = request.inData;
     asked.decodesFirst = false;
+    asked.timeout = request.timeout;
     co_return co_await ask(std::move(asked));
 }
 

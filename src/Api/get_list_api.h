@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Api/api_client.h"
 #include "shared/utilities/json.h"
 #include "shared/utilities/messenger.h"
 
@@ -26,6 +27,7 @@ public:
         std::optional<Json::Object> body{};
         bool sendsContentType = false;
         bool inData = false; // the items are the answer's "data" object
+        std::chrono::milliseconds timeout = ApiClient::defaultTimeout;
     };
     struct LookupOutcome {
         enum class Kind {

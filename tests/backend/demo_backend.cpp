@@ -34,6 +34,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installFaxSmsRoutes();
     _installQuoteRoutes();
     _installTaskRoutes();
+    _installCustomerRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

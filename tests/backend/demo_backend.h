@@ -67,6 +67,7 @@ private:
     void _installFaxSmsRoutes();
     void _installQuoteRoutes();
     void _installTaskRoutes();
+    void _installCustomerRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 

@@ -4,6 +4,7 @@
 #include "Api/api_client.h"
 #include "app_bars_gallery.h"
 #include "chat_widgets_gallery.h"
+#include "customers_gallery.h"
 #include "dashboard_gallery.h"
 #include "date_dialogs_gallery.h"
 #include "demo_backend.h"
@@ -631,6 +632,11 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("task_edit_form_narrow"), QSize(560, 1000), taskEditForm, 600},
         {QStringLiteral("task_owners_dialog"), QSize(1280, 1000), taskOwnersDialog, 900},
         {QStringLiteral("task_owners_dialog_narrow"), QSize(560, 1000), taskOwnersDialog, 900},
+        // the customer list: table, cards, no customer, the add-payment sheet
+        {QStringLiteral("customer_list_table"), QSize(1280, 800), customerListGallery, 800},
+        {QStringLiteral("customer_list_cards"), QSize(700, 900), customerListGallery, 800},
+        {QStringLiteral("customer_add_payment_sheet"), QSize(700, 900), addPaymentSheetGallery, 800},
+        {QStringLiteral("customer_list_empty"), QSize(1280, 800), customerListEmptyGallery, 800},
     };
     return entries;
 }

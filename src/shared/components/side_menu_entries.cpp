@@ -2,7 +2,7 @@
 
 #include "core/translations/app_translations.h"
 #include "modules/customer_portal/customer_portal_screens.h"
-#include "modules/customers/customers_screens.h"
+#include "modules/customers/customer_view_screen.h"
 #include "modules/deliveries/deliveries_screens.h"
 #include "modules/employees/employees_screens.h"
 #include "modules/fax_sms/fax_sms_screens.h"

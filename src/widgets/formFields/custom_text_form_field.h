@@ -14,8 +14,8 @@ OutlinedFieldLook look();
 class CustomTextFormField : public OutlinedTextField {
     Q_OBJECT
 public:
-    CustomTextFormField(TextEditingController *controller, const QString &label, FieldValidator validator,
-                        bool enabled, QWidget *parent = nullptr);
+    CustomTextFormField(TextEditingController *controller, const QString &label, FieldValidator validator, bool enabled,
+                        QWidget *parent = nullptr);
 };
 } // namespace GeneralField
 
@@ -56,8 +56,8 @@ struct Options {
 class CustomTextFormField : public OutlinedTextField {
     Q_OBJECT
 public:
-    CustomTextFormField(TextEditingController *controller, bool enabled, const QString &label,
-                        FieldValidator validator, const Options &options = {}, QWidget *parent = nullptr);
+    CustomTextFormField(TextEditingController *controller, bool enabled, const QString &label, FieldValidator validator,
+                        const Options &options = {}, QWidget *parent = nullptr);
 };
 
 } // namespace FullField

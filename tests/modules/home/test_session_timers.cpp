@@ -1,4 +1,4 @@
-#include "modules/customers/customers_screens.h"
+#include "modules/customers/customer_view_screen.h"
 #include "modules/home/home_screen.h"
 #include "modules/home/session_services.h"
 #include "platform/app_session.h"

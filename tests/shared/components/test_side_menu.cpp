@@ -1,4 +1,4 @@
-#include "modules/customers/customers_screens.h"
+#include "modules/customers/customer_view_screen.h"
 #include "modules/deliveries/deliveries_screens.h"
 #include "platform/navigator.h"
 #include "platform/titled_page.h"
