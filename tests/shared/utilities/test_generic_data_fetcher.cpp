@@ -531,9 +531,13 @@ void TestGenericDataFetcher::deletingSavedFilters()
     }
     _api.server->clearRequests();
 
-    run(loader->deleteFilter(loader->savedFilters().at(std::size_t(position)).get_object(), position));
+    const Status outcome =
+        run(loader->deleteFilter(loader->savedFilters().at(std::size_t(position)).get_object(), position));
     settle(loader);
 
+    // A refusal is the outcome, for the screen to show.
+    QCOMPARE(outcome.ok(), answer.status == 0);
+    QCOMPARE(outcome.error().isEmpty(), answer.status == 0);
     QCOMPARE(paths(), requests);
     QCOMPARE(loader->selectedFilterId(), std::optional<QString>(selected));
     QCOMPARE(ids(loader->savedFilters()), remaining);
