@@ -67,7 +67,8 @@ void TestDemoLookups::scheduleOverviewAndFaxOptions()
     QVERIFY(QDate::fromString(Json::text(entries->at(0).get_object(), "date"), Qt::ISODate).isValid());
 
     const Json::Object overview = run(OverviewApi::getTicketAndTasksOverview(QStringLiteral("tok")));
-    QCOMPARE(Json::integer(*Json::object(overview, "tickets"), "new"), 1);
+    // The demo's open tickets.
+    QCOMPARE(Json::integer(*Json::object(overview, "tickets"), "new"), 6);
 
     const Json::Object options = run(CrudApi::getFaxOptions(QStringLiteral("tok")));
     const Json::Object *data = Json::object(options, "data");

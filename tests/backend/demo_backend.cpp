@@ -29,6 +29,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installHomeRoutes();
     _installHomeBarRoutes();
     _installNotificationRoutes();
+    _installTicketRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

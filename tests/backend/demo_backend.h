@@ -62,6 +62,7 @@ private:
     void _installHomeRoutes();
     void _installHomeBarRoutes();
     void _installNotificationRoutes();
+    void _installTicketRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 
