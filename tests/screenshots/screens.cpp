@@ -54,6 +54,7 @@
 #include "shared/local/hive_service.h"
 #include "shared/local/manager_queue.h"
 #include "shared/network/color_manager.h"
+#include "tickets_gallery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -595,6 +596,12 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("list_frame_options_empty"), QSize(1280, 800), listFrameOptionsEmpty, 800},
         {QStringLiteral("list_footer_alone"), QSize(900, 600), listFooterAlone, 800},
         {QStringLiteral("bottom_sheet_draggable"), QSize(1000, 800), draggableSheetGallery, 400},
+        // the ticket list
+        {QStringLiteral("ticket_list_wide"), QSize(1280, 800), ticketList, 1000},
+        {QStringLiteral("ticket_list_narrow"), QSize(760, 900), ticketList, 1000},
+        {QStringLiteral("ticket_list_empty"), QSize(1280, 800), ticketListEmpty, 1000},
+        {QStringLiteral("ticket_list_busy"), QSize(1280, 800), ticketListBusy, 1200},
+        {QStringLiteral("ticket_list_delete_dialog"), QSize(1280, 800), ticketListDeleteDialog, 1000},
     };
     return entries;
 }
