@@ -6,11 +6,13 @@
 #include "shared/network/color_manager.h"
 #include "widgets/avatars/animated_avatar.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
+#include <QPainter>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -101,17 +103,68 @@ QLabel *chip(const QString &content, const QColor &color, const QString &name, Q
     return label;
 }
 
-QPushButton *editButton(const Json::Object &ticket, const TicketListParts::TicketAction &onEdit)
+// The outlined "Edit" of a table row, painted by itself: a row's button is
+// made for every row of a page.
+class EditButton : public QAbstractButton {
+public:
+    EditButton()
+    {
+        setObjectName(QStringLiteral("editTicket"));
+        setText(QStringLiteral("Edit"));
+        setCursor(Qt::PointingHandCursor);
+        QFont label = font();
+        label.setPixelSize(14);
+        label.setWeight(QFont::Medium);
+        setFont(label);
+    }
+
+    QSize sizeHint() const override
+    {
+        return {padding + iconSize + spacing + fontMetrics().horizontalAdvance(text()) + padding, 32};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isDown() || underMouse())
+            painter.setBrush(ColorManager::secondColor);
+        painter.setPen(QPen(ColorManager::mainColor, 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        const bool mirrored = layoutDirection() == Qt::RightToLeft;
+        const QRect inner = rect().adjusted(padding, 0, -padding, 0);
+        const QRect icon = QStyle::alignedRect(layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter,
+                                               QSize(iconSize, iconSize), inner);
+        painter.drawPixmap(icon, MaterialIcon::pixmap(MaterialIcon::edit, iconSize, ColorManager::mainColor));
+        painter.setPen(ColorManager::mainColor);
+        const QRect label =
+            mirrored ? inner.adjusted(0, 0, -(iconSize + spacing), 0) : inner.adjusted(iconSize + spacing, 0, 0, 0);
+        painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeading, text());
+    }
+
+    void enterEvent(QEnterEvent *event) override
+    {
+        QAbstractButton::enterEvent(event);
+        update();
+    }
+
+    void leaveEvent(QEvent *event) override
+    {
+        QAbstractButton::leaveEvent(event);
+        update();
+    }
+
+private:
+    static constexpr int padding = 12;
+    static constexpr int iconSize = 16;
+    static constexpr int spacing = 6;
+};
+
+QAbstractButton *editButton(const Json::Object &ticket, const TicketListParts::TicketAction &onEdit)
 {
-    auto *button =
-        new QPushButton(MaterialIcon::icon(MaterialIcon::edit, 16, ColorManager::mainColor), QStringLiteral("Edit"));
-    button->setObjectName(QStringLiteral("editTicket"));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; "
-                                         "border-radius: 8px; padding: 4px 12px; }"
-                                         "QPushButton:hover { background: %2; }")
-                              .arg(css(ColorManager::mainColor), css(ColorManager::secondColor)));
-    QObject::connect(button, &QPushButton::clicked, button, [ticket, onEdit] {
+    auto *button = new EditButton;
+    QObject::connect(button, &QAbstractButton::clicked, button, [ticket, onEdit] {
         if (onEdit)
             onEdit(ticket);
     });

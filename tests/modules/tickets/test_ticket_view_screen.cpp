@@ -94,6 +94,7 @@ private slots:
     void init();
     void cleanup();
 
+    void firstFrameShowsThePlaceholder();
     void tableOrCardsByWidth_data();
     void tableOrCardsByWidth();
     void footerFollowsThePage_data();
@@ -183,6 +184,24 @@ TicketViewScreen *TestTicketViewScreen::open(int width)
     // Asked once more and awaited, the names are those of the scripted answer.
     run(screen->fetchPriorityTicket());
     return screen;
+}
+
+void TestTicketViewScreen::firstFrameShowsThePlaceholder()
+{
+    _window->resize(1280, 800);
+    _navigator->resize(1280, 800);
+    auto *screen = new TicketViewScreen(nullptr, [] { return now; });
+    _navigator->open(screen);
+    _window->show();
+    QVERIFY(screen->loader().loading());
+    QVERIFY(screen->list()->showsLoadingPanel());
+    QVERIFY(!screen->list()->showsTable());
+    QVERIFY(!screen->list()->showsEmptyPanel());
+    QVERIFY(!screen->filterBar()->searchBox());
+    QVERIFY(!screen->showsBusy());
+    QTRY_VERIFY(!screen->loader().loading());
+    QVERIFY(!screen->list()->showsLoadingPanel());
+    QVERIFY(screen->filterBar()->searchBox());
 }
 
 void TestTicketViewScreen::tableOrCardsByWidth_data()
@@ -382,7 +401,7 @@ void TestTicketViewScreen::editOpensTheEditFormOnly()
     TicketViewScreen *screen = open();
     QVERIFY(screen);
     GenericTableWidget *table = screen->list()->table();
-    auto *edit = qobject_cast<QPushButton *>(GenericTableWidget::cellWidget(table->shownRow(2).value(8)));
+    auto *edit = qobject_cast<QAbstractButton *>(GenericTableWidget::cellWidget(table->shownRow(2).value(8)));
     QVERIFY(edit);
     QCOMPARE(edit->text(), QStringLiteral("Edit"));
     const int routes = _navigator->depth();
