@@ -205,8 +205,9 @@ SavedFilterBar::SavedFilterBar(GenericDataFetcher *loader, Options options, QWid
 void SavedFilterBar::refresh()
 {
     const Json::Array &savedFilters = _loader ? _loader->savedFilters() : Json::Array();
-    if (savedFilters == _drawn && _chips.size() == qsizetype(_drawn.size()))
+    if (_built && savedFilters == _drawn)
         return;
+    _built = true;
     _drawn = savedFilters;
     _buildChips();
 }

@@ -110,4 +110,5 @@ private:
     QToolButton *_editorButton;
     QList<QPointer<SavedFilterChip>> _chips;
     Json::Array _drawn; // the saved filters the chips show
+    bool _built = false;
 };
