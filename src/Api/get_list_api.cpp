@@ -24,6 +24,7 @@ struct Lookup {
     bool fallsBackToStore = false; // a refusal or failure gives the copy
     bool testsRateLimit = true;
     bool decodesFirst = true; // an answer that is not JSON fails whatever its status
+    bool takesList = false;   // a list of {"id", "name"} maps is read as well
     QString errorLine;        // console line before the error of a failure; empty: none
     std::chrono::milliseconds timeout = ApiClient::defaultTimeout;
 };
@@ -51,6 +52,12 @@ Json::Value keyText(const Json::Object::value_type &entry)
     return Json::Value(entry.key());
 }
 
+// An {"id", "name"} map with both as texts.
+Json::Object idNameItem(const Json::Object &item)
+{
+    return Json::Object{{"id", textOf(item.if_contains("id"))}, {"name", textOf(item.if_contains("name"))}};
+}
+
 // A stored copy as id-name items; items of an older shape keep their texts.
 QCoro::Task<Json::Array> storedItems(QString key)
 {
@@ -59,10 +66,8 @@ QCoro::Task<Json::Array> storedItems(QString key)
     if (const Json::Array *list = stored.if_array()) {
         for (const Json::Value &element : *list) {
             const Json::Object *item = element.if_object();
-            if (!item)
-                continue;
-            items.push_back(
-                Json::Object{{"id", textOf(item->if_contains("id"))}, {"name", textOf(item->if_contains("name"))}});
+            if (item)
+                items.push_back(idNameItem(*item));
         }
     }
     co_return items;
@@ -87,6 +92,20 @@ QCoro::Task<ApiResponse> send(const Lookup &lookup)
     co_return co_await ApiClient::get(url, headers, lookup.timeout);
 }
 
+// Items of a list of {"id", "name"} maps; nothing when an element is not a map.
+std::optional<Json::Array> listedItems(const Json::Array &list)
+{
+    Json::Array items;
+    items.reserve(list.size());
+    for (const Json::Value &element : list) {
+        const Json::Object *item = element.if_object();
+        if (!item)
+            return std::nullopt;
+        items.push_back(idNameItem(*item));
+    }
+    return items;
+}
+
 Outcome outcome(Outcome::Kind kind, int status, QString error = {})
 {
     Outcome made;
@@ -109,6 +128,15 @@ QCoro::Task<Outcome> ask(Lookup lookup)
         co_return outcome(Outcome::Kind::RateLimited, response.status);
     if (response.status != 200)
         co_return outcome(Outcome::Kind::Refused, response.status);
+    if (lookup.takesList && decoded && decoded->is_array()) {
+        std::optional<Json::Array> items = listedItems(decoded->get_array());
+        if (!items)
+            co_return outcome(Outcome::Kind::WrongShape, response.status,
+                              QStringLiteral("an item is not a JSON object"));
+        Outcome read = outcome(Outcome::Kind::Read, response.status);
+        read.items = std::move(*items);
+        co_return read;
+    }
     if (!decoded || !decoded->is_object())
         co_return outcome(Outcome::Kind::WrongShape, response.status,
                           QStringLiteral("the answer is not a JSON object"));
@@ -252,6 +280,7 @@ QCoro::Task<GetListApi::LookupOutcome> GetListApi::lookup(LookupRequest request)
     asked.body = std::move(request.body);
     asked.sendsContentType = request.sendsContentType;
     asked.readsData = request.inData;
+    asked.takesList = request.takesList;
     asked.decodesFirst = false;
     asked.timeout = request.timeout;
     co_return co_await ask(std::move(asked));

@@ -28,6 +28,9 @@ public:
         bool sendsContentType = false;
         bool inData = false; // the items are the answer's "data" object
         std::chrono::milliseconds timeout = ApiClient::defaultTimeout;
+        // A 200 answer that is a list is read too: one item per element,
+        // its "id" and "name" as texts; an element that is no map is the wrong shape.
+        bool takesList = false;
     };
     struct LookupOutcome {
         enum class Kind {
@@ -40,7 +43,7 @@ public:
         Kind kind = Kind::Failed;
         int status = 0;
         Json::Array items;   // {"id", "name"} in answer order (Read)
-        Json::Object answer; // the whole decoded answer (Read)
+        Json::Object answer; // the whole decoded answer (Read), empty for a list
         QString error;       // why it failed, for the console
     };
     static QCoro::Task<LookupOutcome> lookup(LookupRequest request);

@@ -69,7 +69,8 @@ void TestDemoLookups::scheduleOverviewAndFaxOptions()
     QVERIFY(QDate::fromString(Json::text(entries->at(0).get_object(), "date"), Qt::ISODate).isValid());
 
     const Json::Object overview = run(OverviewApi::getTicketAndTasksOverview(QStringLiteral("tok")));
-    QCOMPARE(Json::integer(*Json::object(overview, "tickets"), "new"), 1);
+    // The demo's open tickets.
+    QCOMPARE(Json::integer(*Json::object(overview, "tickets"), "new"), 6);
 
     // Recipients are keyed by their fax number, as the new-fax screen sends the key.
     const Json::Object options = run(CrudApi::getFaxOptions(QStringLiteral("tok")));

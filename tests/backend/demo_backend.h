@@ -68,6 +68,7 @@ private:
     void _installQuoteRoutes();
     void _installTaskRoutes();
     void _installCustomerRoutes();
+    void _installTicketRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 

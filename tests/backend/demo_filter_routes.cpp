@@ -10,12 +10,12 @@ const QString filterModel = QStringLiteral("Filter");
 constexpr std::string_view seededFilters = R"([
   {"id":1,"name":"All","active":1,"filter_model":"App\\Models\\Ticket","user_id":1,
    "filter":{"period":null,"search":null,"filters":[],"sorting":null}},
-  {"id":2,"name":"High priority","active":0,"filter_model":"App\\Models\\Ticket","user_id":1,
+  {"id":2,"name":"High priority","active":0,"count":4,"filter_model":"App\\Models\\Ticket","user_id":1,
    "filter":{"period":null,"search":[{"type":"like","value":"","attribute":"subject"}],
              "filters":[{"value":["high"],"attribute":"priority"}],
              "sorting":[{"attribute":"ticket_number","direction":"asc"}]}},
   {"id":3,"name":"Open","active":0,"filter_model":"App\\Models\\Ticket","user_id":1,
-   "filter":"{\"period\":null,\"search\":null,\"filters\":[{\"value\":[\"open\"],\"attribute\":\"status\"}],\"sorting\":null}"},
+   "filter":"{\"period\":null,\"search\":null,\"filters\":[{\"value\":[\"open\"],\"attribute\":\"list_status\"}],\"sorting\":null}"},
   {"id":4,"name":"All","active":1,"filter_model":"App\\Models\\Task","user_id":1,
    "filter":{"period":null,"search":null,"filters":[],"sorting":null}},
   {"id":5,"name":"Open tasks","active":0,"filter_model":"App\\Models\\Task","user_id":1,
@@ -55,7 +55,8 @@ void DemoBackend::_installFilterRoutes()
     // The choice lists of the filter editors, keys deliberately out of order.
     _server.route("GET", QStringLiteral("/api/getTicketTypes"), [](const RecordedRequest &) {
         return ScriptedAnswer::jsonText(
-            200, R"({"data":{"7":"Hardware","3":"Software","5":"Network","1":"Account access"}})");
+            200,
+            R"({"data":{"software":"Software","hardware":"Hardware","network":"Network","account_access":"Account access"}})");
     });
     _server.route("GET", QStringLiteral("/api/getTicketStatus"), [](const RecordedRequest &) {
         return ScriptedAnswer::jsonText(

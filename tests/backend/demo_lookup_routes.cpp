@@ -52,7 +52,8 @@ constexpr std::string_view taskNotes = R"([
 void DemoBackend::_installLookupRoutes()
 {
     _server.route("GET", QStringLiteral("/api/getEmployees"), [](const RecordedRequest &) {
-        return fixed(R"({"12":"Ann Keller","14":"Bob Tremblay","17":"Omar Haddad","21":"Lina Sato"})");
+        return fixed(
+            R"({"12":"Ann Keller","14":"Bob Tremblay","17":"Omar Haddad","21":"Lina Sato","23":"Sam Ortega"})");
     });
     _server.route("GET", QStringLiteral("/api/getTeamNames"), [](const RecordedRequest &) {
         return fixed(R"({"3":"Field Service","4":"Help Desk","6":"Installations"})");
@@ -105,7 +106,7 @@ void DemoBackend::_installLookupRoutes()
     _server.route("POST", QStringLiteral("/api/getTicketAndTasksOverview"), [this](const RecordedRequest &) {
         std::int64_t open = 0;
         for (const Json::Value &row : rows(QStringLiteral("Ticket")))
-            open += Json::text(row.get_object(), "status") == u"open" ? 1 : 0;
+            open += Json::text(row.get_object(), "list_status") == u"open" ? 1 : 0;
         const Json::Object data{{"tickets", Json::Object{{"new", open}, {"overDue", 1}}},
                                 {"tasks", Json::Object{{"new", 2}, {"overDue", 0}}}};
         return ScriptedAnswer::json(200, Json::Object{{"data", data}, {"eTag", Json::fromQString(today())}});

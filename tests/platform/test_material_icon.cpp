@@ -91,6 +91,7 @@ private slots:
         QTest::addRow("add") << uint(MaterialIcon::add);
         QTest::addRow("addCircleOutline") << uint(MaterialIcon::addCircleOutline);
         QTest::addRow("adsClick") << uint(MaterialIcon::adsClick);
+        QTest::addRow("allInclusive") << uint(MaterialIcon::allInclusive);
         QTest::addRow("archive") << uint(MaterialIcon::archive);
         QTest::addRow("arrowBack") << uint(MaterialIcon::arrowBack);
         QTest::addRow("arrowBackIos") << uint(MaterialIcon::arrowBackIos);
@@ -125,6 +126,7 @@ private slots:
         QTest::addRow("expandLess") << uint(MaterialIcon::expandLess);
         QTest::addRow("expandMore") << uint(MaterialIcon::expandMore);
         QTest::addRow("fileUpload") << uint(MaterialIcon::fileUpload);
+        QTest::addRow("filterAlt") << uint(MaterialIcon::filterAlt);
         QTest::addRow("filterList") << uint(MaterialIcon::filterList);
         QTest::addRow("flip") << uint(MaterialIcon::flip);
         QTest::addRow("group") << uint(MaterialIcon::group);

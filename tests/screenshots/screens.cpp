@@ -59,6 +59,7 @@
 #include "shared/local/hive_service.h"
 #include "shared/local/manager_queue.h"
 #include "shared/network/color_manager.h"
+#include "tickets_gallery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -637,6 +638,12 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("customer_list_cards"), QSize(700, 900), customerListGallery, 800},
         {QStringLiteral("customer_add_payment_sheet"), QSize(700, 900), addPaymentSheetGallery, 800},
         {QStringLiteral("customer_list_empty"), QSize(1280, 800), customerListEmptyGallery, 800},
+        // the ticket list
+        {QStringLiteral("ticket_list_wide"), QSize(1280, 800), ticketList, 1000},
+        {QStringLiteral("ticket_list_narrow"), QSize(760, 900), ticketList, 1000},
+        {QStringLiteral("ticket_list_empty"), QSize(1280, 800), ticketListEmpty, 1000},
+        {QStringLiteral("ticket_list_busy"), QSize(1280, 800), ticketListBusy, 1200},
+        {QStringLiteral("ticket_list_delete_dialog"), QSize(1280, 800), ticketListDeleteDialog, 1000},
     };
     return entries;
 }

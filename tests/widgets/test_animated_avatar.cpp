@@ -21,6 +21,7 @@ private slots:
     void failedPictureLeavesTheCircleEmpty_data();
     void failedPictureLeavesTheCircleEmpty();
     void pressHoldsTheLargerSizeUntilRelease();
+    void fittedAvatarKeepsItsDiscInItsBox();
 
 private:
     ApiFixture _api;
@@ -120,6 +121,24 @@ void TestAnimatedAvatar::pressHoldsTheLargerSizeUntilRelease()
     QCOMPARE(avatar.scale(), 1.1);
     QTest::mouseRelease(&avatar, Qt::LeftButton, {}, middle);
     QTRY_COMPARE(avatar.scale(), 1.0);
+}
+
+void TestAnimatedAvatar::fittedAvatarKeepsItsDiscInItsBox()
+{
+    AnimatedAvatar avatar(QStringLiteral("Ann Keller"), std::nullopt);
+    QCOMPARE(avatar.diameter(), AnimatedAvatar::defaultDiameter);
+    QVERIFY(avatar.width() > AnimatedAvatar::defaultDiameter);
+    avatar.fitTo(40);
+    QCOMPARE(avatar.size(), QSize(40, 40));
+    QCOMPARE(avatar.sizeHint(), QSize(40, 40));
+    // Grown by a tenth while pressed, the disc still fits the box.
+    QVERIFY(avatar.diameter() * 1.1 <= 40);
+    QVERIFY(avatar.diameter() >= 34);
+    QImage drawn(avatar.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    avatar.render(&drawn);
+    // The disc's pink above the initials.
+    QCOMPARE(drawn.pixelColor(20, 7), QColor::fromRgba(0xFFE91E63));
 }
 
 QTEST_MAIN(TestAnimatedAvatar)

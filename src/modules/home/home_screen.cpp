@@ -19,7 +19,7 @@
 #include "modules/profile/profile_screen.h"
 #include "modules/schedule/schedule_screens.h"
 #include "modules/tasks/tasks_screens.h"
-#include "modules/tickets/tickets_screens.h"
+#include "modules/tickets/ticket_view_screen.h"
 #include "platform/app_session.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"

@@ -2,9 +2,34 @@
 #pragma once
 
 #include "platform/plain_screen.h"
+#include "shared/utilities/json.h"
 
-class TicketViewScreen : public PlainScreen {
+#include <QCoroTask>
+
+#include <functional>
+
+// The new-ticket form; onTicketCreated runs once a save has ended.
+class TicketCreateScreen : public PlainScreen {
     Q_OBJECT
 public:
-    explicit TicketViewScreen(QWidget *parent = nullptr);
+    explicit TicketCreateScreen(std::function<void()> onTicketCreated, QWidget *parent = nullptr);
+
+    const std::function<void()> &onTicketCreated() const { return _onTicketCreated; }
+
+private:
+    std::function<void()> _onTicketCreated;
+};
+
+// The edit form of one ticket; it awaits onSaved before it closes.
+class TicketEditScreen : public PlainScreen {
+    Q_OBJECT
+public:
+    TicketEditScreen(Json::Object ticket, std::function<QCoro::Task<>()> onSaved, QWidget *parent = nullptr);
+
+    const Json::Object &ticket() const { return _ticket; }
+    const std::function<QCoro::Task<>()> &onSaved() const { return _onSaved; }
+
+private:
+    Json::Object _ticket;
+    std::function<QCoro::Task<>()> _onSaved;
 };

@@ -21,7 +21,6 @@ constexpr int rowPadY = 4;
 constexpr int cellPadX = 12;
 constexpr int cellPadY = 8;
 constexpr int rowBorder = 1;
-constexpr int badgePadX = 8;
 constexpr int badgePadY = 4;
 
 QColor withAlpha(QColor color, double opacity)
@@ -55,7 +54,8 @@ public:
     void setShown(bool shown)
     {
         const double target = shown ? 1 : 0;
-        if (_fade.endValue().toDouble() == target && (_fade.state() == QAbstractAnimation::Running || _opacity == target))
+        if (_fade.endValue().toDouble() == target &&
+            (_fade.state() == QAbstractAnimation::Running || _opacity == target))
             return;
         _fade.stop();
         _fade.setStartValue(_opacity);
@@ -252,7 +252,8 @@ void GenericTableBody::_paintRow(QPainter &painter, int position, const QRect &r
             const QColor color = GenericTableWidget::badgeColor(options, column);
             const QFont font = sized(this->font(), 12, QFont::Bold);
             const QFontMetrics metrics(font);
-            const int width = std::min(metrics.horizontalAdvance(value) + 2 * badgePadX, inner.width());
+            const GenericTableWidget::Badge badge = GenericTableWidget::badgeFor(value, font, inner.width());
+            const int width = badge.width;
             const int height = metrics.height() + 2 * badgePadY;
             const int left = actions ? inner.right() - width + 1 : inner.left() + (inner.width() - width) / 2;
             const QRectF box(left + 0.5, inner.top() + (inner.height() - height) / 2 + 0.5, width - 1, height - 1);
@@ -263,8 +264,8 @@ void GenericTableBody::_paintRow(QPainter &painter, int position, const QRect &r
             painter.setRenderHint(QPainter::Antialiasing, false);
             painter.setFont(font);
             painter.setPen(color);
-            painter.drawText(box.adjusted(badgePadX, 0, -badgePadX, 0), Qt::AlignCenter,
-                             metrics.elidedText(value, Qt::ElideRight, width - 2 * badgePadX));
+            painter.drawText(box.adjusted(GenericTableWidget::badgePaddingX, 0, -GenericTableWidget::badgePaddingX, 0),
+                             Qt::AlignCenter | Qt::TextDontClip, badge.text);
             continue;
         }
         painter.setFont(sized(font(), 13));
@@ -306,7 +307,8 @@ void GenericTableBody::_placeWidgets()
             const QRect inner = cell.adjusted(cellPadX, cellPadY, -cellPadX, -cellPadY);
             const QSize hint = widget->sizeHint().boundedTo(inner.size());
             const bool actions = GenericTableWidget::isActionsColumn(_table->_titles[column]);
-            const int left = actions ? inner.right() - hint.width() + 1 : inner.left() + (inner.width() - hint.width()) / 2;
+            const int left =
+                actions ? inner.right() - hint.width() + 1 : inner.left() + (inner.width() - hint.width()) / 2;
             widget->setGeometry(QRect(QPoint(left, inner.top() + (inner.height() - hint.height()) / 2), hint));
             widget->show();
         }
@@ -345,7 +347,8 @@ void GenericTableBody::mousePressEvent(QMouseEvent *event)
 
 void GenericTableBody::mouseMoveEvent(QMouseEvent *event)
 {
-    if (_pressedAt && (event->position().toPoint() - *_pressedAt).manhattanLength() > QApplication::startDragDistance()) {
+    if (_pressedAt &&
+        (event->position().toPoint() - *_pressedAt).manhattanLength() > QApplication::startDragDistance()) {
         _pressedAt.reset();
         _longPress.stop();
     }

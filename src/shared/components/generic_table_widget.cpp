@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -167,6 +168,16 @@ QColor GenericTableWidget::badgeColor(const GenericTableOptions &options, int co
 {
     const QColor color = options.badgeColors.value(column);
     return color.isValid() ? color : defaultBadge;
+}
+
+GenericTableWidget::Badge GenericTableWidget::badgeFor(const QString &value, const QFont &font, int available)
+{
+    // The text's exact advance rounded up: a whole-pixel advance may fall
+    // short of the text and cut a badge that has room for it.
+    const QFontMetricsF metrics(font);
+    const int text = int(std::ceil(metrics.horizontalAdvance(value)));
+    const int width = std::min(text + 2 * badgePaddingX, available);
+    return {width, metrics.elidedText(value, Qt::ElideRight, std::max(0, width - 2 * badgePaddingX))};
 }
 
 void GenericTableWidget::setData(QStringList columnTitles, std::optional<QList<RowAction>> rowActions,

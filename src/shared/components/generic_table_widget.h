@@ -51,6 +51,13 @@ public:
     // The widget a cell holds; null for any other value.
     static QWidget *cellWidget(const QVariant &value);
     static QColor badgeColor(const GenericTableOptions &options, int column);
+    // A badge cell's box width for the text in the font, at most available
+    // (its padding included), and the text as it fits in it.
+    struct Badge {
+        int width;
+        QString text;
+    };
+    static Badge badgeFor(const QString &value, const QFont &font, int available);
 
     std::optional<int> sortColumnIndex() const { return _sortColumnIndex; }
     bool sortAscending() const { return _sortAscending; }
@@ -69,6 +76,9 @@ public:
     // The shown row's rectangle as now scrolled, and one of its cells.
     QRect rowRect(int position) const;
     QRect cellRect(int position, int column) const;
+
+    // A badge's room between its text and its edges.
+    static constexpr int badgePaddingX = 8;
 
     // How long a press must be held to copy.
     static constexpr int longPressMs = 500;

@@ -144,15 +144,17 @@ ListFrame::ListFrame(ListPageModel *model, ListFrameLayout layout, QWidget *pare
     column->addWidget(_footerRow);
 
     if (_model) {
-        connect(_model, &ListPageModel::modelReset, this, [this] {
-            _fillTable();
-            _fillCards();
-        });
+        connect(_model, &ListPageModel::modelReset, this, &ListFrame::rebuild);
         connect(_model, &ListPageModel::stateChanged, this, &ListFrame::_showMode);
     }
+    rebuild();
+    _showMode();
+}
+
+void ListFrame::rebuild()
+{
     _fillTable();
     _fillCards();
-    _showMode();
 }
 
 int ListFrame::cardColumns(int width, int maxColumns)

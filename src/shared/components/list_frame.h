@@ -105,6 +105,10 @@ public:
     static int cardColumns(int width, int maxColumns = 4);
     static QString footerText(qint64 page, qint64 lastPage, qint64 total, const QString &suffix = {});
 
+    // Builds the table rows and the cards again, for a change that is not in
+    // the rows themselves (a look-up the cells show has arrived).
+    void rebuild();
+
     bool showsTable() const;
     bool showsEmptyPanel() const { return _empty && !_empty->isHidden(); }
     bool showsLoadingPanel() const { return _loading && !_loading->isHidden(); }

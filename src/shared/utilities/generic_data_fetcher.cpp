@@ -693,25 +693,27 @@ QCoro::Task<> GenericDataFetcher::_showUnfiltered()
         co_await _loadFilter();
 }
 
-QCoro::Task<> GenericDataFetcher::deleteFilter(Json::Object savedFilter, qsizetype position)
+QCoro::Task<Status> GenericDataFetcher::deleteFilter(Json::Object savedFilter, qsizetype position)
 {
-    if (!mounted() || _isParentScoped())
-        co_return;
+    if (!mounted())
+        co_return Error{QStringLiteral("the list is closed")};
+    if (_isParentScoped())
+        co_return Error{QStringLiteral("this list has no saved filters")};
     const QString id = idText(savedFilter);
     const QString token = _token;
     const QPointer<GenericDataFetcher> self(this);
     const Status deleted = co_await Filter::deleteFilter(token, id);
     if (!self || !mounted())
-        co_return;
+        co_return deleted;
     if (!deleted) {
         qCDebug(lcLoader).noquote() << "The saved filter" << id << "stays:" << deleted.error();
-        co_return;
+        co_return deleted;
     }
     if (position >= 0 && position < qsizetype(_savedFilters.size()))
         _savedFilters.erase(_savedFilters.begin() + position);
     if (_selectedFilterId != id) {
         _notifyUpdateIfMounted();
-        co_return;
+        co_return deleted;
     }
     // The deleted filter was in force: back to the unfiltered view; with no
     // saved filter left there is none to make active on the server.
@@ -719,6 +721,7 @@ QCoro::Task<> GenericDataFetcher::deleteFilter(Json::Object savedFilter, qsizety
         co_await _showUnfiltered();
     else
         co_await resetFilter();
+    co_return deleted;
 }
 
 void GenericDataFetcher::updateSearchResults(Json::Array rows)

@@ -73,7 +73,11 @@ public:
     QCoro::Task<> handleFilterClick(Json::Object savedFilter);
     // Back to the unfiltered view (filter id "0").
     QCoro::Task<> resetFilter();
-    QCoro::Task<> deleteFilter(Json::Object savedFilter, qsizetype position);
+    // Asks the server to delete the saved filter; once it has, the filter
+    // leaves the list, and the unfiltered view returns when it was in force.
+    // A refusal or failure keeps the saved filters as they were and is the
+    // outcome's error.
+    QCoro::Task<Status> deleteFilter(Json::Object savedFilter, qsizetype position);
     // Shows a locally searched subset of the rows until the next load.
     void updateSearchResults(Json::Array rows);
 

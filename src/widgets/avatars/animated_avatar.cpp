@@ -7,9 +7,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int room = 6; // around the circle, for the shadow and the grown size
+constexpr int defaultRoom = 6; // around the circle, for the shadow and the grown size
+constexpr int fittedRoom = 2;
 const QColor pink = QColor::fromRgba(0xFFE91E63);
 
 // The first character of a word, a whole surrogate pair when it is one.
@@ -21,7 +24,7 @@ QString firstCharacter(const QString &word)
 } // namespace
 
 AnimatedAvatar::AnimatedAvatar(std::optional<QString> name, std::optional<QString> image, QWidget *parent)
-    : QWidget(parent), _initials(buildAvatarByName(name))
+    : QWidget(parent), _initials(buildAvatarByName(name)), _room(defaultRoom)
 {
     if (image && !image->isEmpty())
         _image = std::move(image);
@@ -51,9 +54,17 @@ QString AnimatedAvatar::buildAvatarByName(const std::optional<QString> &name)
     return (firstCharacter(words[0]) + firstCharacter(words[1])).toUpper();
 }
 
+void AnimatedAvatar::fitTo(int side)
+{
+    _room = fittedRoom;
+    _diameter = std::max(1, side - 2 * fittedRoom);
+    setFixedSize(sizeHint());
+    update();
+}
+
 QSize AnimatedAvatar::sizeHint() const
 {
-    return {diameter + 2 * room, diameter + 2 * room};
+    return {_diameter + 2 * _room, _diameter + 2 * _room};
 }
 
 void AnimatedAvatar::_settle(const QImage &picture)
@@ -98,6 +109,7 @@ void AnimatedAvatar::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(width() / 2.0, height() / 2.0);
     painter.scale(_scale, _scale);
+    const double diameter = _diameter;
     const QRectF circle(-diameter / 2.0, -diameter / 2.0, diameter, diameter);
 
     // The shadow: black at 26 %, 2 down, softened over a few rings.
@@ -111,7 +123,7 @@ void AnimatedAvatar::paintEvent(QPaintEvent *)
         painter.setBrush(pink);
         painter.drawEllipse(circle);
         QFont font = this->font();
-        font.setPixelSize(18);
+        font.setPixelSize(std::max(1, 18 * _diameter / defaultDiameter));
         font.setBold(true);
         painter.setFont(font);
         painter.setPen(Qt::white);
@@ -123,7 +135,7 @@ void AnimatedAvatar::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addEllipse(circle);
     painter.setClipPath(clip);
-    const QImage cover = _picture.scaled(QSize(diameter, diameter), Qt::KeepAspectRatioByExpanding,
-                                         Qt::SmoothTransformation);
+    const QImage cover =
+        _picture.scaled(QSize(_diameter, _diameter), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     painter.drawImage(QPointF(-cover.width() / 2.0, -cover.height() / 2.0), cover);
 }

@@ -12,10 +12,15 @@
 class AnimatedAvatar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int diameter = 45;
+    static constexpr int defaultDiameter = 45;
 
     // image: a path under the server's storage; absent or empty draws the initials.
     AnimatedAvatar(std::optional<QString> name, std::optional<QString> image, QWidget *parent = nullptr);
+
+    // Makes the widget side by side pixels, the disc filling it but for a
+    // thin edge for its shadow and its growth while pressed.
+    void fitTo(int side);
+    int diameter() const { return _diameter; }
 
     // "-" for no word, the first letter of one word, else of the first two words; upper case.
     static QString buildAvatarByName(const std::optional<QString> &name);
@@ -51,6 +56,8 @@ private:
     QString _storageBase;
     QImage _picture;
     bool _failed = false;
+    int _diameter = defaultDiameter;
+    int _room;
     double _scale = 1.0;
     double _target = 1.0;
     QVariantAnimation _animation;

@@ -263,7 +263,7 @@ void TestFilterEditors::lookupItemsKeepTheAnswersOrder_data()
     // The demo's own lists, as shipped.
     QTest::newRow("demo ticket types") << Editor::Ticket << "Type"
                                        << ""
-                                       << "" << QStringList{"7", "3", "5", "1"};
+                                       << "" << QStringList{"software", "hardware", "network", "account_access"};
     QTest::newRow("demo priorities") << Editor::Ticket << "Priority"
                                      << ""
                                      << "" << QStringList{"urgent", "high", "medium", "low"};
@@ -304,7 +304,8 @@ void TestFilterEditors::aLookupOfTheWrongShapeLeavesOnlyItsFieldEmpty()
     QTRY_COMPARE(screen->findChild<MultiChoiceField *>(QStringLiteral("Priority"))->items().size(), 4);
     QVERIFY(screen->findChild<MultiChoiceField *>(QStringLiteral("Status"))->items().isEmpty());
     QVERIFY(screen->findChild<MultiChoiceField *>(QStringLiteral("Type"))->items().isEmpty());
-    QCOMPARE(screen->findChild<MultiChoiceField *>(QStringLiteral("Employees"))->items().size(), 4);
+    // The demo's five employees.
+    QCOMPARE(screen->findChild<MultiChoiceField *>(QStringLiteral("Employees"))->items().size(), 5);
 }
 
 void TestFilterEditors::emptyNameShowsTheDialogAndSendsNothing_data()
@@ -349,7 +350,7 @@ void TestFilterEditors::tickedItemsHiddenBySearchStayTicked()
     QVERIFY(shown);
     auto *rows = shown->findChild<QListWidget *>(QStringLiteral("rows"));
     auto *search = shown->findChild<QLineEdit *>(QStringLiteral("search"));
-    QCOMPARE(rows->count(), 4);
+    QCOMPARE(rows->count(), 5);
     // Ticked in this order: Omar Haddad, then Ann Keller.
     rows->item(2)->setCheckState(Qt::Checked);
     rows->item(0)->setCheckState(Qt::Checked);

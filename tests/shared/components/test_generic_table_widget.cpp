@@ -3,6 +3,7 @@
 #include "shared/components/scroll_indicator_painter.h"
 #include "support/recorders.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -75,6 +76,8 @@ private slots:
     void longPressCopiesACellOrTheRow();
     void shadowsFollowTheScrollPosition();
     void badgeColourDefaultsToBlue();
+    void badgeTextFitsWhenThereIsRoom_data();
+    void badgeTextFitsWhenThereIsRoom();
     void indicatorThumb_data();
     void indicatorThumb();
     void indicatorRepaintsForAnotherControllerOrColour();
@@ -206,8 +209,7 @@ void TestGenericTableWidget::actionsColumnHasNoTitleNoSortAndRightAlignedCells()
     QCOMPARE(inkIn(table->headerCellRect(1)), 0);
 
     // The widget sits at the right edge of its cell's inner space.
-    QCOMPARE(edit->parentWidget()->mapTo(table, edit->geometry().topRight()).x(),
-             table->cellRect(0, 1).right() - 12);
+    QCOMPARE(edit->parentWidget()->mapTo(table, edit->geometry().topRight()).x(), table->cellRect(0, 1).right() - 12);
     QVERIFY(edit->isVisible());
 }
 
@@ -270,6 +272,30 @@ void TestGenericTableWidget::badgeColourDefaultsToBlue()
     options.badgeColors = {{2, QColor(Qt::green)}};
     QCOMPARE(GenericTableWidget::badgeColor(options, 1), QColor::fromRgba(0xFF2196F3));
     QCOMPARE(GenericTableWidget::badgeColor(options, 2), QColor(Qt::green));
+}
+
+void TestGenericTableWidget::badgeTextFitsWhenThereIsRoom_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"OPEN", "CLOSED", "WAITING", "IN_PROGRESS", "High", "Low", "Urgent", "account_access"})
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+// A badge with room for its text shows all of it, whatever the fractions of its advance.
+void TestGenericTableWidget::badgeTextFitsWhenThereIsRoom()
+{
+    QFETCH(QString, text);
+    for (int pixels : {11, 12, 13}) {
+        QFont font = QApplication::font();
+        font.setPixelSize(pixels);
+        font.setBold(true);
+        const GenericTableWidget::Badge roomy = GenericTableWidget::badgeFor(text, font, 1000);
+        QCOMPARE(roomy.text, text);
+        QVERIFY(roomy.width < 1000);
+        const GenericTableWidget::Badge narrow = GenericTableWidget::badgeFor(text, font, roomy.width - 4);
+        QCOMPARE(narrow.width, roomy.width - 4);
+        QVERIFY(narrow.text.endsWith(QChar(0x2026)));
+    }
 }
 
 void TestGenericTableWidget::indicatorThumb_data()

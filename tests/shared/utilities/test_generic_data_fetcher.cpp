@@ -531,9 +531,13 @@ void TestGenericDataFetcher::deletingSavedFilters()
     }
     _api.server->clearRequests();
 
-    run(loader->deleteFilter(loader->savedFilters().at(std::size_t(position)).get_object(), position));
+    const Status outcome =
+        run(loader->deleteFilter(loader->savedFilters().at(std::size_t(position)).get_object(), position));
     settle(loader);
 
+    // A refusal is the outcome, for the screen to show.
+    QCOMPARE(outcome.ok(), answer.status == 0);
+    QCOMPARE(outcome.error().isEmpty(), answer.status == 0);
     QCOMPARE(paths(), requests);
     QCOMPARE(loader->selectedFilterId(), std::optional<QString>(selected));
     QCOMPARE(ids(loader->savedFilters()), remaining);
@@ -548,25 +552,26 @@ void TestGenericDataFetcher::demoFiltersDriveTheTicketList()
     // The server's active filter is its "All".
     QCOMPARE(loader->selectedFilterId(), std::optional<QString>(QStringLiteral("1")));
     QCOMPARE(activeFlags(loader->savedFilters()), QStringLiteral("1,0,0"));
-    QCOMPARE(ids(loader->rows()), QStringLiteral("1201,1202,1203"));
+    QCOMPARE(ids(loader->rows()), QStringLiteral("1201,1202,1203,1204,1205,1206,1207,1208,1209,1210"));
+    QCOMPARE(loader->lastPage(), 2);
 
     run(loader->handleFilterClick(loader->savedFilters().at(1).get_object()));
     settle(loader);
-    QCOMPARE(ids(loader->rows()), QStringLiteral("1201"));
+    QCOMPARE(ids(loader->rows()), QStringLiteral("1201,1206,1207,1212"));
     QCOMPARE(activeFlags(loader->savedFilters()), QStringLiteral("0,1,0"));
     QVERIFY(cached(QStringLiteral("TicketF2P1")));
 
     // The criteria stored as text apply alike.
     run(loader->handleFilterClick(loader->savedFilters().at(2).get_object()));
     settle(loader);
-    QCOMPARE(ids(loader->rows()), QStringLiteral("1201"));
+    QCOMPARE(ids(loader->rows()), QStringLiteral("1201,1204,1207,1209,1211,1214"));
     QCOMPARE(lastFetchBody(),
-             QStringLiteral(R"({"model":"Ticket","page":1,"filters":[{"value":["open"],"attribute":"status"}]})"));
+             QStringLiteral(R"({"model":"Ticket","page":1,"filters":[{"value":["open"],"attribute":"list_status"}]})"));
 
     run(loader->resetFilter());
     settle(loader);
     QCOMPARE(loader->selectedFilterId(), std::optional<QString>(QStringLiteral("0")));
-    QCOMPARE(ids(loader->rows()), QStringLiteral("1201,1202,1203"));
+    QCOMPARE(ids(loader->rows()), QStringLiteral("1201,1202,1203,1204,1205,1206,1207,1208,1209,1210"));
     QCOMPARE(activeFlags(loader->savedFilters()), QStringLiteral("1,0,0"));
 }
 

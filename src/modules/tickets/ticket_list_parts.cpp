@@ -1,0 +1,323 @@
+#include "modules/tickets/ticket_list_parts.h"
+
+#include "core/translations/app_translations.h"
+#include "modules/tickets/ticket_display.h"
+#include "platform/material_icon.h"
+#include "shared/network/color_manager.h"
+#include "widgets/avatars/animated_avatar.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor purple = QColor::fromRgba(0xFF9C27B0);
+const QColor green = QColor::fromRgba(0xFF4CAF50);
+const QColor blue = QColor::fromRgba(0xFF2196F3);
+
+QString css(const QColor &color)
+{
+    return color.name(QColor::HexArgb);
+}
+
+QString textOr(const QString &text, const QString &fallback)
+{
+    return text.isEmpty() ? fallback : text;
+}
+
+// A plain text label that shows at most maxLines lines of its width, the last cut with an ellipsis.
+class ClampedLabel : public QLabel {
+public:
+    ClampedLabel(QString text, int maxLines, QWidget *parent = nullptr)
+        : QLabel(parent), _full(std::move(text)), _maxLines(maxLines)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        setToolTip(_full);
+        setText(_full);
+    }
+
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(_clamped(contentsRect().width()));
+    }
+
+private:
+    QString _clamped(int width) const
+    {
+        if (width <= 0)
+            return _full;
+        QTextLayout layout(_full, font());
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (lines.size() == _maxLines - 1) {
+                lines.append(fontMetrics().elidedText(_full.mid(line.textStart()), Qt::ElideRight, width));
+                break;
+            }
+            lines.append(_full.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    QString _full;
+    int _maxLines;
+};
+
+QLabel *text(const QString &content, int pixels, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(content, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(css(color)));
+    return label;
+}
+
+// A rounded chip of the colour's text on a 20 % tint of it.
+QLabel *chip(const QString &content, const QColor &color, const QString &name, QWidget *parent)
+{
+    QLabel *label = text(content, 12, QFont::DemiBold, color, parent);
+    label->setObjectName(name);
+    QColor tint = color;
+    tint.setAlphaF(0.2f);
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 3px 10px; }")
+                             .arg(css(color), css(tint)));
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return label;
+}
+
+// The outlined "Edit" of a table row, painted by itself: a row's button is
+// made for every row of a page.
+class EditButton : public QAbstractButton {
+public:
+    EditButton()
+    {
+        setObjectName(QStringLiteral("editTicket"));
+        setText(QStringLiteral("Edit"));
+        setCursor(Qt::PointingHandCursor);
+        QFont label = font();
+        label.setPixelSize(14);
+        label.setWeight(QFont::Medium);
+        setFont(label);
+    }
+
+    QSize sizeHint() const override
+    {
+        return {padding + iconSize + spacing + fontMetrics().horizontalAdvance(text()) + padding, 32};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isDown() || underMouse())
+            painter.setBrush(ColorManager::secondColor);
+        painter.setPen(QPen(ColorManager::mainColor, 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        const bool mirrored = layoutDirection() == Qt::RightToLeft;
+        const QRect inner = rect().adjusted(padding, 0, -padding, 0);
+        const QRect icon = QStyle::alignedRect(layoutDirection(), Qt::AlignLeading | Qt::AlignVCenter,
+                                               QSize(iconSize, iconSize), inner);
+        painter.drawPixmap(icon, MaterialIcon::pixmap(MaterialIcon::edit, iconSize, ColorManager::mainColor));
+        painter.setPen(ColorManager::mainColor);
+        const QRect label =
+            mirrored ? inner.adjusted(0, 0, -(iconSize + spacing), 0) : inner.adjusted(iconSize + spacing, 0, 0, 0);
+        painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeading, text());
+    }
+
+    void enterEvent(QEnterEvent *event) override
+    {
+        QAbstractButton::enterEvent(event);
+        update();
+    }
+
+    void leaveEvent(QEvent *event) override
+    {
+        QAbstractButton::leaveEvent(event);
+        update();
+    }
+
+private:
+    static constexpr int padding = 12;
+    static constexpr int iconSize = 16;
+    static constexpr int spacing = 6;
+};
+
+QAbstractButton *editButton(const Json::Object &ticket, const TicketListParts::TicketAction &onEdit)
+{
+    auto *button = new EditButton;
+    QObject::connect(button, &QAbstractButton::clicked, button, [ticket, onEdit] {
+        if (onEdit)
+            onEdit(ticket);
+    });
+    return button;
+}
+
+} // namespace
+
+namespace TicketListParts {
+
+QStringList columns()
+{
+    return {AppTranslations::tr(QStringLiteral("Resources.Selects.days")),
+            AppTranslations::tr(QStringLiteral("Resources.Selects.ticket_number")),
+            AppTranslations::tr(QStringLiteral("Models.Ticket.subject")),
+            AppTranslations::tr(QStringLiteral("Models.Ticket.status")),
+            AppTranslations::tr(QStringLiteral("Models.Ticket.type")),
+            AppTranslations::tr(QStringLiteral("Models.Ticket.priority")),
+            AppTranslations::tr(QStringLiteral("Models.Ticket.owners")),
+            AppTranslations::tr(QStringLiteral("Models.Task.by")),
+            QStringLiteral("Actions")};
+}
+
+GenericTableOptions tableOptions()
+{
+    GenericTableOptions options;
+    options.allowWidgets = true;
+    options.badgeColumns = {3, 4, 5};
+    options.badgeColors = {{3, purple}, {4, green}, {5, blue}};
+    return options;
+}
+
+QWidget *ownerAvatars(const Json::Object &ticket, int limit)
+{
+    const QList<TicketDisplay::Owner> owners = TicketDisplay::owners(ticket);
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("owners"));
+    // A press on an avatar is the row's or the card's tap.
+    row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(avatarGap);
+    for (qsizetype index = 0; index < owners.size() && (limit <= 0 || index < limit); ++index) {
+        auto *avatar = new AnimatedAvatar(owners[index].name, owners[index].image, row);
+        avatar->fitTo(avatarSide);
+        avatar->setToolTip(owners[index].name);
+        line->addWidget(avatar);
+    }
+    line->addStretch();
+    return row;
+}
+
+QVariantList tableCells(const Json::Object &ticket, const Json::Object &priorities, const QDateTime &now,
+                        const TicketAction &onEdit)
+{
+    const std::optional<qint64> days = TicketDisplay::daysOpen(ticket, now);
+    QVariant owners = QString();
+    if (!TicketDisplay::owners(ticket).isEmpty())
+        owners = QVariant::fromValue<QWidget *>(ownerAvatars(ticket, tableOwners));
+    return {days ? QVariant(*days) : QVariant(QString()),
+            TicketDisplay::text(ticket, "ticket_number"),
+            TicketDisplay::text(ticket, "subject"),
+            TicketDisplay::tableStatus(ticket),
+            TicketDisplay::text(ticket, "list_ticket_types"),
+            TicketDisplay::priorityName(priorities, ticket).value_or(QString()),
+            owners,
+            TicketDisplay::text(ticket, "creator_name"),
+            QVariant::fromValue<QWidget *>(editButton(ticket, onEdit))};
+}
+
+TicketCard::TicketCard(const Json::Object &ticket, int index, const Json::Object &priorities, const QDateTime &now,
+                       TicketAction onTap, QWidget *parent)
+    : QFrame(parent), _ticket(ticket), _onTap(std::move(onTap))
+{
+    setObjectName(QStringLiteral("ticketCard"));
+    setCursor(Qt::PointingHandCursor);
+    QColor tint = ColorManager::mainColor;
+    tint.setAlphaF(0.2f);
+    setStyleSheet(
+        index % 2 == 0
+            ? QStringLiteral("#ticketCard { background: %1; border: none; border-radius: 12px; }").arg(css(tint))
+            : QStringLiteral("#ticketCard { background: #FAFAFA; border: 1px solid %1; border-radius: 12px; }")
+                  .arg(css(tint)));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(6);
+
+    const QString subjectText = textOr(TicketDisplay::text(ticket, "subject"), QStringLiteral("N/A"));
+    auto *subject = new ClampedLabel(subjectText, 2, this);
+    subject->setObjectName(QStringLiteral("subject"));
+    QFont bold = subject->font();
+    bold.setPixelSize(16);
+    bold.setWeight(QFont::DemiBold);
+    subject->setFont(bold);
+    subject->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(css(ColorManager::mainColorDark)));
+    column->addWidget(subject);
+    QLabel *number = text(textOr(TicketDisplay::text(ticket, "ticket_number"), QStringLiteral("N/A")), 13,
+                          QFont::Medium, ColorManager::mainColor, this);
+    number->setObjectName(QStringLiteral("ticketNumber"));
+    column->addWidget(number);
+
+    auto *facts = new QHBoxLayout;
+    facts->setSpacing(12);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(6);
+    left->addWidget(chip(TicketDisplay::status(ticket), purple, QStringLiteral("statusChip"), this), 0,
+                    Qt::AlignLeading);
+    const std::optional<qint64> days = TicketDisplay::daysOpen(ticket, now);
+    QLabel *open = text(days ? QString::number(*days) + QLatin1Char(' ') +
+                                   AppTranslations::tr(QStringLiteral("Resources.Selects.days"))
+                             : QString(),
+                        12, QFont::Normal, ColorManager::black, this);
+    open->setObjectName(QStringLiteral("daysOpen"));
+    left->addWidget(open);
+    left->addStretch();
+    facts->addLayout(left, 1);
+    auto *right = new QVBoxLayout;
+    right->setSpacing(6);
+    right->addWidget(
+        chip(TicketDisplay::capitalize(TicketDisplay::priorityName(priorities, ticket).value_or(QString())), blue,
+             QStringLiteral("priorityChip"), this),
+        0, Qt::AlignTrailing);
+    auto *type = new ClampedLabel(TicketDisplay::capitalize(TicketDisplay::text(ticket, "list_ticket_types")), 2, this);
+    type->setObjectName(QStringLiteral("type"));
+    type->setAlignment(Qt::AlignTrailing | Qt::AlignTop);
+    type->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(css(green)));
+    right->addWidget(type);
+    right->addStretch();
+    facts->addLayout(right, 1);
+    column->addLayout(facts, 1);
+
+    auto *owners = new QScrollArea(this);
+    owners->setObjectName(QStringLiteral("ownerScroll"));
+    owners->setFrameShape(QFrame::NoFrame);
+    owners->setWidgetResizable(true);
+    owners->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    owners->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    owners->setFixedHeight(avatarSide + 12);
+    owners->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    owners->viewport()->setAutoFillBackground(false);
+    owners->setWidget(ownerAvatars(ticket, 0));
+    // The card's own ground shows through.
+    owners->widget()->setAutoFillBackground(false);
+    column->addWidget(owners);
+}
+
+void TicketCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap)
+        _onTap(_ticket);
+}
+
+} // namespace TicketListParts

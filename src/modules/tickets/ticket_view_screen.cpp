@@ -1,0 +1,229 @@
+#include "modules/tickets/ticket_view_screen.h"
+
+#include "core/translations/app_translations.h"
+#include "modules/filters/Ticket/ticket_create_filter_screen.h"
+#include "modules/messages_errors/message_no_data_screen.h"
+#include "modules/notification/notification_drawer.h"
+#include "modules/tickets/ticket_details_screen.h"
+#include "modules/tickets/ticket_list_parts.h"
+#include "modules/tickets/ticket_lookups.h"
+#include "modules/tickets/tickets_screens.h"
+#include "platform/app_session.h"
+#include "platform/navigator.h"
+#include "shared/components/app_bars/custom_screen_bar.h"
+#include "shared/components/dialogs.h"
+#include "shared/components/list_frame.h"
+#include "shared/components/saved_filter_bar.h"
+#include "shared/components/shimmer_card.h"
+#include "shared/components/slide_menu_drawer.h"
+#include "shared/utilities/list_page_model.h"
+
+#include <QLoggingCategory>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcTicketList, "orvane.tickets.list")
+
+namespace {
+
+// The current page again, for the forms' callbacks; nothing once the list is gone.
+QCoro::Task<> reloadPage(QPointer<TicketViewScreen> screen)
+{
+    if (screen)
+        co_await screen->loader().fetchData();
+}
+
+} // namespace
+
+TicketViewScreen::TicketViewScreen(QWidget *parent, Clock now)
+    : QWidget(parent), _now(now ? std::move(now) : Clock(&QDateTime::currentDateTime))
+{
+    setObjectName(QStringLiteral("TicketViewScreen"));
+    setAutoFillBackground(true);
+    _searchOptions = {
+        {QStringLiteral("subject"), AppTranslations::tr(QStringLiteral("Models.Ticket.subject"))},
+        {QStringLiteral("ticket_number"), AppTranslations::tr(QStringLiteral("Models.Ticket.ticket_number"))},
+        {QStringLiteral("list_status"), AppTranslations::tr(QStringLiteral("Models.Ticket.status"))},
+        {QStringLiteral("list_ticket_types"), AppTranslations::tr(QStringLiteral("Models.Ticket.type"))},
+    };
+
+    _stack = new QStackedLayout(this);
+    _page = new QWidget(this);
+    auto *column = new QVBoxLayout(_page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    const QPointer<TicketViewScreen> self(this);
+    _appBar = new CustomScreenBar(
+        icon, Json::Value(), [this] { return _newCreateScreen(); }, true,
+        [self] {
+            if (self)
+                self->loader().refreshData();
+        },
+        AppSession::instance().notificationCount(), _page);
+    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
+    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    column->addWidget(_appBar);
+
+    _pages = new ListPageModel(this, routeName);
+
+    SavedFilterBar::Options filters;
+    filters.editor = [] { return new TicketCreateFilterScreen; };
+    filters.afterEditor = [self] {
+        if (self)
+            self->loader().refreshData();
+    };
+    _filters = new SavedFilterBar(&_pages->loader(), std::move(filters), _page);
+    column->addWidget(_filters);
+
+    ListFrameLayout layout;
+    layout.columns = TicketListParts::columns();
+    layout.cells = [this](const Json::Object &ticket) {
+        return TicketListParts::tableCells(ticket, _priorityMap, _now(),
+                                           [this](const Json::Object &row) { _openEdit(row); });
+    };
+    layout.cardAt = [this](const Json::Object &ticket, int index) {
+        return new TicketListParts::TicketCard(ticket, index, _priorityMap, _now(),
+                                               [this](const Json::Object &card) { _openDetails(card); });
+    };
+    layout.onTap = [this](const Json::Object &ticket) { _openDetails(ticket); };
+    layout.tableOptions = TicketListParts::tableOptions();
+    layout.maxCardColumns = 0;
+    layout.emptyPanel = [this] {
+        return new MessageNoDataScreen(
+            QStringLiteral(":/") + icon, [this] { return _newCreateScreen(); }, QStringLiteral("Tickets"), true);
+    };
+    layout.footerAlways = true;
+    layout.emptyFromLoader = true;
+    layout.footerPageOfLast = true;
+    layout.cardHeight = TicketListParts::cardHeight;
+    layout.cardGap = TicketListParts::cardGap;
+    layout.loadingPanel = [] {
+        auto *shimmer = new ShimmerCard(1, TicketListParts::shimmerHeight);
+        shimmer->setContentsMargins(16, 16, 16, 16);
+        return shimmer;
+    };
+    // The desktop's pull-to-refresh.
+    layout.onRefresh = [self] {
+        if (self)
+            self->loader().refreshData();
+    };
+    _list = new ListFrame(_pages, std::move(layout), _page);
+    column->addWidget(_list, 1);
+
+    _stack->addWidget(_page);
+    _busy = rateLimitDialog(this);
+    _busy->setParent(this);
+    _stack->addWidget(_busy);
+
+    connect(_pages, &ListPageModel::stateChanged, this, &TicketViewScreen::build);
+    build();
+
+    // Started side by side; whichever ends first redraws first.
+    loader().initialize();
+    fetchPriorityTicket();
+}
+
+TicketViewScreen::~TicketViewScreen()
+{
+    loader().dispose();
+}
+
+GenericDataFetcher &TicketViewScreen::loader() const
+{
+    return _pages->loader();
+}
+
+bool TicketViewScreen::showsBusy() const
+{
+    return _stack->currentWidget() == _busy;
+}
+
+QCoro::Task<> TicketViewScreen::fetchPriorityTicket()
+{
+    const QPointer<TicketViewScreen> self(this);
+    const TicketLookups::Outcome outcome = co_await TicketLookups::priorities();
+    if (!self)
+        co_return;
+    switch (outcome.kind) {
+    case TicketLookups::Outcome::Kind::Read:
+        _priorityMap = TicketLookups::priorityMap(outcome);
+        _list->rebuild();
+        break;
+    case TicketLookups::Outcome::Kind::Refused:
+    case TicketLookups::Outcome::Kind::RateLimited:
+        // The list gives way to the server-busy block until a page loads.
+        qCWarning(lcTicketList).noquote() << "Failed to load priorities: status" << outcome.status;
+        loader().setError();
+        break;
+    case TicketLookups::Outcome::Kind::Failed:
+    case TicketLookups::Outcome::Kind::WrongShape:
+        qCDebug(lcTicketList).noquote() << "The priorities could not be read:" << outcome.error;
+        break;
+    }
+}
+
+QString TicketViewScreen::getNameById(const QString &id) const
+{
+    const Json::Value *name = _priorityMap.if_contains(Json::toJsonString(id));
+    return name && name->is_string() ? Json::toQString(name->get_string()) : QString();
+}
+
+void TicketViewScreen::build()
+{
+    const GenericDataFetcher &pages = loader();
+    _stack->setCurrentWidget(pages.error() ? _busy : _page);
+    _filters->refresh();
+    _buildSearch();
+}
+
+// The search box stands only over a loaded page with rows; it comes back closed.
+void TicketViewScreen::_buildSearch()
+{
+    const GenericDataFetcher &pages = loader();
+    const bool searchable = !pages.loading() && !pages.rows().empty();
+    auto *box = qobject_cast<SearchFieldWithFilter *>(_filters->searchBox());
+    if (!searchable) {
+        if (box)
+            _filters->setSearchBox(nullptr);
+        _isSearchOpen = false;
+        return;
+    }
+    if (box) {
+        box->setItems(pages.rows());
+        return;
+    }
+    const QPointer<TicketViewScreen> self(this);
+    _filters->setSearchBox(new SearchFieldWithFilter(pages.rows(), _searchOptions, QStringLiteral("ticket_number"),
+                                                     [self](const Json::Array &rows, bool open) {
+                                                         if (!self)
+                                                             return;
+                                                         self->_isSearchOpen = open;
+                                                         self->_filters->setSearchOpen(open);
+                                                         self->loader().updateSearchResults(rows);
+                                                     }));
+}
+
+QWidget *TicketViewScreen::_newCreateScreen()
+{
+    const QPointer<TicketViewScreen> self(this);
+    return new TicketCreateScreen([self] { reloadPage(self); });
+}
+
+void TicketViewScreen::_openDetails(const Json::Object &ticket)
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->open(new TicketDetailsScreen(ticket));
+}
+
+void TicketViewScreen::_openEdit(const Json::Object &ticket)
+{
+    const QPointer<TicketViewScreen> self(this);
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->open(new TicketEditScreen(ticket, [self] { return reloadPage(self); }));
+}
+
+QCoro::Task<> TicketViewScreen::_showDeleteFilterDialog(Json::Object filter, qsizetype position)
+{
+    co_await _filters->showDeleteFilterDialog(std::move(filter), position);
+}
