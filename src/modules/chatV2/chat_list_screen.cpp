@@ -95,6 +95,14 @@ void ChatListScreen::_initializeAnimations()
     connect(_fadeController, &QVariantAnimation::valueChanged, this, &ChatListScreen::changed);
 }
 
+// Once: a fade-in that ran stays at its end.
+void ChatListScreen::_startFadeIn()
+{
+    if (_fadeController->state() == QAbstractAnimation::Stopped &&
+        _fadeController->currentTime() < _fadeController->duration())
+        _fadeController->start();
+}
+
 void ChatListScreen::_addChatListListener()
 {
     _webSocketManager.addListener(chatListKey, [self = QPointer<ChatListScreen>(this)](const Json::Object &frame) {
@@ -121,7 +129,7 @@ void ChatListScreen::_checkConnectionAndConnect()
     if (_webSocketManager.connectionState() == ConnectionState::connected && _sessionToken) {
         _isLoading = false;
         emit changed();
-        _fadeController->start();
+        _startFadeIn();
         _getRooms();
         return;
     }
@@ -230,7 +238,7 @@ void ChatListScreen::_handleRegistrationSuccess(const Json::Object &frame)
     _sessionToken = token;
     _isLoading = false;
     emit changed();
-    _fadeController->start();
+    _startFadeIn();
     _getRooms();
     _getClients();
 }

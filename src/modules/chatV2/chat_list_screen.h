@@ -78,6 +78,7 @@ signals:
 
 private:
     void _initializeAnimations();
+    void _startFadeIn();
     void _addChatListListener();
     QCoro::Task<> _loadCurrentUsername();
     void _checkConnectionAndConnect();
