@@ -30,6 +30,8 @@ public:
     Json::Object page(const QString &model, const Json::Object &query) const;
     // Rows per page of a model; 10 unless set.
     void setPageSize(const QString &model, int size);
+    // The "chat_server" the staff's sign-in records give; the demo chat server's port unless set.
+    void setChatServer(const QString &address) { _chatServer = address; }
 
     // The model and list query a stored page's key stands for (filter-keyed
     // with its saved filter's criteria and delivery type, parent-scoped or
@@ -77,6 +79,7 @@ private:
     QHash<QString, Json::Array> _models;
     QHash<QString, int> _pageSizes;
     QList<ChangeEvent> _changes;
+    QString _chatServer = QStringLiteral("ws://127.0.0.1:8766");
 };
 
 // The picture as PNG file bytes.

@@ -1,4 +1,5 @@
 #include "demo_backend.h"
+#include "demo_chat_server.h"
 
 #include <QUrlQuery>
 #include <QUuid>
@@ -95,10 +96,16 @@ void DemoBackend::_installLoginRoutes()
         record["employee"] = Json::Object{{"id", record.at("id")}, {"name", record.at("name")}};
         // Both have a desk phone.
         record["phone_enabled"] = true;
+        // and chat on the demo chat server.
+        record["chat_server"] = Json::fromQString(_chatServer);
+        record["chat_server_ws"] = "chat";
+        record["chat_client"] = Json::Object{{"username", Json::fromQString(staff)},
+                                             {"token", Json::fromQString(DemoChatServer::chatToken(staff))}};
+        record["active_chat"] = "1";
     }
 
     // The form's name and password against the demo users; a new token per sign-in.
-    _server.route("POST", QStringLiteral("/api/login"), [records](const RecordedRequest &request) {
+    _server.route("POST", QStringLiteral("/api/login"), [this, records](const RecordedRequest &request) {
         const QUrlQuery form(QString::fromUtf8(request.body));
         const QString username = form.queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded);
         const QString password = form.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded);
@@ -106,6 +113,8 @@ void DemoBackend::_installLoginRoutes()
             if (user.username != username || user.password != password)
                 continue;
             Json::Object record = records->value(username);
+            if (record.contains("chat_client"))
+                record["chat_server"] = Json::fromQString(_chatServer);
             record["token"] = Json::fromQString(QStringLiteral("demo-") + username + QLatin1Char('-') +
                                                 QUuid::createUuid().toString(QUuid::Id128));
             return ScriptedAnswer::json(

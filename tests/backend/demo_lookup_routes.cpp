@@ -87,7 +87,9 @@ void DemoBackend::_installLookupRoutes()
         return fixed(R"([
           {"id":12,"username":"akeller","employee":{"name":"Ann Keller","user":{"name":"Ann Keller","username":"akeller","image":"avatars/akeller.png"}}},
           {"id":14,"username":"btremblay","employee":{"name":"Bob Tremblay","user":{"name":"Bob Tremblay","username":"btremblay","image":"avatars/btremblay.png"}}},
-          {"id":90,"username":"harbor.office"}])");
+          {"id":90,"username":"harbor.office"},
+          {"id":1,"username":"dana","employee":{"name":"Dana Whitfield","user":{"name":"Dana Whitfield","username":"dana","image":"avatars/dana.png"}}},
+          {"id":2,"username":"omar","employee":{"name":"Omar Haddad","user":{"name":"Omar Haddad","username":"omar","image":"avatars/omar.png"}}}])");
     });
 
     // Workforce schedule of one user; the dashboard counts from the tickets.

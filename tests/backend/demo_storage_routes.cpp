@@ -61,6 +61,9 @@ void DemoBackend::_installStorageRoutes()
     const QList<QPair<QString, QPair<QColor, QColor>>> pictures = {
         {QStringLiteral("avatars/dana.png"), {QColor(0x67, 0x58, 0xEA), QColor(0x1B, 0x16, 0x42)}},
         {QStringLiteral("avatars/sam.png"), {QColor(0x26, 0xA6, 0x9A), QColor(0x00, 0x4D, 0x40)}},
+        {QStringLiteral("avatars/omar.png"), {QColor(0xF5, 0x7C, 0x00), QColor(0x6D, 0x2E, 0x00)}},
+        {QStringLiteral("avatars/akeller.png"), {QColor(0x42, 0xA5, 0xF5), QColor(0x0D, 0x47, 0xA1)}},
+        {QStringLiteral("avatars/btremblay.png"), {QColor(0xAB, 0x47, 0xBC), QColor(0x4A, 0x14, 0x8C)}},
     };
     for (const auto &[path, colours] : pictures) {
         const QByteArray png = portrait(colours.first, colours.second);

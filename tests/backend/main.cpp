@@ -1,5 +1,6 @@
 // The stand-in backend in demo mode, for running the client locally.
 #include "demo_backend.h"
+#include "demo_chat_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,6 +16,10 @@ int main(int argc, char *argv[])
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0 picks one)."),
                                   QStringLiteral("port"), QStringLiteral("8765"));
     parser.addOption(portOption);
+    QCommandLineOption chatPortOption(QStringLiteral("chat-port"),
+                                      QStringLiteral("Port of the chat server (0 picks one)."), QStringLiteral("port"),
+                                      QStringLiteral("8766"));
+    parser.addOption(chatPortOption);
     parser.process(app);
 
     StandInBackend server;
@@ -23,7 +28,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     DemoBackend demo(server);
+    StandInChatServer chat;
+    if (chat.start(quint16(parser.value(chatPortOption).toUInt())) == 0) {
+        std::fprintf(stderr, "orvane-backend: cannot listen on 127.0.0.1:%s for the chat\n",
+                     qPrintable(parser.value(chatPortOption)));
+        return 1;
+    }
+    DemoChatServer demoChat(chat);
+    demo.setChatServer(chat.chatServer());
     std::printf("orvane-backend listening on %s\n", qPrintable(server.baseUrl().toString()));
+    std::printf("Chat server on %s/%s/\n", qPrintable(chat.chatServer()), qPrintable(StandInChatServer::chatPath()));
     std::printf("Demo users (user name / password):\n");
     for (const DemoUser &user : DemoBackend::demoUsers())
         std::printf("  %-8s / %-16s %s\n", qPrintable(user.username), qPrintable(user.password),

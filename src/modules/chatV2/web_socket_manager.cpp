@@ -460,6 +460,14 @@ bool WebSocketManager::hasListener() const
                        [](const Entry &entry) { return entry.first == chatListKey; });
 }
 
+QStringList WebSocketManager::listenerKeys() const
+{
+    QStringList keys;
+    for (const Entry &entry : _listeners)
+        keys.append(entry.first);
+    return keys;
+}
+
 void WebSocketManager::setActiveRoom(const std::optional<QString> &roomId)
 {
     _activeRoomId = roomId;

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -60,6 +61,8 @@ public:
     void removeAllChatListeners();
     // Whether "chat_list" has a listener.
     bool hasListener() const;
+    // Every listener key, in registration order.
+    QStringList listenerKeys() const;
 
     void setActiveRoom(const std::optional<QString> &roomId);
     std::optional<QString> activeRoom() const { return _activeRoomId; }
