@@ -377,6 +377,8 @@ void TestTaskForms::saveShowsWithTheFirstList()
     for (const char *path :
          {"/api/getStatusTask", "/api/getTypesTask", "/api/getParentsTask", "/api/getPrioritiesTask"})
         _fx.server->script("GET", QString::fromLatin1(path), ScriptedAnswer::failing(ScriptedAnswer::Fault::Hang));
+    _fx.server->script("GET", QStringLiteral("/api/getEmployees"),
+                       ScriptedAnswer::jsonText(200, R"({"5":"X","6":"Y"})"));
     CreateTaskScreen *form = openCreate();
     QVERIFY(form->isLoading());
     QVERIFY(!saveButton(form)->isVisible());
@@ -385,7 +387,7 @@ void TestTaskForms::saveShowsWithTheFirstList()
     QVERIFY(!form->isLoading());
     QVERIFY(saveButton(form)->isVisible());
     QVERIFY(!form->findChild<QWidget *>(QStringLiteral("saving"))->isVisible());
-    QCOMPARE(form->employees().size(), std::size_t(4)); // the demo's staff
+    QCOMPARE(form->employees().size(), std::size_t(2));
     QVERIFY(form->statuses().empty());
 }
 
