@@ -1,6 +1,7 @@
 #include "modules/chatV2/chat_protocol.h"
 
 #include "app_settings.h"
+#include "shared/utilities/base64.h"
 
 #include <QStringDecoder>
 #include <QUrl>
@@ -34,12 +35,6 @@ Json::Array texts(const QStringList &values)
     for (const QString &value : values)
         array.push_back(text(value));
     return array;
-}
-
-bool isBase64Letter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+' || u == '/';
 }
 
 bool isValidUtf8(const QByteArray &bytes)
@@ -271,23 +266,14 @@ QString encode(const Json::Object &value)
 
 std::optional<QByteArray> decodeBase64Utf8(QStringView encoded)
 {
-    // Qt's own decoder skips what is not Base64: "hello" would decode.
-    const qsizetype size = encoded.size();
-    if (size % 4 != 0)
+    // Only whole padded groups count as encoded content.
+    if (encoded.size() % 4 != 0)
         return std::nullopt;
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = encoded[i];
-        if (isBase64Letter(c))
-            continue;
-        const bool padding = c == QLatin1Char('=') && i >= size - 2 && (i == size - 1 || encoded[i + 1] == u'=');
-        if (!padding)
-            return std::nullopt;
-    }
-    QByteArray::FromBase64Result decoded =
-        QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || !isValidUtf8(decoded.decoded))
+    const QByteArray letters = encoded.toLatin1();
+    std::optional<QByteArray> decoded = Base64::decode(std::string_view(letters.constData(), letters.size()));
+    if (!decoded || !isValidUtf8(*decoded))
         return std::nullopt;
-    return std::move(decoded.decoded);
+    return decoded;
 }
 
 Json::Object decodeContent(const Json::Value *message)

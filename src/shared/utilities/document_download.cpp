@@ -1,6 +1,7 @@
 #include "shared/utilities/document_download.h"
 
 #include "Api/api_client.h"
+#include "shared/utilities/base64.h"
 #include "shared/utilities/json.h"
 
 #include <QCoreApplication>
@@ -77,10 +78,7 @@ Outcome decodedAndWritten(const Json::Object &answer, const std::optional<QStrin
     if (!file->is_string())
         return failed(Failure::BadBase64, QStringLiteral("\"file\" is not Base64 text"),
                       QStringLiteral("decoding \"file\""));
-    const boost::json::string &text = file->get_string();
-    const QByteArray encoded = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
-    QByteArray::FromBase64Result decoded =
-        QByteArray::fromBase64Encoding(encoded, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const std::optional<QByteArray> decoded = Base64::decode(file->get_string());
     if (!decoded)
         return failed(Failure::BadBase64, QStringLiteral("\"file\" is not Base64 text"),
                       QStringLiteral("decoding \"file\""));

@@ -5,6 +5,7 @@
 #include "platform/progress_circle.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/base64.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -284,8 +285,8 @@ void WindowsAudioPlayerWidget::_loadVoiceNoteFromData(const QString &data)
     text.remove(QLatin1Char('"'));
     text.remove(QLatin1Char('\\'));
     text = text.trimmed();
-    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
-        text.toUtf8(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray letters = text.toUtf8();
+    const std::optional<QByteArray> decoded = Base64::decode(std::string_view(letters.constData(), letters.size()));
     if (!decoded) {
         _fail(invalidData + QStringLiteral("the text is not Base64"));
         return;

@@ -1,0 +1,68 @@
+#include "shared/utilities/base64.h"
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+constexpr std::uint8_t invalid = 0xFF;
+
+constexpr std::array<std::uint8_t, 256> makeTable()
+{
+    std::array<std::uint8_t, 256> table{};
+    table.fill(invalid);
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < alphabet.size(); ++i)
+        table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
+    return table;
+}
+
+constexpr std::array<std::uint8_t, 256> table = makeTable();
+
+std::uint8_t valueOf(char c)
+{
+    return table[static_cast<unsigned char>(c)];
+}
+
+} // namespace
+
+std::optional<QByteArray> Base64::decode(std::string_view text)
+{
+    std::size_t data = text.size();
+    while (data > 0 && text[data - 1] == '=')
+        --data;
+    const std::size_t padding = text.size() - data;
+    if (padding > 0 && (padding > 2 || text.size() % 4 != 0))
+        return std::nullopt;
+
+    const std::size_t groups = data / 4;
+    const std::size_t rest = data % 4;
+    QByteArray out(qsizetype(groups * 3 + (rest > 1 ? rest - 1 : 0)), Qt::Uninitialized);
+    const char *in = text.data();
+    auto *o = reinterpret_cast<std::uint8_t *>(out.data());
+    // Invalid letters all carry the top bit; checked once at the end.
+    std::uint8_t seen = 0;
+    for (std::size_t g = 0; g < groups; ++g, in += 4, o += 3) {
+        const std::uint8_t a = valueOf(in[0]), b = valueOf(in[1]), c = valueOf(in[2]), d = valueOf(in[3]);
+        seen |= a | b | c | d;
+        const std::uint32_t bits = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6 | d;
+        o[0] = std::uint8_t(bits >> 16);
+        o[1] = std::uint8_t(bits >> 8);
+        o[2] = std::uint8_t(bits);
+    }
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < rest; ++i) {
+        const std::uint8_t v = valueOf(in[i]);
+        seen |= v;
+        bits = bits << 6 | (v & 0x3F);
+    }
+    if (rest == 2) {
+        o[0] = std::uint8_t(bits >> 4);
+    } else if (rest == 3) {
+        o[0] = std::uint8_t(bits >> 10);
+        o[1] = std::uint8_t(bits >> 2);
+    }
+    if (seen & 0x80)
+        return std::nullopt;
+    return out;
+}

@@ -1,0 +1,96 @@
+#include "shared/utilities/base64.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+std::optional<QByteArray> qtStrict(const QByteArray &text)
+{
+    QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(decoded.decoded);
+}
+
+std::optional<QByteArray> decoded(const QByteArray &text)
+{
+    return Base64::decode(std::string_view(text.constData(), std::size_t(text.size())));
+}
+
+} // namespace
+
+class TestBase64 : public QObject {
+    Q_OBJECT
+private slots:
+    void decodes_data();
+    void decodes();
+    void agreesWithQtOnShortTexts();
+    void largeDocumentRoundTrips();
+};
+
+void TestBase64::decodes_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("empty") << QByteArray() << true << QByteArray();
+    QTest::newRow("padded one byte") << QByteArray("QQ==") << true << QByteArray("A");
+    QTest::newRow("padded two bytes") << QByteArray("QUI=") << true << QByteArray("AB");
+    QTest::newRow("whole group") << QByteArray("QUJD") << true << QByteArray("ABC");
+    QTest::newRow("unpadded") << QByteArray("QUJDRA") << true << QByteArray("ABCD");
+    QTest::newRow("lone last letter") << QByteArray("QUJDR") << true << QByteArray("ABC");
+    QTest::newRow("loose trailing bits") << QByteArray("QR==") << true << QByteArray("A");
+    QTest::newRow("plus and slash") << QByteArray("+/+/") << true << QByteArray("\xfb\xff\xbf");
+    QTest::newRow("short padding") << QByteArray("QQ=") << false << QByteArray();
+    QTest::newRow("three pads") << QByteArray("Q===") << false << QByteArray();
+    QTest::newRow("padding only") << QByteArray("====") << false << QByteArray();
+    QTest::newRow("padding past a whole group") << QByteArray("QUJD=") << false << QByteArray();
+    QTest::newRow("padding inside") << QByteArray("QU=D") << false << QByteArray();
+    QTest::newRow("two padded groups") << QByteArray("QQ==QQ==") << false << QByteArray();
+    QTest::newRow("blank") << QByteArray("Q Q==") << false << QByteArray();
+    QTest::newRow("line break") << QByteArray("QUJD\r\n") << false << QByteArray();
+    QTest::newRow("url alphabet") << QByteArray("-_") << false << QByteArray();
+    QTest::newRow("not Base64 at all") << QByteArray("hello!") << false << QByteArray();
+    QTest::newRow("a bad letter in a late group") << QByteArray("QUJDQUJDQUJDQU*D") << false << QByteArray();
+}
+
+void TestBase64::decodes()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, bytes);
+    const std::optional<QByteArray> result = decoded(text);
+    QCOMPARE(result.has_value(), ok);
+    if (ok)
+        QCOMPARE(*result, bytes);
+}
+
+// Every short text over letters, padding and a few strangers reads as Qt's strict decoder reads it.
+void TestBase64::agreesWithQtOnShortTexts()
+{
+    const QByteArray letters("QUJDAz+/=== -_\n\x80");
+    QRandomGenerator generator(7);
+    for (int round = 0; round < 50000; ++round) {
+        QByteArray text(generator.bounded(13), Qt::Uninitialized);
+        for (char &c : text)
+            c = letters.at(generator.bounded(letters.size()));
+        QCOMPARE(decoded(text), qtStrict(text));
+    }
+}
+
+void TestBase64::largeDocumentRoundTrips()
+{
+    QByteArray document(3 * 1024 * 1024 + 2, Qt::Uninitialized);
+    QRandomGenerator generator(11);
+    for (char &c : document)
+        c = char(generator.bounded(256));
+    const QByteArray text = document.toBase64();
+    QCOMPARE(decoded(text), std::optional<QByteArray>(document));
+    QCOMPARE(decoded(document.toBase64(QByteArray::OmitTrailingEquals)), std::optional<QByteArray>(document));
+}
+
+QTEST_GUILESS_MAIN(TestBase64)
+#include "test_base64.moc"
