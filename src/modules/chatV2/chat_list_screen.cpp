@@ -269,7 +269,7 @@ void ChatListScreen::_handleWebSocketMessage(const Json::Object &frame)
             _handleLastMessagesForRoom(*data, roomId);
     } else if (event == QLatin1String("chat_message")) {
         const Json::Object *message = data ? data->if_object() : nullptr;
-        const Json::Value *room = message ? message->if_contains("room") : nullptr;
+        const Json::Value *room = message ? present(*message, "room") : nullptr;
         if (!room)
             return;
         _lastMessages.insert(ChatProtocol::valueText(room), _parseMessage(*message));
@@ -317,7 +317,7 @@ void ChatListScreen::_openCreatedRoom(const Json::Value *data)
     const QString roomId = ChatProtocol::valueText(room->if_contains("room"));
     if (roomId.isEmpty())
         return;
-    const Json::Value *name = room->if_contains("name");
+    const Json::Value *name = present(*room, "name");
     const QString roomName = name ? ChatProtocol::valueText(name) : QStringLiteral("Chat");
     _showSnackBar(QStringLiteral("Chat created! Opening..."));
     navigateTo(this, new ChatScreen(roomId, roomName, _currentUsername, _sessionToken.value_or(QString()),

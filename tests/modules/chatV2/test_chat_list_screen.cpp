@@ -502,11 +502,15 @@ void TestChatListScreen::chatMessageReplacesOlderSummary()
     QVERIFY(waitFor([&] { return screen->lastMessages().contains(QStringLiteral("12")); }));
     Json::Object older = message(2, "12", 1736240000000, "older one", "dana");
     older.erase("room_id");
+    Json::Object roomless = older;
+    roomless["room"] = nullptr;
+    _chat.server->pushJson(Json::Object{{"event", "chat_message"}, {"data", roomless}});
     older["room"] = 12;
     _chat.server->pushJson(Json::Object{{"event", "chat_message"}, {"data", older}});
     QVERIFY(waitFor([&] { return screen->lastMessages().value(QStringLiteral("12")).message == u"older one"; }));
     QCOMPARE(screen->lastMessages().value(QStringLiteral("12")).username, QStringLiteral("dana"));
     QCOMPARE(screen->lastMessages().value(QStringLiteral("12")).createdAt, 1736240000000);
+    QVERIFY(!screen->lastMessages().contains(QString())); // a null room is no room
 }
 
 void TestChatListScreen::roomCreatedAsksRoomsAgain()
@@ -607,7 +611,8 @@ void TestChatListScreen::createdRoomOpensItsScreen()
     }));
     _chat.server->pushJson(frameOf(R"({"event":"update_or_make_room","data":{"room":"x"}})"));
     _chat.server->pushJson(frameOf(R"({"event":"update_or_make_room","data":{"name":"no room"}})"));
-    _chat.server->pushJson(frameOf(R"({"event":"update_or_make_room","data":{"room":44,"description":"Group chat"}})"));
+    _chat.server->pushJson(
+        frameOf(R"({"event":"update_or_make_room","data":{"room":44,"name":null,"description":"Group chat"}})"));
     QVERIFY(waitFor([&] { return navigator.routes().size() == 3; }));
     const auto *room = qobject_cast<ChatScreen *>(navigator.top());
     QVERIFY(room);
