@@ -32,9 +32,13 @@ constexpr QRgb blue = 0xFF2196F3;
 constexpr QRgb orange = 0xFFFF9800;
 constexpr QRgb red = 0xFFF44336;
 
-// The amount as a number; nothing for an empty text or one that is not a finite number.
+// The amount as a number; nothing for an empty text, a signed one (the amount
+// is a keypad's, without sign) or one that is not a finite number.
 std::optional<double> amountOf(const QString &text)
 {
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(QLatin1Char('-')) || trimmed.startsWith(QLatin1Char('+')))
+        return std::nullopt;
     bool ok = false;
     const double amount = text.toDouble(&ok);
     if (!ok || !std::isfinite(amount))

@@ -253,6 +253,8 @@ void TestCustomerPayment::invalidFieldsSendNothing_data()
                                   << "" << false << true;
     QTest::newRow("amount not a number") << "11"
                                          << "x" << false << true;
+    QTest::newRow("negative amount") << "11"
+                                     << "-5" << false << true;
     QTest::newRow("neither") << ""
                              << "x" << true << true;
 }
