@@ -195,6 +195,8 @@ void FaxFormScreen::_showAttachmentDialog()
         return;
     auto *sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("attachmentSheet"));
+    sheet->setAutoFillBackground(true);
+    sheet->setBackgroundRole(QPalette::Base);
     sheet->setMaximumHeight(sheetMaxHeight);
     auto *row = new QHBoxLayout(sheet);
     row->setContentsMargins(24, 24, 24, 24);
