@@ -41,12 +41,6 @@ constexpr std::string_view provinces = R"({
   "DE": {"BY": "Bavaria", "BE": "Berlin", "HH": "Hamburg"}
 })";
 
-constexpr std::string_view taskNotes = R"([
-  {"id": 301, "task_id": 57, "note": "Called the customer, printer driver reinstalled.", "user_name": "Ann Keller", "created_at": "2026-12-14 10:02:00"},
-  {"id": 302, "task_id": 57, "note": "Toner ordered, delivery expected Thursday.", "user_name": "Omar Haddad", "created_at": "2026-12-14 15:40:00"},
-  {"id": 303, "task_id": 58, "note": "Extension 214 re-provisioned on the PBX.", "user_name": "Bob Tremblay", "created_at": "2026-12-15 09:15:00"}
-])";
-
 } // namespace
 
 void DemoBackend::_installLookupRoutes()
@@ -129,7 +123,6 @@ void DemoBackend::_installLookupRoutes()
     });
 
     // The notes of one task, first page.
-    rows(QStringLiteral("TaskNote")) = parsedText(taskNotes).get_array();
     _server.route("GET", QStringLiteral("/api/getNotes"), [this](const RecordedRequest &request) {
         const QString model = request.query.queryItemValue(QStringLiteral("model"));
         const Json::Object filter{

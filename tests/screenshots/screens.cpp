@@ -633,6 +633,13 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("task_edit_form_narrow"), QSize(560, 1000), taskEditForm, 600},
         {QStringLiteral("task_owners_dialog"), QSize(1280, 1000), taskOwnersDialog, 900},
         {QStringLiteral("task_owners_dialog_narrow"), QSize(560, 1000), taskOwnersDialog, 900},
+        // a demo task's details in both tabs and the note form; wide and narrow
+        {QStringLiteral("task_details_wide"), QSize(1280, 900), taskDetailsTab, 800},
+        {QStringLiteral("task_details_narrow"), QSize(560, 1000), taskDetailsTab, 800},
+        {QStringLiteral("task_details_notes_wide"), QSize(1280, 900), taskNotesTab, 800},
+        {QStringLiteral("task_details_notes_narrow"), QSize(560, 1000), taskNotesTab, 800},
+        {QStringLiteral("task_note_form_wide"), QSize(1280, 800), taskNoteForm, 300},
+        {QStringLiteral("task_note_form_narrow"), QSize(560, 900), taskNoteForm, 300},
         // the customer list: table, cards, no customer, the add-payment sheet
         {QStringLiteral("customer_list_table"), QSize(1280, 800), customerListGallery, 800},
         {QStringLiteral("customer_list_cards"), QSize(700, 900), customerListGallery, 800},

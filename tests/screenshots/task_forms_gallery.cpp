@@ -2,7 +2,9 @@
 
 #include "demo_backend.h"
 #include "modules/home/home_screen.h"
+#include "modules/tasks/create_task_note_screen.h"
 #include "modules/tasks/create_task_screen.h"
+#include "modules/tasks/task_details_screen.h"
 #include "modules/tasks/task_edit_screen.h"
 #include "platform/my_app.h"
 #include "platform/navigator.h"
@@ -54,4 +56,23 @@ std::unique_ptr<QWidget> taskOwnersDialog(ScreenshotContext &context)
     // Opened once the employees have loaded.
     QTimer::singleShot(400, form, [form] { form->_chooseOwners(); });
     return shown;
+}
+
+std::unique_ptr<QWidget> taskDetailsTab(ScreenshotContext &context)
+{
+    return shownOver(context, new TaskDetailsScreen(demoTask(context, 883)));
+}
+
+std::unique_ptr<QWidget> taskNotesTab(ScreenshotContext &context)
+{
+    auto *screen = new TaskDetailsScreen(demoTask(context, 883));
+    screen->tabs()->setCurrentIndex(1);
+    return shownOver(context, screen);
+}
+
+std::unique_ptr<QWidget> taskNoteForm(ScreenshotContext &context)
+{
+    auto *form = new CreateTaskNoteScreen(demoTask(context, 883), []() -> QCoro::Task<> { co_return; });
+    form->noteField()->setPlainText(QStringLiteral("Front desk ring group tested from outside: all good."));
+    return shownOver(context, form);
 }

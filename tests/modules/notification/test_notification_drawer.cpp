@@ -398,13 +398,21 @@ private slots:
             auto *screen = qobject_cast<TaskDetailsScreen *>(navigator->top());
             QVERIFY(screen);
             QCOMPARE(Json::integer(screen->task(), "id"), 7);
+            QCOMPARE(Json::text(screen->task(), "title"), QStringLiteral("Replace reader"));
         }
         QVERIFY(navigator->routes().contains(drawer));
-        // Only the read mark and the count reached the server.
-        for (const RecordedRequest &request : api.server->requests())
-            QVERIFY2(request.path == QStringLiteral("/api/notifications/5/read") ||
-                         request.path == QStringLiteral("/api/getNotificationCount"),
-                     qPrintable(request.path));
+        // Only the read mark and the count reached the server, and for a task the
+        // details screen's notes and employees: the record itself is not read again.
+        QStringList allowed{QStringLiteral("/api/notifications/5/read"), QStringLiteral("/api/getNotificationCount")};
+        if (opens == QStringLiteral("Task"))
+            allowed << QStringLiteral("/api/fetchData") << QStringLiteral("/api/getEmployees")
+                    << QStringLiteral("/api/checkUpdatesSince");
+        for (const RecordedRequest &request : api.server->requests()) {
+            QVERIFY2(allowed.contains(request.path), qPrintable(request.path));
+            if (request.path == QStringLiteral("/api/fetchData"))
+                QCOMPARE(Json::text(request.json().value_or(Json::Object()).as_object(), "model"),
+                         QStringLiteral("TaskNote"));
+        }
     }
 
     void bodyRunsAndLoadsNothing()

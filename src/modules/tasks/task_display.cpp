@@ -1,0 +1,63 @@
+#include "modules/tasks/task_display.h"
+
+#include "core/translations/app_translations.h"
+#include "shared/utilities/date_text.h"
+
+QString TaskDisplay::text(const Json::Object &record, std::string_view key)
+{
+    const Json::Value *value = record.if_contains(key);
+    if (!value || value->is_null())
+        return {};
+    if (const boost::json::string *string = value->if_string())
+        return Json::toQString(*string);
+    return QString::fromStdString(Json::mapText(*value));
+}
+
+QString TaskDisplay::capitalized(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    const qsizetype first = text.front().isHighSurrogate() && text.size() > 1 ? 2 : 1;
+    return text.left(first).toUpper() + text.mid(first);
+}
+
+QStringList TaskDisplay::ownerLines(const Json::Object &task)
+{
+    QStringList lines;
+    const Json::Array *owners = Json::array(task, "employees");
+    if (!owners)
+        return lines;
+    for (const Json::Value &owner : *owners) {
+        const Json::Object *entry = owner.if_object();
+        const QString name = entry ? text(*entry, "name") : QString();
+        lines.append(QString::number(lines.size() + 1) + QStringLiteral(". ") + capitalized(name));
+    }
+    return lines;
+}
+
+QString TaskDisplay::typeText(const Json::Object &task)
+{
+    // The forms send the type as its id text, the server lists it as a number.
+    const QString type = text(task, "task_type");
+    if (type == QLatin1String("10"))
+        return AppTranslations::tr(QStringLiteral("Resources.Selects.task"));
+    if (type == QLatin1String("100"))
+        return AppTranslations::tr(QStringLiteral("Resources.Selects.project"));
+    return {};
+}
+
+QString TaskDisplay::lastUpdated(const Json::Object &task)
+{
+    return DateText::reformat(text(task, "updated_at"), u"yyyy-MM-dd hh:mm a");
+}
+
+QString TaskDisplay::_formatTime(const QString &dateTime)
+{
+    return DateText::reformat(dateTime, u"hh:mm a");
+}
+
+QString TaskDisplay::datePart(const QString &dateTime)
+{
+    const qsizetype t = dateTime.indexOf(QLatin1Char('T'));
+    return t < 0 ? dateTime : dateTime.left(t);
+}
