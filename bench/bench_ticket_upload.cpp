@@ -159,6 +159,10 @@ int main(int argc, char **argv)
     shared.apiAddress = base + QStringLiteral("api/");
     shared.port = quint16(QUrl(base).port());
 
+    // One upload first, so that neither size pays for the buffers every upload reuses.
+    QCoro::waitFor(TicketUploadStep::upload(shared.apiAddress, QStringLiteral("bench-token"),
+                                            TicketUpload{AttachmentKind::Document, 1, shared.small}));
+
     // The machine's speed drifts: three repetitions in a random order, and each figure is their median.
     initializeBenchmarks(argc, argv,
                          {"--benchmark_repetitions=3", "--benchmark_enable_random_interleaving=true",
