@@ -62,7 +62,7 @@ public:
     QCoro::Task<std::optional<QStringList>> pick(Request, QPointer<QObject>) override
     {
         BoxAwait::Shared<bool> later;
-        QTimer::singleShot(50ms, [later]() mutable { later.set(true); });
+        QTimer::singleShot(300ms, [later]() mutable { later.set(true); });
         co_await later;
         answered = true;
         co_return std::optional<QStringList>(QStringList{QStringLiteral("/late.png")});
@@ -712,8 +712,11 @@ void TestTicketCreateScreen::answerAfterCloseChangesNothing()
     LateFilePicker picker;
     TicketCreateScreen *form = open();
     QVERIFY(form);
+    const QPointer<TicketCreateScreen> alive(form);
     form->_pickImages();
     _fx.navigator->close(form);
+    QTRY_VERIFY(!alive);
+    QVERIFY(!picker.answered); // the answer comes to a page that is gone
     QTRY_VERIFY(picker.answered);
     settleEventLoop();
     QCOMPARE(_fx.navigator->depth(), 1);
