@@ -3,7 +3,7 @@
 // the same route, in the same run; and how much the client's resident memory
 // grows during each. The fax document upload is measured the same way against
 // a plain POST to its own route.
-#include "ratio_reporter.h"
+#include "upload_bench_support.h"
 
 #include "Api/api_client.h"
 #include "Api/crud_api.h"
@@ -38,38 +38,9 @@ struct Setup {
 
 Setup *setup = nullptr;
 
-// The resident set now, from /proc; 0 when it cannot be read.
-double residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble();
-    }
-    return 0;
-}
-
-// Runs one upload to its end while sampling the resident set; the growth over the start, in KiB.
-double sampledGrowth(const std::function<void(std::function<void()> done)> &start)
-{
-    const double before = residentKiB();
-    double peak = before;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, residentKiB()); });
-    sampler.start(5);
-    QEventLoop loop;
-    start([&] { loop.quit(); });
-    loop.exec();
-    peak = std::max(peak, residentKiB());
-    return peak - before;
-}
-
 void report(benchmark::State &state, double growthKiB)
 {
-    state.counters["rss_growth_kib"] = benchmark::Counter(growthKiB, benchmark::Counter::kAvgIterations);
-    state.SetBytesProcessed(state.iterations() * fileSize);
+    reportGrowth(state, growthKiB, fileSize);
 }
 
 // A plain streaming multipart POST of the file to the address.
@@ -151,11 +122,11 @@ BENCHMARK(BM_PlainPostFax)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_UploadFaxFile)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints the resident memory growth against the file's size; limit 0 prints no target.
-class UploadReporter : public RatioReporter {
+class UploadReporter : public GrowthReporter {
 public:
     void printGrowth(const std::string &name, double limit) const
     {
-        const std::optional<double> growth = _growth(name);
+        const std::optional<double> growth = this->growth(name);
         if (!growth)
             return;
         const double ratio = *growth / double(fileSize / 1024);
@@ -163,29 +134,6 @@ public:
         if (limit > 0)
             std::printf("; target < %.2f: %s", limit, ratio < limit ? "met" : "MISSED");
         std::printf(")\n");
-    }
-
-    // Prints the resident memory growth of one benchmark against the baseline's.
-    void printGrowthRatio(const std::string &name, const std::string &baseline, double limit) const
-    {
-        const std::optional<double> growth = _growth(name);
-        const std::optional<double> base = _growth(baseline);
-        if (!growth || !base)
-            return;
-        // A baseline that grows by less than one page counts as one page.
-        const double ratio = *growth / std::max(*base, 4.0);
-        std::printf("resident growth %s / %s = %.3f (%.0f KiB / %.0f KiB; target <= %.2f: %s)\n", name.c_str(),
-                    baseline.c_str(), ratio, *growth, *base, limit, ratio <= limit ? "met" : "MISSED");
-    }
-
-private:
-    std::optional<double> _growth(const std::string &name) const
-    {
-        const Run *run = kept(name);
-        if (!run)
-            return std::nullopt;
-        const auto found = run->counters.find("rss_growth_kib");
-        return found == run->counters.end() ? std::nullopt : std::optional<double>(found->second.value);
     }
 };
 
@@ -213,17 +161,11 @@ int main(int argc, char **argv)
         for (qint64 written = 0; written < fileSize; written += block.size())
             file.write(block);
     }
-    shared.backend.start(QStringLiteral(BACKEND_PATH), {QStringLiteral("--port"), QStringLiteral("0")});
-    QByteArray output;
-    while (!output.contains("listening on ") || !output.contains('\n')) {
-        if (!shared.backend.waitForReadyRead(10000)) {
-            std::fprintf(stderr, "the stand-in backend did not start\n");
-            return 1;
-        }
-        output += shared.backend.readAllStandardOutput();
+    const QString base = startStandInBackend(shared.backend, QStringLiteral(BACKEND_PATH));
+    if (base.isEmpty()) {
+        std::fprintf(stderr, "the stand-in backend did not start\n");
+        return 1;
     }
-    const qsizetype at = output.indexOf("listening on ") + 13;
-    const QString base = QString::fromUtf8(output.mid(at, output.indexOf('\n', at) - at).trimmed());
     shared.url = QUrl(base + QStringLiteral("api/upload-file"));
     shared.faxUrl = QUrl(base + QStringLiteral("api/uploadFaxFile"));
     QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), Json::fromQString(base)));

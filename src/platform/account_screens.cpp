@@ -4,11 +4,7 @@
 #include "platform/file_picker.h"
 #include "platform/image_editor_page.h"
 #include "platform/navigator.h"
-#include "platform/progress_circle.h"
 #include "shared/components/navigation.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
 
 void AccountScreens::signOut(QPointer<QObject> context)
 {
@@ -28,22 +24,8 @@ QCoro::Task<std::optional<QString>> AccountScreens::choosePicture(QPointer<QObje
 
 void AccountScreens::showProcessing(QPointer<QObject> context)
 {
-    Navigator *navigator = Navigator::of(context);
-    if (!navigator)
-        return;
-    auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(20);
-    row->addWidget(new ProgressCircle);
-    row->addWidget(new QLabel(QStringLiteral("Processing...")), 1);
-    auto *dialog = new AlertDialog(nullptr, content, {}, {});
-    dialog->setObjectName(QStringLiteral("processingDialog"));
-    _processing = dialog;
-    RouteOptions options;
-    options.kind = RouteKind::Dialog;
-    options.dismissible = false;
-    navigator->open(dialog, options);
+    if (Navigator *navigator = Navigator::of(context))
+        _processing = openProcessingDialog(navigator, QStringLiteral("Processing..."));
 }
 
 void AccountScreens::closeProcessing()

@@ -1,10 +1,13 @@
 #include "platform/alert_dialog.h"
 
+#include "platform/navigator.h"
+#include "platform/progress_circle.h"
 #include "shared/utilities/app_theme.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -66,4 +69,21 @@ QWidget *centered(QWidget *dialog, QWidget *parent)
     grid->setContentsMargins(40, 24, 40, 24);
     grid->addWidget(dialog, 0, 0, Qt::AlignCenter);
     return page;
+}
+
+QWidget *openProcessingDialog(Navigator *navigator, const QString &text)
+{
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(20);
+    row->addWidget(new ProgressCircle);
+    row->addWidget(new QLabel(text), 1);
+    auto *dialog = new AlertDialog(nullptr, content, {}, {});
+    dialog->setObjectName(QStringLiteral("processingDialog"));
+    RouteOptions options;
+    options.kind = RouteKind::Dialog;
+    options.dismissible = false;
+    navigator->open(dialog, options);
+    return dialog;
 }

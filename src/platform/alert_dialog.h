@@ -11,12 +11,13 @@ class AlertDialog : public QWidget {
     Q_OBJECT
 public:
     struct Style {
-        QColor background;  // invalid: the theme's surface colour
+        QColor background; // invalid: the theme's surface colour
         int radius = 28;
         int actionSpacing = 8;
     };
 
-    AlertDialog(QWidget *title, QWidget *content, const QList<QWidget *> &actions, Style style, QWidget *parent = nullptr);
+    AlertDialog(QWidget *title, QWidget *content, const QList<QWidget *> &actions, Style style,
+                QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -28,3 +29,9 @@ private:
 
 // A page that shows the widget in its middle, as a dialog sits on a screen.
 QWidget *centered(QWidget *dialog, QWidget *parent = nullptr);
+
+class Navigator;
+
+// Opens a dialog on the navigator that a press outside or Escape does not
+// close: a spinner beside the text. Its closing is the caller's.
+QWidget *openProcessingDialog(Navigator *navigator, const QString &text);

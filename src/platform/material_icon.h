@@ -82,6 +82,7 @@ enum Glyph : char32_t {
     questionMark = 0xeb8b,
     receipt = 0xe8b0,
     refresh = 0xe5d5,
+    removeCircle = 0xe15c,
     repeat = 0xe040,
     reply = 0xe15e,
     rotateLeft = 0xe419,

@@ -72,6 +72,10 @@ private:
     void _installCustomerRoutes();
     void _installTicketRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
+
+    // What the generic create adds to a new record of a model, as the server fills it.
+    using CreateFiller = std::function<void(Json::Object &record, const RecordedRequest &request)>;
+    QHash<QString, CreateFiller> _createFillers;
     QStringList _changedModels() const;
 
     StandInBackend &_server;
@@ -84,3 +88,7 @@ private:
 
 // The picture as PNG file bytes.
 QByteArray pngBytes(const QImage &image);
+// An uploaded part's file name reduced to a base name that cannot leave the storage folder.
+QString safeBaseName(const QByteArray &fileName);
+// The multipart part of that name; null when the request has none.
+const MultipartPart *partNamed(const RecordedRequest &request, const QByteArray &name);

@@ -306,6 +306,8 @@ void DemoBackend::_installDataRoutes()
         for (auto &field : record)
             stored[field.key()] = field.value();
         stored["created_at"] = Json::fromQString(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        if (const auto filler = _createFillers.constFind(model); filler != _createFillers.constEnd())
+            (*filler)(stored, request);
         rows.push_back(stored);
         _recordChange(model, nextId, 10);
         return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"message", "Created successfully"}, {"data", stored}});

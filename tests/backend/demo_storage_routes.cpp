@@ -25,7 +25,8 @@ QByteArray portrait(QColor top, QColor bottom)
     return pngBytes(image);
 }
 
-// The part's file name reduced to a base name that cannot leave the storage folder.
+} // namespace
+
 QString safeBaseName(const QByteArray &fileName)
 {
     QString name = QString::fromUtf8(fileName);
@@ -43,8 +44,6 @@ const MultipartPart *partNamed(const RecordedRequest &request, const QByteArray 
     }
     return nullptr;
 }
-
-} // namespace
 
 QByteArray pngBytes(const QImage &image)
 {

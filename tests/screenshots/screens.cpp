@@ -37,6 +37,7 @@
 #include "pictures_gallery.h"
 #include "quotes_gallery.h"
 #include "task_forms_gallery.h"
+#include "ticket_create_gallery.h"
 #include "platform/account_screens.h"
 #include "platform/image_editor_page.h"
 #include "platform/main_window.h"
@@ -651,6 +652,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("ticket_list_empty"), QSize(1280, 800), ticketListEmpty, 1000},
         {QStringLiteral("ticket_list_busy"), QSize(1280, 800), ticketListBusy, 1200},
         {QStringLiteral("ticket_list_delete_dialog"), QSize(1280, 800), ticketListDeleteDialog, 1000},
+        // the new-ticket form: staff with attachments and errors, customer, the sheet, the upload dialog
+        {QStringLiteral("ticket_create_form"), QSize(1280, 1400), ticketCreateWithErrors, 900},
+        {QStringLiteral("ticket_create_form_narrow"), QSize(600, 2000), ticketCreateWithErrors, 900},
+        {QStringLiteral("ticket_create_customer"), QSize(1280, 1000), ticketCreateCustomer, 600},
+        {QStringLiteral("ticket_create_customer_narrow"), QSize(600, 1000), ticketCreateCustomer, 600},
+        {QStringLiteral("ticket_create_sheet"), QSize(1280, 1000), ticketCreateSheet, 600},
+        {QStringLiteral("ticket_create_sheet_narrow"), QSize(600, 1000), ticketCreateSheet, 600},
+        {QStringLiteral("ticket_create_uploading"), QSize(1280, 1000), ticketCreateUploading, 900},
+        {QStringLiteral("ticket_create_uploading_narrow"), QSize(600, 1000), ticketCreateUploading, 900},
     };
     return entries;
 }

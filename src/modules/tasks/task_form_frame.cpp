@@ -117,13 +117,8 @@ TaskFormFrame::TaskFormFrame(const QString &title, Differences differences, QWid
 
     fields->addWidget(_buildDueDateField());
 
-    const FieldValidator required = [](const QString &text) -> std::optional<QString> {
-        if (text.isEmpty())
-            return QString(); // marked, without a message
-        return std::nullopt;
-    };
-    _titleField =
-        new GeneralField::CustomTextFormField(_titleController, translated("Models.Task.title"), required, true);
+    _titleField = new GeneralField::CustomTextFormField(_titleController, translated("Models.Task.title"),
+                                                        GeneralField::markedWhenEmpty(), true);
     _titleField->setObjectName(QStringLiteral("title"));
     fields->addWidget(_titleField);
 

@@ -8,18 +8,6 @@
 
 #include <functional>
 
-// The new-ticket form; onTicketCreated runs once a save has ended.
-class TicketCreateScreen : public PlainScreen {
-    Q_OBJECT
-public:
-    explicit TicketCreateScreen(std::function<void()> onTicketCreated, QWidget *parent = nullptr);
-
-    const std::function<void()> &onTicketCreated() const { return _onTicketCreated; }
-
-private:
-    std::function<void()> _onTicketCreated;
-};
-
 // The edit form of one ticket; it awaits onSaved before it closes.
 class TicketEditScreen : public PlainScreen {
     Q_OBJECT

@@ -65,6 +65,15 @@ OutlinedFieldLook look()
     return generalLook();
 }
 
+FieldValidator markedWhenEmpty()
+{
+    return [](const QString &text) -> std::optional<QString> {
+        if (text.isEmpty())
+            return QString();
+        return std::nullopt;
+    };
+}
+
 CustomTextFormField::CustomTextFormField(TextEditingController *controller, const QString &label,
                                          FieldValidator validator, bool enabled, QWidget *parent)
     : OutlinedTextField(controller, label, std::move(validator), enabled, generalLook(), false, 1, defaultMaxLength,

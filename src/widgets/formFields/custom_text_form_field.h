@@ -10,6 +10,8 @@
 namespace GeneralField {
 // The look of the general field, for a form's text area beside it.
 OutlinedFieldLook look();
+// The check of a text that must be given: an empty one is marked, without a message.
+FieldValidator markedWhenEmpty();
 
 class CustomTextFormField : public OutlinedTextField {
     Q_OBJECT

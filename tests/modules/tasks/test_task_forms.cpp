@@ -8,6 +8,7 @@
 #include "platform/navigator.h"
 #include "platform/text_editing_controller.h"
 #include "shared/components/default_button.h"
+#include "support/form_helpers.h"
 #include "support/outbox_fixture.h"
 #include "widgets/formFields/outlined_text_field.h"
 
@@ -139,10 +140,7 @@ LabelledDropdown *TestTaskForms::field(TaskFormFrame *form, const char *name)
 
 void TestTaskForms::choose(TaskFormFrame *form, const char *name, const QString &id)
 {
-    QComboBox *combo = field(form, name)->combo();
-    const int index = combo->findData(id);
-    QVERIFY2(index >= 0, qPrintable(id));
-    emit combo->activated(index);
+    chooseItem(field(form, name), id);
 }
 
 void TestTaskForms::typeTitle(TaskFormFrame *form, const QString &text)

@@ -3,6 +3,7 @@
 #include "demo_backend.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "modules/messages_errors/message_no_data_screen.h"
+#include "modules/tickets/ticket_create_screen.h"
 #include "modules/tickets/ticket_details_screen.h"
 #include "modules/tickets/ticket_list_parts.h"
 #include "modules/tickets/ticket_view_screen.h"
