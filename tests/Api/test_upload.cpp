@@ -245,7 +245,8 @@ void TestUpload::stalledUploadFailsAfterTheStallTime()
     clock.start();
     const ApiResponse response = run(ApiClient::uploadFile(server.url(), HttpHeaders(), path, "file"));
     QCOMPARE(response.failure, ApiResponse::Failure::TimedOut);
-    QVERIFY2(clock.elapsed() >= stall.count(), qPrintable(QString::number(clock.elapsed())));
+    // Qt's transfer timer is a coarse one, which may fire up to 5 % early.
+    QVERIFY2(clock.elapsed() >= stall.count() * 95 / 100, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(clock.elapsed() < 10 * stall.count(), qPrintable(QString::number(clock.elapsed())));
 }
 
