@@ -27,6 +27,7 @@ enum Glyph : char32_t {
     cancel = 0xe5c9,
     category = 0xe574,
     chat = 0xe0b7,
+    chatBubbleOutline = 0xe0cb,
     check = 0xe5ca,
     checkCircle = 0xe86c,
     chevronRight = 0xe5cc,

@@ -334,9 +334,10 @@ void MyApp::_handleNotificationNavigation(const QString &payload)
             report(ErrorHandler::Failure::NotificationNavigation, QStringLiteral("there is no navigator"));
             return;
         }
-        navigator->open(new ChatScreen(
-            *roomId, textForm("room_name").value_or(QStringLiteral("Chat")), storedText(QStringLiteral("username")),
-            storedText(QStringLiteral("chat_session_token")), QStringLiteral("Chat notification")));
+        navigator->open(new ChatScreen(*roomId, textForm("room_name").value_or(QStringLiteral("Chat")), QString(),
+                                       storedText(QStringLiteral("username")),
+                                       storedText(QStringLiteral("chat_session_token")),
+                                       QStringLiteral("Chat notification")));
     } else if (action == QLatin1String("open_calls")) {
         PhoneService::instance().initialize();
         if (!navigator) {

@@ -83,6 +83,8 @@ public:
     // Every later frame of the event gets this answer; scripts win over handlers.
     void script(const QString &event, ChatAnswer answer);
     void route(const QString &event, ChatHandler handler);
+    // Drops the event's script; its handler, if any, answers again.
+    void removeScript(const QString &event) { _scripts.remove(event); }
     void clearScripts();
 
     // Knobs.

@@ -4,6 +4,7 @@
 
 #include "core/translations/app_translations.h"
 #include "demo_backend.h"
+#include "demo_chat_server.h"
 #include "platform/app_session.h"
 #include "platform/my_app.h"
 #include "shared/local/cache_helper.h"
@@ -127,8 +128,14 @@ int main(int argc, char *argv[])
     if (backend.start() == 0)
         return 1;
     DemoBackend demo(backend);
+    // The demo chat server, which the staff's records point at.
+    StandInChatServer chat;
+    if (chat.start() == 0)
+        return 1;
+    DemoChatServer demoChat(chat);
+    demo.setChatServer(chat.chatServer());
     prepareStores(backend, language);
-    ScreenshotContext context{backend, demo, language};
+    ScreenshotContext context{backend, demo, chat, language};
 
     int failures = 0;
     int rendered = 0;

@@ -3,6 +3,7 @@
 
 #include "Api/api_client.h"
 #include "app_bars_gallery.h"
+#include "chat_list_gallery.h"
 #include "chat_widgets_gallery.h"
 #include "customers_gallery.h"
 #include "dashboard_gallery.h"
@@ -14,7 +15,6 @@
 #include "list_components_gallery.h"
 #include "list_options_gallery.h"
 #include "modules/calls/calls_screen.h"
-#include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/chat_screen.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "modules/filters/leads/leads_create_filter_screen.h"
@@ -35,9 +35,6 @@
 #include "modules/settings/language_sheet.h"
 #include "modules/settings/settings_screen.h"
 #include "pictures_gallery.h"
-#include "quotes_gallery.h"
-#include "task_forms_gallery.h"
-#include "ticket_create_gallery.h"
 #include "platform/account_screens.h"
 #include "platform/image_editor_page.h"
 #include "platform/main_window.h"
@@ -47,6 +44,7 @@
 #include "platform/reachability_monitor.h"
 #include "platform/snack_bar_host.h"
 #include "platform/titled_page.h"
+#include "quotes_gallery.h"
 #include "shared/components/default_button.h"
 #include "shared/components/default_form_field.h"
 #include "shared/components/dialogs.h"
@@ -60,6 +58,8 @@
 #include "shared/local/hive_service.h"
 #include "shared/local/manager_queue.h"
 #include "shared/network/color_manager.h"
+#include "task_forms_gallery.h"
+#include "ticket_create_gallery.h"
 #include "tickets_gallery.h"
 
 #include <QCoreApplication>
@@ -409,11 +409,19 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
          800},
         {QStringLiteral("chat_screen"), QSize(1280, 800),
          [](ScreenshotContext &) {
-             return pushed(new ChatScreen(QStringLiteral("12"), QStringLiteral("Chat"), QStringLiteral("dana"),
-                                          QString(), QStringLiteral("Chat notification")));
+             return pushed(new ChatScreen(QStringLiteral("12"), QStringLiteral("Chat"), QString(),
+                                          QStringLiteral("dana"), QString(), QStringLiteral("Chat notification")));
          }},
-        {QStringLiteral("chat_list_screen"), QSize(1280, 800),
-         [](ScreenshotContext &) { return pushed(new ChatListScreen); }},
+        // Dana's rooms on the demo chat server, her lists' chips, the empty state, a failed sign-on and the new-list
+        // sheet.
+        {QStringLiteral("chat_list_screen"), QSize(1280, 800), chatList, 2500},
+        {QStringLiteral("chat_list_screen_narrow"), QSize(420, 800), chatList, 2500},
+        {QStringLiteral("chat_list_empty"), QSize(1280, 800), chatListEmpty, 2000},
+        {QStringLiteral("chat_list_empty_narrow"), QSize(420, 800), chatListEmpty, 2000},
+        {QStringLiteral("chat_list_error"), QSize(1280, 800), chatListError, 800},
+        {QStringLiteral("chat_list_error_narrow"), QSize(420, 800), chatListError, 800},
+        {QStringLiteral("chat_list_create_sheet"), QSize(1280, 800), chatListCreateSheet, 2600},
+        {QStringLiteral("chat_list_create_sheet_narrow"), QSize(420, 800), chatListCreateSheet, 2600},
         {QStringLiteral("calls_screen"), QSize(1280, 800), [](ScreenshotContext &) { return pushed(new CallsScreen); }},
         {QStringLiteral("teams_information_screen"), QSize(1280, 800),
          [](ScreenshotContext &) { return pushed(new TeamsInformationScreen); }},

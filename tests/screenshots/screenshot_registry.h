@@ -10,12 +10,15 @@
 
 class DemoBackend;
 class StandInBackend;
+class StandInChatServer;
 
 // What a screen gets to build itself: the demo backend it may talk to (its
-// address is the stored "link"), its data, and the language the run was asked for.
+// address is the stored "link"), its data, the demo chat server beside it,
+// and the language the run was asked for.
 struct ScreenshotContext {
     StandInBackend &backend;
     DemoBackend &demo;
+    StandInChatServer &chat;
     QString language;
 };
 

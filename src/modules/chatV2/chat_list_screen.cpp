@@ -59,14 +59,19 @@ ChatListScreen::ChatListScreen(TimerSource &timers, QWidget *parent)
     const Json::Value filter = CacheHelper::getData(QStringLiteral("chatsFiltered"));
     _filterName = filter.is_string() ? Json::toQString(filter.get_string()) : QStringLiteral("all");
     _initializeAnimations();
+    build();
+    connect(this, &ChatListScreen::changed, this, &ChatListScreen::build);
     connect(&_webSocketManager, &WebSocketManager::unseenCountsChanged, this, &ChatListScreen::changed);
     _addChatListListener();
     _checkConnectionAndConnect();
     _loadCurrentUsername();
+    _loadRoomLists();
 }
 
 ChatListScreen::~ChatListScreen()
 {
+    // The page's parts go after the state they are drawn from.
+    disconnect(this, &ChatListScreen::changed, this, &ChatListScreen::build);
     _webSocketManager.removeListener(chatListKey);
     QStringList removed;
     for (const Json::Value &room : std::as_const(_rooms)) {
@@ -320,7 +325,7 @@ void ChatListScreen::_openCreatedRoom(const Json::Value *data)
     const Json::Value *name = present(*room, "name");
     const QString roomName = name ? ChatProtocol::valueText(name) : QStringLiteral("Chat");
     _showSnackBar(QStringLiteral("Chat created! Opening..."));
-    navigateTo(this, new ChatScreen(roomId, roomName, _currentUsername, _sessionToken.value_or(QString()),
+    navigateTo(this, new ChatScreen(roomId, roomName, QString(), _currentUsername, _sessionToken.value_or(QString()),
                                     ChatProtocol::valueText(room->if_contains("description"))));
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "modules/chatV2/chat_room_tiles.h"
+#include "modules/chatV2/create_list_sheet.h"
 #include "platform/titled_page.h"
 #include "shared/utilities/json.h"
 #include "shared/utilities/timer_source.h"
 
 #include <QCoroTask>
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 
 #include <chrono>
@@ -14,6 +17,15 @@
 #include <optional>
 #include <vector>
 
+class ChatCreateScreen;
+class ChatErrorBanner;
+class ChatRoomListChips;
+class ProgressCircle;
+class QGraphicsOpacityEffect;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
 class QVariantAnimation;
 class WebSocketManager;
 
@@ -32,6 +44,8 @@ struct ChatMessageSummary {
 // up and registers on it, loads the rooms and the chat partners, collects the
 // newest message of each room one room at a time and follows every event
 // that reaches the key "chat_list". Closing it leaves the connection open.
+// The page shows the rooms newest first, filtered by the chosen room list,
+// opens a room on a tap, and holds the "Contacts" tab.
 class ChatListScreen : public TitledPage {
     Q_OBJECT
 public:
@@ -55,6 +69,42 @@ public:
     int reconnectAttempts() const { return _reconnectAttempts; }
     // The room list's fade-in: 0 until started, 1 when done.
     QVariantAnimation *fadeAnimation() const { return _fadeController; }
+    // The chosen room list's rooms, and the stored room lists as last read.
+    const QList<qint64> &selectedRoomIds() const { return _selectedRoomIds; }
+    const Json::Array &storedRoomLists() const { return _storedRoomLists; }
+    // The rooms the tiles show, in their order, as of the last redraw.
+    const std::vector<const Json::Object *> &shownRooms() const { return _shownRooms; }
+
+    // The page's parts.
+    enum class RoomsView { spinner, emptyState, list };
+    RoomsView roomsView() const;
+    ChatErrorBanner *errorBanner() const { return _errorBanner; }
+    QTabBar *tabBar() const { return _tabBar; }
+    // The "Contacts" tab's screen while that tab is shown.
+    ChatCreateScreen *contactsScreen() const;
+    QToolButton *floatingButton() const { return _floatingButton; }
+    QPushButton *emptyStateButton() const { return _emptyCreate; }
+    ChatRoomListChips *chipBar() const { return _chips; }
+    ChatRoomTileList *roomTiles() const { return _tiles; }
+    QToolButton *refreshButton() const { return _refreshButton; }
+    bool refreshing() const { return _refreshing; }
+
+    QString _getRoomDisplayName(const Json::Object &room) const;
+    static QString getNameWithNumber(const QString &text);
+    static QString getRoomInitials(const QString &name);
+    QString _formatLastMessage(const ChatMessageSummary &summary) const;
+    static QString _formatMessageTime(qint64 milliseconds);
+    // Opens the room's screen while connected; back on the list, asks for the rooms and partners again.
+    QCoro::Task<> _navigateToChat(Json::Object room, QString image);
+    // Opens the new-channel page while connected with a session token.
+    void _createRoom();
+    // Pull to refresh: the rooms and partners again, the indicator for 1 s.
+    void _refresh();
+    // A chip's tap and long press.
+    void _selectRoomList(const Json::Object &list);
+    QCoro::Task<> _deleteRoomList(Json::Object list);
+    // The sheet "Create List Filter"; the chips are read again once it has closed.
+    QCoro::Task<> showCreateListBottomSheet();
 
     // Asks for the room list again.
     void _getRooms();
@@ -76,7 +126,27 @@ signals:
     // The state changed: the page redraws.
     void changed();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Makes the page on its first call, then brings it up to the state.
+    void build();
+    QWidget *_buildAppBar();
+    QWidget *_buildErrorBanner();
+    QWidget *_buildTabs();
+    void _buildRoomsList();
+    QWidget *_buildEmptyState();
+    QWidget *_buildRoomsPage();
+    void _showTab(int index);
+    void _placeFloatingButton();
+    QCoro::Task<> _loadRoomLists();
+    ChatRoomTile _tileOf(const Json::Object &room) const;
+    // A direct room's partner by its display name, among the room's users and then the chat partners.
+    const Json::Object *_partnerOf(const Json::Object &room, const QString &displayName) const;
+    QList<CreateListSheet::Room> _sheetRooms() const;
+    bool _connected() const;
     void _initializeAnimations();
     void _startFadeIn();
     void _addChatListListener();
@@ -127,4 +197,26 @@ private:
     std::vector<std::pair<std::shared_ptr<bool>, std::unique_ptr<SingleShotTimer>>> _steps;
     QVariantAnimation *_fadeController = nullptr;
     QString _filterName;
+    QList<qint64> _selectedRoomIds;
+    Json::Array _storedRoomLists;
+    std::vector<const Json::Object *> _shownRooms;
+    bool _refreshing = false;
+
+    QToolButton *_backButton = nullptr;
+    ChatErrorBanner *_errorBanner = nullptr;
+    QTabBar *_tabBar = nullptr;
+    QStackedWidget *_tabPages = nullptr;
+    QWidget *_contactsPage = nullptr;
+    QPointer<ChatCreateScreen> _contacts;
+    QStackedWidget *_roomsArea = nullptr;
+    QWidget *_spinner = nullptr;
+    QWidget *_emptyState = nullptr;
+    QPushButton *_emptyCreate = nullptr;
+    QWidget *_roomsPage = nullptr;
+    ChatRoomListChips *_chips = nullptr;
+    QToolButton *_refreshButton = nullptr;
+    ProgressCircle *_refreshIndicator = nullptr;
+    ChatRoomTileList *_tiles = nullptr;
+    QGraphicsOpacityEffect *_fade = nullptr;
+    QToolButton *_floatingButton = nullptr;
 };
