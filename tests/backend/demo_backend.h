@@ -71,13 +71,18 @@ private:
     void _installTaskRoutes();
     void _installCustomerRoutes();
     void _installTicketRoutes();
+    void _installCustomerFormRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
+    // What a model's record gets as the generic create or edit stores the written members in it.
+    using WriteHook = std::function<void(Json::Object &record, const Json::Object &written)>;
+    void _onWrite(const QString &model, WriteHook hook) { _writeHooks.insert(model, std::move(hook)); }
     QStringList _changedModels() const;
 
     StandInBackend &_server;
     Json::Object _seed;
     QHash<QString, Json::Array> _models;
     QHash<QString, int> _pageSizes;
+    QHash<QString, WriteHook> _writeHooks;
     QList<ChangeEvent> _changes;
     QString _chatServer = QStringLiteral("ws://127.0.0.1:8766");
 };

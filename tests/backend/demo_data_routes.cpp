@@ -306,6 +306,8 @@ void DemoBackend::_installDataRoutes()
         for (auto &field : record)
             stored[field.key()] = field.value();
         stored["created_at"] = Json::fromQString(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        if (const WriteHook hook = _writeHooks.value(model))
+            hook(stored, record);
         rows.push_back(stored);
         _recordChange(model, nextId, 10);
         return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"message", "Created successfully"}, {"data", stored}});
@@ -328,6 +330,8 @@ void DemoBackend::_installDataRoutes()
                 continue;
             for (const auto &field : changes)
                 record[field.key()] = field.value();
+            if (const WriteHook hook = _writeHooks.value(model))
+                hook(record, changes);
             _recordChange(model, record.at("id"), 10);
             return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"message", "Updated successfully"}, {"data", record}});
         }

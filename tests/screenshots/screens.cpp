@@ -4,6 +4,7 @@
 #include "Api/api_client.h"
 #include "app_bars_gallery.h"
 #include "chat_widgets_gallery.h"
+#include "customer_forms_gallery.h"
 #include "customers_gallery.h"
 #include "dashboard_gallery.h"
 #include "date_dialogs_gallery.h"
@@ -35,8 +36,6 @@
 #include "modules/settings/language_sheet.h"
 #include "modules/settings/settings_screen.h"
 #include "pictures_gallery.h"
-#include "quotes_gallery.h"
-#include "task_forms_gallery.h"
 #include "platform/account_screens.h"
 #include "platform/image_editor_page.h"
 #include "platform/main_window.h"
@@ -46,6 +45,7 @@
 #include "platform/reachability_monitor.h"
 #include "platform/snack_bar_host.h"
 #include "platform/titled_page.h"
+#include "quotes_gallery.h"
 #include "shared/components/default_button.h"
 #include "shared/components/default_form_field.h"
 #include "shared/components/dialogs.h"
@@ -59,6 +59,7 @@
 #include "shared/local/hive_service.h"
 #include "shared/local/manager_queue.h"
 #include "shared/network/color_manager.h"
+#include "task_forms_gallery.h"
 #include "tickets_gallery.h"
 
 #include <QCoreApplication>
@@ -638,6 +639,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("customer_list_cards"), QSize(700, 900), customerListGallery, 800},
         {QStringLiteral("customer_add_payment_sheet"), QSize(700, 900), addPaymentSheetGallery, 800},
         {QStringLiteral("customer_list_empty"), QSize(1280, 800), customerListEmptyGallery, 800},
+        // the customer create form, opened up, its progress dialog and the edit form; tall to show the groups
+        {QStringLiteral("customer_create_form"), QSize(1280, 1000), customerCreateForm, 800},
+        {QStringLiteral("customer_create_form_narrow"), QSize(420, 1000), customerCreateForm, 800},
+        {QStringLiteral("customer_create_form_opened"), QSize(1280, 4200), customerCreateFormOpened, 800},
+        {QStringLiteral("customer_create_form_opened_narrow"), QSize(420, 4300), customerCreateFormOpened, 800},
+        {QStringLiteral("customer_create_progress"), QSize(1280, 800), customerCreateProgress, 800},
+        {QStringLiteral("customer_create_progress_narrow"), QSize(420, 800), customerCreateProgress, 800},
+        {QStringLiteral("customer_edit_form"), QSize(1280, 3400), customerEditForm, 800},
+        {QStringLiteral("customer_edit_form_narrow"), QSize(420, 3800), customerEditForm, 800},
         // the ticket list
         {QStringLiteral("ticket_list_wide"), QSize(1280, 800), ticketList, 1000},
         {QStringLiteral("ticket_list_narrow"), QSize(760, 900), ticketList, 1000},
