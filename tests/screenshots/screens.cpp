@@ -36,6 +36,8 @@
 #include "modules/settings/language_sheet.h"
 #include "modules/settings/settings_screen.h"
 #include "pictures_gallery.h"
+#include "quotes_gallery.h"
+#include "task_forms_gallery.h"
 #include "platform/account_screens.h"
 #include "platform/image_editor_page.h"
 #include "platform/main_window.h"
@@ -45,7 +47,6 @@
 #include "platform/reachability_monitor.h"
 #include "platform/snack_bar_host.h"
 #include "platform/titled_page.h"
-#include "quotes_gallery.h"
 #include "shared/components/default_button.h"
 #include "shared/components/default_form_field.h"
 #include "shared/components/dialogs.h"
@@ -59,7 +60,6 @@
 #include "shared/local/hive_service.h"
 #include "shared/local/manager_queue.h"
 #include "shared/network/color_manager.h"
-#include "task_forms_gallery.h"
 #include "tickets_gallery.h"
 
 #include <QCoreApplication>
