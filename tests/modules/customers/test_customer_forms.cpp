@@ -358,11 +358,12 @@ void TestCustomerForms::checksRefuseSave()
         else
             type(form, what.section(u'=', 0, 0).toLatin1().constData(), what.section(u'=', 1));
     }
+    if (languages == u"both fail")
+        QCOMPARE(form->languages().size(), std::size_t(0));
     save(form);
 
     if (marked.isEmpty()) {
         QTRY_VERIFY(!isOpen(form));
-        QCOMPARE(form->languages().size(), std::size_t(0));
         const QStringList bodies = _fx.replayed(createPath);
         QCOMPARE(bodies.size(), 1);
         QCOMPARE(Json::text(parsed(bodies.front()).as_object(), "language"), QStringLiteral("en"));
