@@ -2,8 +2,8 @@
 
 #include "core/translations/app_translations.h"
 #include "platform/text_editing_controller.h"
+#include "widgets/address/address_dropdown.h"
 #include "widgets/formFields/custom_text_form_field.h"
-#include "widgets/formFields/labelled_dropdown.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,12 +28,12 @@ ContactPersonWidget::ContactPersonWidget(std::function<void(ContactPersonWidget 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    _salutationField = new LabelledDropdown(translated("Models.Customer.salutation"),
-                                            [this, changed = std::move(onSalutationChanged)](const QString &value) {
-                                                _salutation = value;
-                                                if (changed)
-                                                    changed();
-                                            });
+    _salutationField = new AddressDropdown(translated("Models.Customer.salutation"),
+                                           [this, changed = std::move(onSalutationChanged)](const QString &value) {
+                                               _salutation = value;
+                                               if (changed)
+                                                   changed();
+                                           });
     _salutationField->setObjectName(QStringLiteral("salutation"));
     _salutationField->setItems(CustomerBody::optionItems(CustomerBody::salutations), _salutation);
     column->addWidget(_salutationField);

@@ -110,8 +110,8 @@ CustomerFormFrame::CustomerFormFrame(const Differences &differences, QWidget *pa
     _textField(business, _department, "Models.Customer.department", QStringLiteral("department"), whileBusiness);
 
     fields->addWidget(sectionHeader("Resources.Sections.contact_information"));
-    _salutationField = new LabelledDropdown(translated("Models.Customer.salutation"),
-                                            [this](const QString &value) { _selectedSalutation = value; });
+    _salutationField = new AddressDropdown(translated("Models.Customer.salutation"),
+                                           [this](const QString &value) { _selectedSalutation = value; });
     _salutationField->setObjectName(QStringLiteral("salutation"));
     fields->addWidget(_salutationField);
     _textField(fields, _name, "Models.Customer.name", QStringLiteral("name"), always);
@@ -154,8 +154,8 @@ CustomerFormFrame::CustomerFormFrame(const Differences &differences, QWidget *pa
 
     QVBoxLayout *billing = _group(fields, "Resources.Sections.billing", &CustomerFormFrame::_billing,
                                   QStringLiteral("billing"), &_billingBox, &_billingFields);
-    _frequencyField = new LabelledDropdown(translated("Models.Customer.billing_type"),
-                                           [this](const QString &value) { _billingFrequency = value; });
+    _frequencyField = new AddressDropdown(translated("Models.Customer.billing_type"),
+                                          [this](const QString &value) { _billingFrequency = value; });
     _frequencyField->setObjectName(QStringLiteral("billingFrequency"));
     _frequencyField->setValidator(
         [this](const QString &value) { return _billing ? markedWhenEmpty(value) : std::nullopt; });
@@ -169,7 +169,7 @@ CustomerFormFrame::CustomerFormFrame(const Differences &differences, QWidget *pa
     fields->addWidget(sectionHeader("Resources.Sections.advanced_information"));
     LabelledDropdown::Options languageOptions;
     languageOptions.icon = MaterialIcon::pixmap(MaterialIcon::language, 22, ColorManager::mainColor);
-    _languageField = new LabelledDropdown(
+    _languageField = new AddressDropdown(
         translated("Models.User.language"), [this](const QString &code) { _selectedLanguageId = code; },
         std::move(languageOptions));
     _languageField->setObjectName(QStringLiteral("language"));
