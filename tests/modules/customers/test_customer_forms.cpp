@@ -68,6 +68,7 @@ private slots:
     void checksRefuseSave_data();
     void checksRefuseSave();
     void countryChoicesReloadProvinces();
+    void anEarlierCountrysLateProvincesStayOut();
     void deleteRemovesThePressedOne_data();
     void deleteRemovesThePressedOne();
     void sameCustomerTwiceQueuesOne_data();
@@ -432,6 +433,20 @@ void TestCustomerForms::countryChoicesReloadProvinces()
     const QString block =
         QStringLiteral(R"({"prov":"QC","city":"","country":"CA","unit":"","address":"","postal":""})");
     QCOMPARE(written(body.at("other_addresses")), QStringLiteral("[%1,%1]").arg(block));
+}
+
+void TestCustomerForms::anEarlierCountrysLateProvincesStayOut()
+{
+    CustomerCreateScreen *form = openCreate();
+    QVERIFY(loaded(form));
+    _fx.server->scriptSequence("POST", provincesPath,
+                               {ScriptedAnswer::jsonText(200, R"({"ON":"Ontario"})").after(400ms),
+                                ScriptedAnswer::jsonText(200, R"({"NY":"New York"})")});
+    auto *country = field<LabelledDropdown>(form, "country");
+    choose(country, QStringLiteral("CA"));
+    choose(country, QStringLiteral("US"));
+    QVERIFY(loaded(form));
+    QCOMPARE(field<LabelledDropdown>(form, "province")->names(), QStringList{"New York"});
 }
 
 void TestCustomerForms::deleteRemovesThePressedOne_data()
