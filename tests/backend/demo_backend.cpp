@@ -35,6 +35,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installQuoteRoutes();
     _installTaskRoutes();
     _installCustomerRoutes();
+    _installCustomerFormRoutes();
     _installTicketRoutes();
 }
 

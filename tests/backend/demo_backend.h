@@ -71,17 +71,25 @@ private:
     void _installTaskRoutes();
     void _installCustomerRoutes();
     void _installTicketRoutes();
+    void _installCustomerFormRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
 
-    // What the generic create adds to a new record of a model, as the server fills it.
-    using CreateFiller = std::function<void(Json::Object &record, const RecordedRequest &request)>;
-    QHash<QString, CreateFiller> _createFillers;
+    // A write of the generic create or edit, as a model's hook sees it.
+    struct Write {
+        const Json::Object &members; // the members the request wrote
+        const RecordedRequest &request;
+        bool created;
+    };
+    // What a model's record gets, as the server fills it, once a write stored its members.
+    using WriteHook = std::function<void(Json::Object &record, const Write &write)>;
+    void _onWrite(const QString &model, WriteHook hook) { _writeHooks.insert(model, std::move(hook)); }
     QStringList _changedModels() const;
 
     StandInBackend &_server;
     Json::Object _seed;
     QHash<QString, Json::Array> _models;
     QHash<QString, int> _pageSizes;
+    QHash<QString, WriteHook> _writeHooks;
     QList<ChangeEvent> _changes;
     QString _chatServer = QStringLiteral("ws://127.0.0.1:8766");
 };

@@ -306,8 +306,8 @@ void DemoBackend::_installDataRoutes()
         for (auto &field : record)
             stored[field.key()] = field.value();
         stored["created_at"] = Json::fromQString(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        if (const auto filler = _createFillers.constFind(model); filler != _createFillers.constEnd())
-            (*filler)(stored, request);
+        if (const WriteHook hook = _writeHooks.value(model))
+            hook(stored, Write{record, request, true});
         rows.push_back(stored);
         _recordChange(model, nextId, 10);
         return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"message", "Created successfully"}, {"data", stored}});
@@ -330,6 +330,8 @@ void DemoBackend::_installDataRoutes()
                 continue;
             for (const auto &field : changes)
                 record[field.key()] = field.value();
+            if (const WriteHook hook = _writeHooks.value(model))
+                hook(record, Write{changes, request, false});
             _recordChange(model, record.at("id"), 10);
             return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"message", "Updated successfully"}, {"data", record}});
         }

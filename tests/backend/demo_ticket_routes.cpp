@@ -65,19 +65,21 @@ void DemoBackend::_installTicketRoutes()
         }
     }
 
-    const CreateFiller fill = [this](Json::Object &ticket, const RecordedRequest &request) {
+    const WriteHook fill = [this](Json::Object &ticket, const Write &write) {
+        if (!write.created)
+            return;
         const QString now = isoNow();
         ticket["ticket_number"] =
             Json::fromQString(QStringLiteral("TK-") + QString::number(Json::integer(ticket, "id")));
-        ticket["creator_name"] = Json::fromQString(creatorOf(request));
+        ticket["creator_name"] = Json::fromQString(creatorOf(write.request));
         ticket["created_at"] = Json::fromQString(now);
         ticket["updated_at"] = Json::fromQString(now);
         const Json::Array tickets = _models.value(QStringLiteral("Ticket"));
         ticket["employee"] = ownerOf(tickets, "employee_id", "employee", ticket.if_contains("employee_id"));
         ticket["team"] = ownerOf(tickets, "team_id", "team", ticket.if_contains("team_id"));
     };
-    _createFillers.insert(QStringLiteral("Ticket"), fill);
-    _createFillers.insert(QStringLiteral("CustomerTicket"), fill);
+    _onWrite(QStringLiteral("Ticket"), fill);
+    _onWrite(QStringLiteral("CustomerTicket"), fill);
 
     // A video goes under "tickets/videos/" by its base name and is served from storage.
     _server.route("POST", QStringLiteral("/api/upload-video"), [this](const RecordedRequest &request) {

@@ -5,6 +5,7 @@
 #include "app_bars_gallery.h"
 #include "chat_list_gallery.h"
 #include "chat_widgets_gallery.h"
+#include "customer_forms_gallery.h"
 #include "customers_gallery.h"
 #include "dashboard_gallery.h"
 #include "date_dialogs_gallery.h"
@@ -654,6 +655,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("customer_list_cards"), QSize(700, 900), customerListGallery, 800},
         {QStringLiteral("customer_add_payment_sheet"), QSize(700, 900), addPaymentSheetGallery, 800},
         {QStringLiteral("customer_list_empty"), QSize(1280, 800), customerListEmptyGallery, 800},
+        // the customer create form, opened up, its progress dialog and the edit form; tall to show the groups
+        {QStringLiteral("customer_create_form"), QSize(1280, 1000), customerCreateForm, 800},
+        {QStringLiteral("customer_create_form_narrow"), QSize(420, 1000), customerCreateForm, 800},
+        {QStringLiteral("customer_create_form_opened"), QSize(1280, 4200), customerCreateFormOpened, 800},
+        {QStringLiteral("customer_create_form_opened_narrow"), QSize(420, 4300), customerCreateFormOpened, 800},
+        {QStringLiteral("customer_create_progress"), QSize(1280, 800), customerCreateProgress, 800},
+        {QStringLiteral("customer_create_progress_narrow"), QSize(420, 800), customerCreateProgress, 800},
+        {QStringLiteral("customer_edit_form"), QSize(1280, 3400), customerEditForm, 800},
+        {QStringLiteral("customer_edit_form_narrow"), QSize(420, 3800), customerEditForm, 800},
         // the ticket list
         {QStringLiteral("ticket_list_wide"), QSize(1280, 800), ticketList, 1000},
         {QStringLiteral("ticket_list_narrow"), QSize(760, 900), ticketList, 1000},

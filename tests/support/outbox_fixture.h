@@ -79,6 +79,17 @@ public:
         return std::nullopt;
     }
 
+    // Replays the outbox and gives the bodies that reached the path, as sent.
+    QStringList replayed(const QString &path)
+    {
+        server->clearRequests();
+        run(QueueSystem::processQueue(messenger.get()));
+        QStringList bodies;
+        for (const RecordedRequest &request : server->requestsTo(path))
+            bodies.append(QString::fromUtf8(request.body));
+        return bodies;
+    }
+
     // Marks the item delivered without the server.
     bool markDone(const QString &id)
     {

@@ -1,9 +1,9 @@
 #include "modules/tasks/create_task_screen.h"
 
 #include "core/translations/app_translations.h"
-#include "platform/alert_dialog.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
+#include "shared/components/form_page.h"
 #include "shared/local/manager_queue.h"
 #include "shared/network/color_manager.h"
 
@@ -36,22 +36,11 @@ QCoro::Task<> CreateTaskScreen::_save()
 
 QWidget *CreateTaskScreen::_showProgressDialog()
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        return nullptr;
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new ProgressCircle(36, 4, ColorManager::mainColor), 0, Qt::AlignCenter);
-    AlertDialog::Style style;
-    style.radius = 12;
-    auto *dialog = new AlertDialog(nullptr, content, {}, style);
-    dialog->setObjectName(QStringLiteral("progressDialog"));
-    RouteOptions options;
-    options.kind = RouteKind::Dialog;
-    options.dismissible = false;
-    navigator->open(dialog, options);
-    return dialog;
+    return FormPage::openProgressDialog(this, content);
 }
 
 QCoro::Task<> CreateTaskScreen::createTask()

@@ -7,8 +7,8 @@
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
 #include "platform/text_editing_controller.h"
-#include "shared/components/app_bars/details_app_bar.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_page.h"
 #include "shared/components/selection_dialog.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/messenger.h"
@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcTaskForm, "orvane.tasks.form")
@@ -93,28 +92,7 @@ TaskFormFrame::TaskFormFrame(const QString &title, Differences differences, QWid
     : QWidget(parent), _titleController(new TextEditingController({}, this)),
       _descriptionController(new TextEditingController({}, this)), _differences(std::move(differences))
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new EditAppBar(title, this));
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("form"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(scroll);
-    auto *fields = new QVBoxLayout(content);
-    fields->setContentsMargins(20, 20, 20, 20);
-    fields->setSpacing(16);
-    scroll->setWidget(content);
-    column->addWidget(scroll, 1);
-
+    QVBoxLayout *fields = FormPage::build(this, title);
     fields->addWidget(_buildDueDateField());
 
     _titleField = new GeneralField::CustomTextFormField(_titleController, translated("Models.Task.title"),
@@ -223,19 +201,10 @@ QWidget *TaskFormFrame::_buildDropdown(const QString &label)
 
 QWidget *TaskFormFrame::_buildSaveButton()
 {
-    auto *place = new QWidget;
-    auto *column = new QVBoxLayout(place);
-    column->setContentsMargins(0, 8, 0, 0);
-    DefaultButtonOptions look;
-    look.isUpperCase = false;
-    look.radius = 10;
-    _saveButton = defaultButton([this] { _save(); }, translated("Resources.Actions.save"), look);
-    _saveButton->setObjectName(QStringLiteral("save"));
-    column->addWidget(_saveButton);
-    _saving = new ProgressCircle(36, 4, ColorManager::mainColor, place);
-    _saving->setObjectName(QStringLiteral("saving"));
-    column->addWidget(_saving, 0, Qt::AlignHCenter);
-    return place;
+    const FormPage::SaveRow row = FormPage::saveRow([this] { _save(); }, translated("Resources.Actions.save"));
+    _saveButton = row.button;
+    _saving = row.spinner;
+    return row.place;
 }
 
 void TaskFormFrame::_startLoaders(std::initializer_list<Loader> order)

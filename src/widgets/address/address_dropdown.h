@@ -8,4 +8,5 @@ class AddressDropdown : public LabelledDropdown {
     Q_OBJECT
 public:
     AddressDropdown(const QString &label, ChangeHandler onChanged, QWidget *parent = nullptr);
+    AddressDropdown(const QString &label, ChangeHandler onChanged, Options options, QWidget *parent = nullptr);
 };

@@ -88,9 +88,6 @@ private:
     static QStringList rowNames(QWidget *dialog);
     static void tick(QWidget *dialog, const QString &name);
 
-    // Replays the outbox and gives the JSON bodies that reached the path.
-    QStringList replayed(const QString &path);
-
     OutboxFixture _fx;
     std::unique_ptr<DemoBackend> _demo;
     int _created = 0;
@@ -188,16 +185,6 @@ void TestTaskForms::tick(QWidget *dialog, const QString &name)
     found.front()->setCheckState(Qt::Checked);
 }
 
-QStringList TestTaskForms::replayed(const QString &path)
-{
-    _fx.server->clearRequests();
-    run(QueueSystem::processQueue(_fx.messenger.get()));
-    QStringList bodies;
-    for (const RecordedRequest &request : _fx.server->requestsTo(path))
-        bodies.append(QString::fromUtf8(request.body));
-    return bodies;
-}
-
 void TestTaskForms::createFromAProjectReachesTheServer()
 {
     CreateTaskScreen *form = openCreate(parsed(R"({"id":7,"state":"open","priority":"high"})").as_object());
@@ -216,7 +203,7 @@ void TestTaskForms::createFromAProjectReachesTheServer()
     QCOMPARE(_fx.navigator->depth(), 1); // the progress dialog went with the form
     QVERIFY(_fx.messenger->bars.isEmpty());
 
-    const QStringList sent = replayed(createPath);
+    const QStringList sent = _fx.replayed(createPath);
     QCOMPARE(sent, QStringList{R"({"title":"T","description":"","state":"open","employees":[],"parent_id":"7",)"
                                R"("task_type":"10","priority":"high","due_date":"2025-03-05 00:00:00.000"})"});
     QCOMPARE(_fx.server->requestsTo(createPath).front().query.toString(), QStringLiteral("model=Task"));
@@ -267,7 +254,7 @@ void TestTaskForms::projectFieldFollowsTheType()
     choose(form, "state", QStringLiteral("open"));
     saveButton(form)->click();
     QTRY_COMPARE(_created, 1);
-    const QStringList sent = replayed(createPath);
+    const QStringList sent = _fx.replayed(createPath);
     QCOMPARE(sent.size(), 1);
     const Json::Object body = parsed(sent.front()).as_object();
     QCOMPARE(written(body.at("task_type")), sentType);
@@ -339,7 +326,7 @@ void TestTaskForms::titleOfBlanksGoesAsTyped()
     choose(form, "priority", QStringLiteral("urgent"));
     saveButton(form)->click();
     QTRY_COMPARE(_created, 1);
-    QCOMPARE(replayed(createPath),
+    QCOMPARE(_fx.replayed(createPath),
              QStringList{R"({"title":"   ","description":"","state":"on_hold","employees":[],"parent_id":null,)"
                          R"("task_type":null,"priority":"urgent","due_date":null})"});
 }
@@ -414,7 +401,7 @@ void TestTaskForms::ownersDialogSearchKeepsTicks()
     choose(form, "state", QStringLiteral("open"));
     saveButton(form)->click();
     QTRY_COMPARE(_created, 1);
-    const QStringList sent = replayed(createPath);
+    const QStringList sent = _fx.replayed(createPath);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(written(parsed(sent.front()).as_object().at("employees")), QStringLiteral(R"(["3","2"])"));
 }
@@ -545,7 +532,7 @@ void TestTaskForms::editSendsWhatDiffersFromTheRecord()
 
     saveButton(form)->click();
     QTRY_VERIFY(!alive);
-    const QStringList bodies = replayed(editPath);
+    const QStringList bodies = _fx.replayed(editPath);
     QCOMPARE(bodies, QStringList{sent});
     QCOMPARE(_fx.server->requestsTo(editPath).front().query.toString(), QStringLiteral("model=Task&id=42"));
 }
@@ -570,7 +557,7 @@ void TestTaskForms::stateNoItemCarriesBlocksSave()
     choose(form, "state", QStringLiteral("4"));
     saveButton(form)->click();
     QTRY_VERIFY(!isOpen(form));
-    QCOMPARE(replayed(editPath),
+    QCOMPARE(_fx.replayed(editPath),
              QStringList{R"({"state":"4","employees":["5"],"due_date":"2025-03-05 10:30:00.000Z"})"});
 }
 
@@ -584,7 +571,7 @@ void TestTaskForms::identicalEditsQueueOne()
         QTRY_VERIFY(!isOpen(form));
     }
     QCOMPARE(_fx.items().size(), 1);
-    QCOMPARE(replayed(editPath).size(), 1);
+    QCOMPARE(_fx.replayed(editPath).size(), 1);
 }
 
 void TestTaskForms::refusedOutboxKeepsTheForm_data()
