@@ -114,7 +114,7 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     current = std::make_unique<Fixture>();
-    const int result = runWithRatios(argc, argv, {{{"BM_FaxTableWithDropDowns", "BM_PlainTextRows"}, 6.0}});
+    const int result = runWithRatios(argc, argv, {{{"BM_FaxTableWithDropDowns", "BM_PlainTextRows"}, 2.0}});
     current.reset();
     return result;
 }

@@ -185,7 +185,8 @@ void TestDemoLookups::savedNoteShowsInTheNextListing()
         run(CrudApi::edit(nullptr, QStringLiteral("tok"), QStringLiteral("FaxMsg"), QStringLiteral("3"),
                           Json::Object{{"latest_note", ""}}, Json::Object{{"latest_note", "Filed twice."}}));
     QVERIFY(answer);
-    const Json::Array *held = Json::array(listedConversation(1), "messages");
+    const Json::Object conversation = listedConversation(1);
+    const Json::Array *held = Json::array(conversation, "messages");
     QVERIFY(held);
     const auto note = std::find_if(held->begin(), held->end(),
                                    [](const Json::Value &fax) { return Json::integer(fax.get_object(), "id") == 3; });

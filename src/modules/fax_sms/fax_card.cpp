@@ -25,6 +25,7 @@ FaxCard::FaxCard(const Json::Object &conversation, FaxChoiceField *state, FaxCho
     _title = FaxParts::elided(FaxRecords::cardTitle(conversation), 18, QFont::Bold, QStringLiteral("cardTitle"), this);
     _title->setMaximumWidth(250);
     head->addWidget(_title, 1);
+    head->addStretch();
     const QString latest = FaxRecords::latestPreview(conversation);
     _preview = FaxParts::eyeButton([preview = actions.preview, latest] { preview(latest); }, this);
     head->addWidget(_preview);

@@ -37,6 +37,7 @@ QLabel *elided(const QString &text, int size, int weight, const QString &name, Q
     label->setObjectName(name);
     label->setFont(dmSans(size, weight));
     label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     alignToLeadingEdge(label);
     return label;
 }
@@ -44,8 +45,9 @@ QLabel *elided(const QString &text, int size, int weight, const QString &name, Q
 QWidget *box(const QString &title, QWidget *value, QWidget *parent)
 {
     auto *border =
-        new CustomContainerBorder(ColorManager::gray, CrossAxisAlignment::start, title, value, std::nullopt, parent);
+        new CustomContainerBorder(ColorManager::gray, CrossAxisAlignment::stretch, title, value, std::nullopt, parent);
     border->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    alignToLeadingEdge(border->title());
     return border;
 }
 

@@ -17,7 +17,7 @@ QFont dmSans(int size, int weight = QFont::Normal);
 QLabel *label(const QString &text, int size, int weight, const QString &name, QWidget *parent = nullptr);
 // One line that ends in an ellipsis when its space is too narrow.
 QLabel *elided(const QString &text, int size, int weight, const QString &name, QWidget *parent = nullptr);
-// A grey-bordered box titled above its value, which takes the width given.
+// A grey-bordered box titled above its value; both take the box's width.
 QWidget *box(const QString &title, QWidget *value, QWidget *parent = nullptr);
 // The eye button that opens a document preview.
 QToolButton *eyeButton(std::function<void()> onPress, QWidget *parent = nullptr);

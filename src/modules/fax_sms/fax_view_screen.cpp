@@ -103,7 +103,7 @@ FaxViewScreen::FaxViewScreen(QWidget *parent)
     layout.columns = {translated("Models.FaxGroup.contact"), translated("Models.FaxGroup.state"),
                       translated("Models.FaxGroup.owner"), translated("Models.FaxGroup.details")};
     layout.cells = [this](const Json::Object &record) { return _cells(record); };
-    layout.cardAt = [this](const Json::Object &record, int index) { return _buildFaxCard(record, index); };
+    layout.card = [this](const Json::Object &record) { return _buildFaxCard(record); };
     layout.onTap = [this](const Json::Object &record) { _openDetails(record, false); };
     layout.tableOptions.allowWidgets = true;
     layout.tableOptions.alternateRowColors = false;
@@ -218,7 +218,7 @@ QVariantList FaxViewScreen::_cells(const Json::Object &record)
         QString::number(FaxRecords::messages(record).size())};
 }
 
-QWidget *FaxViewScreen::_buildFaxCard(const Json::Object &record, int)
+QWidget *FaxViewScreen::_buildFaxCard(const Json::Object &record)
 {
     const QPointer<FaxViewScreen> self(this);
     FaxCard::Actions actions;

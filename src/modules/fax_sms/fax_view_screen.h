@@ -52,7 +52,7 @@ public:
 private:
     void _redraw();
     QVariantList _cells(const Json::Object &record);
-    QWidget *_buildFaxCard(const Json::Object &record, int index);
+    QWidget *_buildFaxCard(const Json::Object &record);
     FaxChoiceField *_buildDropdownField(const Json::Object &record, std::string key, const QString &label,
                                         bool fromTable, int maxWidth);
     // Sends the chosen state or owner, writes it into the row, refreshes the

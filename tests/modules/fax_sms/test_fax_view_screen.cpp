@@ -28,6 +28,7 @@
 #include "support/side_menu_route.h"
 
 #include <QGridLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -94,14 +95,23 @@ ScriptedAnswer onePage(const Json::Array &rows, int lastPage = 1)
 void choose(FaxChoiceField *field, const QString &id)
 {
     QVERIFY(field);
-    const int index = field->combo()->findData(id);
-    QVERIFY2(index >= 0, qPrintable(id));
-    emit field->combo()->activated(index);
+    QTRY_VERIFY(field->isVisible());
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 2, field->height() - 12));
+    QMenu *menu = field->menu();
+    QVERIFY(menu);
+    for (QAction *action : menu->actions()) {
+        if (action->data().toString() == id) {
+            action->trigger();
+            menu->close();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no item ") + id));
 }
 
 QString shownChoice(FaxChoiceField *field)
 {
-    return field->combo()->currentIndex() < 0 ? QString() : field->combo()->currentText();
+    return field->shownText();
 }
 
 } // namespace
@@ -272,7 +282,6 @@ void TestFaxViewScreen::tableRowsAndTheirDropdowns()
     QTRY_VERIFY(state->isVisible());
     QVERIFY(state->width() <= 100);
     QVERIFY(owner->width() <= 130);
-    QCOMPARE(state->combo()->font().pixelSize(), 10);
     QCOMPARE(shownChoice(state), QStringLiteral("Active"));
     QCOMPARE(shownChoice(owner), QStringLiteral("Ann Keller"));
     // A state outside the list and an owner who is no listed employee show nothing.
@@ -331,6 +340,8 @@ void TestFaxViewScreen::stateChangeSequence()
         wasLoading = loading;
     });
     choose(fromTable ? cell(0, 1) : card(0)->stateField(), QStringLiteral("20"));
+    // The press chose; it opened nothing.
+    QCOMPARE(_navigator->top(), _screen);
 
     QTRY_COMPARE(requestsTo(registryRoute).size(), 1);
     // The chosen code is in the row as text, and its drop-downs show it.
