@@ -68,6 +68,7 @@ enum Glyph : char32_t {
     mic = 0xe029,
     moreVert = 0xe5d4,
     note = 0xe06f,
+    noteAdd = 0xe89c,
     notifications = 0xe7f4,
     notificationsOff = 0xe7f6,
     pause = 0xe034,

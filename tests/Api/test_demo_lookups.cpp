@@ -25,12 +25,16 @@ private slots:
     void lookUpsGiveItems();
     void scheduleOverviewAndFaxOptions();
     void faxUploadsAndSending();
-    void seededConversationsHoldTheirFaxes();
+    void listedConversationsHoldTheirFaxesAndOwner();
+    void savedNoteShowsInTheNextListing();
     void bookingIsStoredOrRefused();
     void notesOfOneTask();
     void taskLookupsAgreeWithTheTaskRows();
 
 private:
+    // The conversation as "FaxGroup" lists it.
+    Json::Object listedConversation(qint64 id) const;
+
     ApiFixture _api;
     std::unique_ptr<DemoBackend> _demo;
 };
@@ -104,7 +108,8 @@ void TestDemoLookups::faxUploadsAndSending()
                            {"fax_path", Json::fromQString(stored)}};
     QVERIFY(run(CrudApi::newFax(fax, QStringLiteral("tok"))));
     QCOMPARE(_demo->rows(QStringLiteral("FaxGroup")).size(), groups + 1);
-    const Json::Object group = _demo->rows(QStringLiteral("FaxGroup")).back().get_object();
+    const Json::Object group =
+        listedConversation(Json::integer(_demo->rows(QStringLiteral("FaxGroup")).back().get_object(), "id"));
     QCOMPARE(Json::integer(group, "status"), 10);
     QCOMPARE(Json::text(group, "remote"), QStringLiteral("+1 905 555 0198"));
     QCOMPARE(Json::text(group, "remote_fax_source"), QStringLiteral("customers"));
@@ -114,7 +119,8 @@ void TestDemoLookups::faxUploadsAndSending()
     const Json::Object first = held->front().get_object();
     QCOMPARE(Json::integer(first, "direction"), 2);
     QCOMPARE(Json::integer(first, "sending_status"), 5);
-    QCOMPARE(Json::text(first, "preview"), stored);
+    // The uploaded path as the server's stored file, an address the preview opens.
+    QCOMPARE(Json::text(first, "preview"), _api.server->baseUrl().toString() + QStringLiteral("storage/") + stored);
     QCOMPARE(written(first), written(*group.if_contains("latest_message")));
     QCOMPARE(_demo->rows(QStringLiteral("FaxMsg")).size(), messages + 1);
 
@@ -124,7 +130,7 @@ void TestDemoLookups::faxUploadsAndSending()
                                {"local", "+1 416 555 0100"}};
     QVERIFY(run(CrudApi::newFaxMessage(message, QStringLiteral("tok"))));
     QCOMPARE(_demo->rows(QStringLiteral("FaxMsg")).size(), messages + 2);
-    const Json::Object updated = _demo->rows(QStringLiteral("FaxGroup")).back().get_object();
+    const Json::Object updated = listedConversation(Json::integer(group, "id"));
     QCOMPARE(Json::array(updated, "messages")->size(), std::size_t(2));
     const Json::Object latest = Json::array(updated, "messages")->front().get_object();
     QCOMPARE(Json::text(latest, "preview"), document.value().value(0));
@@ -138,15 +144,64 @@ void TestDemoLookups::faxUploadsAndSending()
     QCOMPARE(_demo->rows(QStringLiteral("FaxMsg")).size(), messages + 2);
 }
 
-void TestDemoLookups::seededConversationsHoldTheirFaxes()
+void TestDemoLookups::listedConversationsHoldTheirFaxesAndOwner()
 {
-    for (const Json::Value &row : _demo->rows(QStringLiteral("FaxGroup"))) {
+    const Json::Object page = _demo->page(QStringLiteral("FaxGroup"), Json::Object{{"model", "FaxGroup"}, {"page", 1}});
+    std::size_t faxes = 0;
+    for (const Json::Value &row : page.at("data").get_array()) {
         const Json::Object &group = row.get_object();
         const Json::Array *held = Json::array(group, "messages");
-        QVERIFY(held && !held->empty());
-        QCOMPARE(written(held->front()), written(*group.if_contains("latest_message")));
+        QVERIFY(held);
+        faxes += held->size();
+        // Newest first, each of this conversation.
+        for (std::size_t i = 0; i < held->size(); ++i) {
+            const Json::Object &fax = held->at(i).get_object();
+            QCOMPARE(Json::integer(fax, "faxgroups_id"), Json::integer(group, "id"));
+            if (i > 0)
+                QVERIFY(Json::integer(fax, "id") < Json::integer(held->at(i - 1).get_object(), "id"));
+        }
+        const Json::Value &latest = group.at("latest_message");
+        QCOMPARE(written(latest), held->empty() ? QStringLiteral("null") : written(held->front()));
+        // The owner is the employee of "assigned_to".
+        const Json::Value &assigned = group.at("assigned_to");
+        const Json::Value &owner = group.at("owner");
+        QCOMPARE(owner.is_null(), assigned.is_null());
+        if (!assigned.is_null())
+            QCOMPARE(Json::text(owner.get_object(), "name"),
+                     Json::toQString(DemoBackend::employeeNames().at(Json::mapText(assigned)).get_string()));
     }
-    QVERIFY(_demo->rows(QStringLiteral("FaxMsg")).size() >= _demo->rows(QStringLiteral("FaxGroup")).size());
+    QCOMPARE(faxes, _demo->rows(QStringLiteral("FaxMsg")).size());
+    // The stored rows keep no copy of their faxes.
+    QVERIFY(!_demo->rows(QStringLiteral("FaxGroup")).front().get_object().contains("messages"));
+
+    const Json::Value states = run(GetListApi::getChoices(QStringLiteral("getFaxState"), true, QString()));
+    QCOMPARE(written(states), QStringLiteral(R"([{"id":"10","name":"New"},{"id":"20","name":"Active"},)"
+                                             R"({"id":"30","name":"Finished"},{"id":"40","name":"Spam"}])"));
+}
+
+void TestDemoLookups::savedNoteShowsInTheNextListing()
+{
+    const std::optional<QString> answer =
+        run(CrudApi::edit(nullptr, QStringLiteral("tok"), QStringLiteral("FaxMsg"), QStringLiteral("3"),
+                          Json::Object{{"latest_note", ""}}, Json::Object{{"latest_note", "Filed twice."}}));
+    QVERIFY(answer);
+    const Json::Object conversation = listedConversation(1);
+    const Json::Array *held = Json::array(conversation, "messages");
+    QVERIFY(held);
+    const auto note = std::find_if(held->begin(), held->end(),
+                                   [](const Json::Value &fax) { return Json::integer(fax.get_object(), "id") == 3; });
+    QVERIFY(note != held->end());
+    QCOMPARE(Json::text(note->get_object(), "latest_note"), QStringLiteral("Filed twice."));
+}
+
+Json::Object TestDemoLookups::listedConversation(qint64 id) const
+{
+    const Json::Object page = _demo->page(QStringLiteral("FaxGroup"), Json::Object{{"model", "FaxGroup"}});
+    for (const Json::Value &row : page.at("data").get_array()) {
+        if (Json::integer(row.get_object(), "id") == id)
+            return row.get_object();
+    }
+    return {};
 }
 
 void TestDemoLookups::bookingIsStoredOrRefused()

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QImage>
 
+#include <functional>
+
 // A user the demo server signs in.
 struct DemoUser {
     QString username;
@@ -30,6 +32,11 @@ public:
     Json::Object page(const QString &model, const Json::Object &query) const;
     // Rows per page of a model; 10 unless set.
     void setPageSize(const QString &model, int size);
+    // Completes every listed row of the model from the other models as a
+    // page is answered (a fax conversation with its faxes); stored rows stay as they are.
+    void setListedRow(const QString &model, std::function<Json::Object(const Json::Object &row)> complete);
+    // The staff "getEmployees" answers: employee id to name.
+    static const Json::Object &employeeNames();
     // The "chat_server" the staff's sign-in records give; the demo chat server's port unless set.
     void setChatServer(const QString &address) { _chatServer = address; }
 
@@ -90,6 +97,7 @@ private:
     QHash<QString, Json::Array> _models;
     QHash<QString, int> _pageSizes;
     QHash<QString, WriteHook> _writeHooks;
+    QHash<QString, std::function<Json::Object(const Json::Object &)>> _listedRows;
     QList<ChangeEvent> _changes;
     QString _chatServer = QStringLiteral("ws://127.0.0.1:8766");
 };

@@ -205,6 +205,11 @@ void DemoBackend::setPageSize(const QString &model, int size)
     _pageSizes.insert(model, size);
 }
 
+void DemoBackend::setListedRow(const QString &model, std::function<Json::Object(const Json::Object &row)> complete)
+{
+    _listedRows.insert(model, std::move(complete));
+}
+
 Json::Object DemoBackend::page(const QString &model, const Json::Object &query) const
 {
     const QString search = Json::text(query, "search");
@@ -258,9 +263,12 @@ Json::Object DemoBackend::page(const QString &model, const Json::Object &query) 
                                                         : std::max<std::int64_t>(1, total);
     const std::int64_t lastPage = std::max<std::int64_t>(1, (total + perPage - 1) / perPage);
     const std::int64_t current = std::clamp<std::int64_t>(Json::integer(query, "page", 1), 1, lastPage);
+    const auto complete = _listedRows.value(model);
     Json::Array rows;
-    for (std::int64_t i = (current - 1) * perPage; i < std::min(total, current * perPage); ++i)
-        rows.push_back(matching[std::size_t(i)]);
+    for (std::int64_t i = (current - 1) * perPage; i < std::min(total, current * perPage); ++i) {
+        const Json::Value &row = matching[std::size_t(i)];
+        rows.push_back(complete ? Json::Value(complete(row.get_object())) : row);
+    }
     return Json::Object{{"data", std::move(rows)}, {"current_page", current}, {"last_page", lastPage},
                         {"per_page", perPage}, {"total", total}};
 }

@@ -1,5 +1,6 @@
-// The demo's fax routes: the sending and recipient numbers, document uploads,
-// photo conversion, new conversations and further faxes in one.
+// The demo's fax routes: the conversation states, the sending and recipient
+// numbers, document uploads, photo conversion, new conversations and further
+// faxes in one. A listed conversation holds its faxes, newest first, and its owner.
 #include "demo_backend.h"
 
 #include <QDateTime>
@@ -64,14 +65,24 @@ Json::Value clientOf(const Json::Object &options, const QString &remote)
     return Json::Value();
 }
 
-// A fax the organisation sends: outgoing, handed to the fax line, the document as its preview.
-Json::Object outgoingMessage(std::int64_t id, std::int64_t group, const Json::Object &body)
+// A document address the preview can open: the server's stored file for a path.
+Json::Value previewOf(const Json::Object &body, const QUrl &server)
+{
+    const QString path =
+        body.contains("fax_path") ? QString::fromStdString(Json::mapText(body.at("fax_path"))) : QString();
+    if (path.startsWith(QLatin1String("https://")) || path.startsWith(QLatin1String("http://")))
+        return Json::fromQString(path);
+    return Json::fromQString(server.toString() + QStringLiteral("storage/") + path);
+}
+
+// A fax the organisation sends: outgoing, handed to the fax line.
+Json::Object outgoingMessage(std::int64_t id, std::int64_t group, const Json::Object &body, const QUrl &server)
 {
     return Json::Object{{"id", id},
                         {"faxgroups_id", group},
                         {"direction", 2},
                         {"sending_status", 5},
-                        {"preview", body.contains("fax_path") ? body.at("fax_path") : Json::Value("")},
+                        {"preview", previewOf(body, server)},
                         {"latest_note", ""},
                         {"created_at", now()}};
 }
@@ -80,23 +91,35 @@ Json::Object outgoingMessage(std::int64_t id, std::int64_t group, const Json::Ob
 
 void DemoBackend::_installFaxSmsRoutes()
 {
-    // Both models exist before a handler takes references into them.
     rows(QStringLiteral("FaxMsg"));
-    Json::Array &seededGroups = rows(QStringLiteral("FaxGroup"));
-    Json::Array &seededMessages = rows(QStringLiteral("FaxMsg"));
-    // The seeded conversations hold their faxes, newest first; each is also a "FaxMsg" row.
-    for (Json::Value &row : seededGroups) {
-        Json::Object &group = row.get_object();
-        const Json::Array *held = Json::array(group, "messages");
-        if (!held || held->empty())
-            continue;
-        const Json::Array messages = *held;
-        group["latest_message"] = messages.front();
-        for (const Json::Value &message : messages)
-            seededMessages.push_back(message);
-    }
+    const auto listed = [this](const Json::Object &row) {
+        Json::Object group = row;
+        const QString id = group.contains("id") ? idText(group.at("id")) : QString();
+        Json::Array held;
+        for (const Json::Value &message : rows(QStringLiteral("FaxMsg"))) {
+            const Json::Object &fax = message.get_object();
+            if (fax.contains("faxgroups_id") && idText(fax.at("faxgroups_id")) == id)
+                held.push_back(message);
+        }
+        // Newest first: ids grow with every fax.
+        std::stable_sort(held.begin(), held.end(), [](const Json::Value &a, const Json::Value &b) {
+            return Json::integer(a.get_object(), "id") > Json::integer(b.get_object(), "id");
+        });
+        group["latest_message"] = held.empty() ? Json::Value() : held.front();
+        group["messages"] = std::move(held);
+        const Json::Value *owner = group.contains("assigned_to") && !group.at("assigned_to").is_null()
+                                       ? employeeNames().if_contains(Json::mapText(group.at("assigned_to")))
+                                       : nullptr;
+        group["owner"] =
+            owner ? Json::Value(Json::Object{{"id", group.at("assigned_to")}, {"name", *owner}}) : Json::Value();
+        return group;
+    };
+    setListedRow(QStringLiteral("FaxGroup"), listed);
     const Json::Object options = Json::parse(phones).value_or(Json::Object()).as_object();
 
+    _server.route("GET", QStringLiteral("/api/getFaxState"), [](const RecordedRequest &) {
+        return ScriptedAnswer::jsonText(200, R"({"data":{"10":"New","20":"Active","30":"Finished","40":"Spam"}})");
+    });
     _server.route("GET", QStringLiteral("/api/getPhones"), [options](const RecordedRequest &) {
         return ScriptedAnswer::json(200, Json::Object{{"data", options}});
     });
@@ -112,12 +135,12 @@ void DemoBackend::_installFaxSmsRoutes()
     });
 
     // A new conversation in the state "New", holding its first fax.
-    _server.route("POST", QStringLiteral("/api/newFax"), [this, options](const RecordedRequest &request) {
+    _server.route("POST", QStringLiteral("/api/newFax"), [this, options, listed](const RecordedRequest &request) {
         const Json::Object body = requestBody(request);
         Json::Array &groups = rows(QStringLiteral("FaxGroup"));
         Json::Array &messages = rows(QStringLiteral("FaxMsg"));
         const std::int64_t id = newId(groups);
-        const Json::Object message = outgoingMessage(newId(messages), id, body);
+        const Json::Object message = outgoingMessage(newId(messages), id, body, _server.baseUrl());
         messages.push_back(message);
         const QString remote = Json::text(body, "remote");
         Json::Object group{
@@ -127,35 +150,26 @@ void DemoBackend::_installFaxSmsRoutes()
             {"remote_fax_source", body.contains("remote_fax_source") ? body.at("remote_fax_source") : Json::Value()},
             {"status", 10},
             {"assigned_to", nullptr},
-            {"owner", nullptr},
             {"client", clientOf(options, remote)},
-            {"messages", Json::Array{message}},
-            {"latest_message", message},
             {"created_at", now()}};
         groups.push_back(group);
         _recordChange(QStringLiteral("FaxGroup"), id, 10);
         _recordChange(QStringLiteral("FaxMsg"), message.at("id"), 10);
-        return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"data", group}});
+        return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"data", listed(group)}});
     });
 
-    // A further fax, at the head of its conversation's faxes.
+    // A further fax in its conversation.
     _server.route("POST", QStringLiteral("/api/newFaxMsg"), [this](const RecordedRequest &request) {
         const Json::Object body = requestBody(request);
         const QString groupId = body.contains("faxgroups_id") ? idText(body.at("faxgroups_id")) : QString();
-        Json::Array &groups = rows(QStringLiteral("FaxGroup"));
-        Json::Array &messages = rows(QStringLiteral("FaxMsg"));
-        for (Json::Value &row : groups) {
-            Json::Object &group = row.get_object();
+        for (const Json::Value &row : rows(QStringLiteral("FaxGroup"))) {
+            const Json::Object &group = row.get_object();
             if (!group.contains("id") || idText(group.at("id")) != groupId)
                 continue;
-            const Json::Object message = outgoingMessage(newId(messages), Json::integer(group, "id"), body);
+            Json::Array &messages = rows(QStringLiteral("FaxMsg"));
+            const Json::Object message =
+                outgoingMessage(newId(messages), Json::integer(group, "id"), body, _server.baseUrl());
             messages.push_back(message);
-            Json::Array held;
-            held.push_back(message);
-            if (const Json::Array *earlier = Json::array(group, "messages"))
-                held.insert(held.end(), earlier->begin(), earlier->end());
-            group["messages"] = std::move(held);
-            group["latest_message"] = message;
             _recordChange(QStringLiteral("FaxGroup"), group.at("id"), 10);
             _recordChange(QStringLiteral("FaxMsg"), message.at("id"), 10);
             return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"data", message}});

@@ -43,12 +43,18 @@ constexpr std::string_view provinces = R"({
 
 } // namespace
 
+const Json::Object &DemoBackend::employeeNames()
+{
+    static const Json::Object names =
+        parsedText(R"({"12":"Ann Keller","14":"Bob Tremblay","17":"Omar Haddad","21":"Lina Sato","23":"Sam Ortega"})")
+            .get_object();
+    return names;
+}
+
 void DemoBackend::_installLookupRoutes()
 {
-    _server.route("GET", QStringLiteral("/api/getEmployees"), [](const RecordedRequest &) {
-        return fixed(
-            R"({"12":"Ann Keller","14":"Bob Tremblay","17":"Omar Haddad","21":"Lina Sato","23":"Sam Ortega"})");
-    });
+    _server.route("GET", QStringLiteral("/api/getEmployees"),
+                  [](const RecordedRequest &) { return ScriptedAnswer::json(200, employeeNames()); });
     _server.route("GET", QStringLiteral("/api/getTeamNames"), [](const RecordedRequest &) {
         return fixed(R"({"3":"Field Service","4":"Help Desk","6":"Installations"})");
     });

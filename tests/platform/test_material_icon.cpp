@@ -146,6 +146,7 @@ private slots:
         QTest::addRow("mic") << uint(MaterialIcon::mic);
         QTest::addRow("moreVert") << uint(MaterialIcon::moreVert);
         QTest::addRow("note") << uint(MaterialIcon::note);
+        QTest::addRow("noteAdd") << uint(MaterialIcon::noteAdd);
         QTest::addRow("notifications") << uint(MaterialIcon::notifications);
         QTest::addRow("notificationsOff") << uint(MaterialIcon::notificationsOff);
         QTest::addRow("pause") << uint(MaterialIcon::pause);

@@ -2,12 +2,17 @@
 
 #include "demo_backend.h"
 #include "modules/fax_sms/fax_create_screen.h"
+#include "modules/fax_sms/fax_details_screen.h"
 #include "modules/fax_sms/fax_message_create_screen.h"
+#include "modules/fax_sms/fax_message_details_screen.h"
+#include "modules/fax_sms/fax_view_screen.h"
+#include "modules/fax_sms/pdf_viewer_fax_screen.h"
 #include "modules/home/home_screen.h"
 #include "platform/my_app.h"
 #include "platform/navigator.h"
 #include "support/picker_fakes.h"
 
+#include <QAbstractButton>
 #include <QToolButton>
 
 namespace {
@@ -38,11 +43,34 @@ FaxCreateScreen *newFax()
     return new FaxCreateScreen(QStringLiteral("+1 416 555 0143"), QStringLiteral("customers"));
 }
 
-// The demo's first conversation.
+// The demo's first conversation as the list shows it, with its faxes and owner.
+Json::Object firstConversation(ScreenshotContext &context)
+{
+    const Json::Object page =
+        context.demo.page(QStringLiteral("FaxGroup"), Json::Object{{"model", "FaxGroup"}, {"page", 1}});
+    const Json::Array *rows = Json::array(page, "data");
+    return rows && !rows->empty() ? rows->front().get_object() : Json::Object();
+}
+
+Json::Object firstFax(const Json::Object &conversation)
+{
+    const Json::Array *faxes = Json::array(conversation, "messages");
+    return faxes && !faxes->empty() ? faxes->front().get_object() : Json::Object();
+}
+
 FaxMessageCreateScreen *furtherFax(ScreenshotContext &context)
 {
-    const Json::Array &groups = context.demo.rows(QStringLiteral("FaxGroup"));
-    return new FaxMessageCreateScreen(groups.empty() ? Json::Object() : groups.front().get_object());
+    return new FaxMessageCreateScreen(firstConversation(context));
+}
+
+// The conversation list as the first screen, mirrored for Arabic, with the page on top.
+std::unique_ptr<QWidget> overTheList(ScreenshotContext &context, QWidget *page)
+{
+    auto root = std::make_unique<MyApp>(new FaxViewScreen, MyAppPlatform{});
+    root->setLayoutDirection(context.language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    if (page)
+        root->navigator()->open(page);
+    return root;
 }
 
 } // namespace
@@ -75,4 +103,34 @@ std::unique_ptr<QWidget> faxMessageCreateWithDocument(ScreenshotContext &context
 std::unique_ptr<QWidget> faxMessageCreateSheet(ScreenshotContext &context)
 {
     return over(context, furtherFax(context), Shown::Sheet);
+}
+
+std::unique_ptr<QWidget> faxList(ScreenshotContext &context)
+{
+    return overTheList(context, nullptr);
+}
+
+std::unique_ptr<QWidget> faxDetails(ScreenshotContext &context)
+{
+    return overTheList(context, new FaxDetailsScreen(firstConversation(context)));
+}
+
+std::unique_ptr<QWidget> faxMessageDetails(ScreenshotContext &context)
+{
+    const Json::Object conversation = firstConversation(context);
+    return overTheList(context, new FaxMessageDetailsScreen(conversation, firstFax(conversation)));
+}
+
+std::unique_ptr<QWidget> faxNoteWarning(ScreenshotContext &context)
+{
+    auto *note = new NoteScreen(firstFax(firstConversation(context)));
+    std::unique_ptr<QWidget> root = overTheList(context, note);
+    // Saved empty: the warning shows.
+    note->saveButton()->click();
+    return root;
+}
+
+std::unique_ptr<QWidget> faxPreview(ScreenshotContext &context)
+{
+    return overTheList(context, new PdfViewerFaxScreen(Json::text(firstFax(firstConversation(context)), "preview")));
 }

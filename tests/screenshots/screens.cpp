@@ -627,6 +627,17 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("fax_message_create_document_narrow"), QSize(600, 1000), faxMessageCreateWithDocument},
         {QStringLiteral("fax_message_create_sheet"), QSize(1280, 800), faxMessageCreateSheet},
         {QStringLiteral("fax_message_create_sheet_narrow"), QSize(600, 1000), faxMessageCreateSheet},
+        // fax conversations: the list, a conversation, one fax, its note and the preview
+        {QStringLiteral("fax_list_table"), QSize(1280, 800), faxList, 1000},
+        {QStringLiteral("fax_list_cards"), QSize(600, 1000), faxList, 1000},
+        {QStringLiteral("fax_details_wide"), QSize(1280, 900), faxDetails, 600},
+        {QStringLiteral("fax_details_narrow"), QSize(600, 1000), faxDetails, 600},
+        {QStringLiteral("fax_message_details_wide"), QSize(1280, 800), faxMessageDetails, 600},
+        {QStringLiteral("fax_message_details_narrow"), QSize(600, 1000), faxMessageDetails, 600},
+        {QStringLiteral("fax_note_warning_wide"), QSize(1280, 800), faxNoteWarning, 600},
+        {QStringLiteral("fax_note_warning_narrow"), QSize(600, 1000), faxNoteWarning, 600},
+        {QStringLiteral("fax_preview_wide"), QSize(1280, 800), faxPreview, 600},
+        {QStringLiteral("fax_preview_narrow"), QSize(600, 1000), faxPreview, 600},
         // quote list, quote details and the document page with its "Open" bar
         {QStringLiteral("quote_list_wide"), QSize(1280, 800), quoteListGallery, 800},
         {QStringLiteral("quote_list_narrow"), QSize(760, 900), quoteListGallery, 800},

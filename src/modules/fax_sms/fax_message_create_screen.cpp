@@ -2,50 +2,11 @@
 
 #include "Api/crud_api.h"
 #include "core/translations/app_translations.h"
-#include "modules/fax_sms/fax_states.h"
+#include "modules/fax_sms/fax_parts.h"
+#include "modules/fax_sms/fax_records.h"
 #include "shared/network/color_manager.h"
-#include "widgets/container/custom_container_border.h"
 
 #include <QHBoxLayout>
-
-namespace {
-
-QLabel *text(const QString &value, int size, int weight, const QString &name)
-{
-    auto *label = new QLabel(value);
-    label->setObjectName(name);
-    QFont font(QStringLiteral("DMSans"));
-    font.setPixelSize(size);
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-QString textOf(const Json::Object &record, std::string_view key)
-{
-    const Json::Value *value = record.if_contains(key);
-    return value && !value->is_null() ? QString::fromStdString(Json::mapText(*value)) : QString();
-}
-
-// The "name" of a map member such as "owner"; none when the member or its name is missing.
-std::optional<QString> nameIn(const Json::Object &record, std::string_view key)
-{
-    const Json::Object *holder = Json::object(record, key);
-    if (!holder)
-        return std::nullopt;
-    const QString name = textOf(*holder, "name");
-    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
-}
-
-Json::Value valueOf(const Json::Object &record, std::string_view key)
-{
-    const Json::Value *value = record.if_contains(key);
-    return value ? *value : Json::Value();
-}
-
-} // namespace
 
 FaxMessageCreateScreen::FaxMessageCreateScreen(Json::Object conversation, QWidget *parent)
     : FaxFormScreen(QStringLiteral("NEW FAX MESSAGE"), parent), _conversation(std::move(conversation))
@@ -59,22 +20,17 @@ FaxMessageCreateScreen::FaxMessageCreateScreen(Json::Object conversation, QWidge
 
 QString FaxMessageCreateScreen::titleText() const
 {
-    const QString remote = textOf(_conversation, "remote");
-    const Json::Value *client = _conversation.if_contains("client");
-    if (!client || client->is_null())
-        return remote;
-    const Json::Object *map = client->if_object();
-    return (map ? textOf(*map, "name") : QString()) + QStringLiteral(" : ") + remote;
+    return FaxRecords::contactLine(_conversation);
 }
 
 QString FaxMessageCreateScreen::stateText() const
 {
-    return FaxStates::name(valueOf(_conversation, "status"));
+    return FaxRecords::stateName(_conversation);
 }
 
 QString FaxMessageCreateScreen::ownerText() const
 {
-    return nameIn(_conversation, "owner").value_or(QStringLiteral("N/A"));
+    return FaxRecords::ownerName(_conversation);
 }
 
 QWidget *FaxMessageCreateScreen::_buildConversationCard()
@@ -84,16 +40,13 @@ QWidget *FaxMessageCreateScreen::_buildConversationCard()
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    QLabel *title = text(titleText(), 18, QFont::Bold, QStringLiteral("conversationTitle"));
+    QLabel *title = FaxParts::label(titleText(), 18, QFont::Bold, QStringLiteral("conversationTitle"));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(ColorManager::black.name()));
     column->addWidget(title);
     auto *boxes = new QHBoxLayout;
     boxes->setSpacing(16);
     const auto box = [](const QString &heading, const QString &value, const QString &name) {
-        auto *border = new CustomContainerBorder(ColorManager::gray, CrossAxisAlignment::start, heading,
-                                                 text(value, 14, QFont::DemiBold, name));
-        border->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        return border;
+        return FaxParts::box(heading, FaxParts::label(value, 14, QFont::DemiBold, name));
     };
     boxes->addWidget(
         box(AppTranslations::tr(QStringLiteral("Models.FaxGroup.state")), stateText(), QStringLiteral("stateText")));
@@ -112,8 +65,8 @@ QCoro::Task<> FaxMessageCreateScreen::createNewFaxMessage()
 
 Json::Object FaxMessageCreateScreen::_body(const QString &faxPath) const
 {
-    return Json::Object{{"faxgroups_id", Json::fromQString(textOf(_conversation, "id"))},
+    return Json::Object{{"faxgroups_id", Json::fromQString(FaxRecords::text(_conversation, "id"))},
                         {"fax_path", Json::fromQString(faxPath)},
-                        {"remote", valueOf(_conversation, "remote")},
-                        {"local", valueOf(_conversation, "local")}};
+                        {"remote", _conversation.contains("remote") ? _conversation.at("remote") : Json::Value()},
+                        {"local", _conversation.contains("local") ? _conversation.at("local") : Json::Value()}};
 }

@@ -4,8 +4,3 @@ SmschatViewScreen::SmschatViewScreen(QWidget *parent)
     : PlainScreen(QStringLiteral("SMS"), QStringLiteral("SmschatViewScreen"), parent)
 {
 }
-
-FaxViewScreen::FaxViewScreen(QWidget *parent)
-    : PlainScreen(QStringLiteral("Faxes"), QStringLiteral("FaxViewScreen"), parent)
-{
-}

@@ -6,6 +6,7 @@
 #include "modules/deliveries/deliveries_screens.h"
 #include "modules/employees/employees_screens.h"
 #include "modules/fax_sms/fax_sms_screens.h"
+#include "modules/fax_sms/fax_view_screen.h"
 #include "modules/home/home_screen.h"
 #include "modules/leads/leads_screens.h"
 #include "modules/marketplace/marketplace_screens.h"

@@ -731,3 +731,19 @@ void GenericDataFetcher::updateSearchResults(Json::Array rows)
     _visibleRows = std::move(rows);
     _notifyUpdateIfMounted();
 }
+
+void GenericDataFetcher::setRowField(const Json::Value &id, std::string_view key, const Json::Value &value)
+{
+    if (!mounted())
+        return;
+    const std::string wanted = Json::mapText(id);
+    for (Json::Array *list : {&_rows, &_visibleRows}) {
+        for (Json::Value &row : *list) {
+            Json::Object *record = row.if_object();
+            const Json::Value *rowId = record ? record->if_contains("id") : nullptr;
+            if (rowId && Json::mapText(*rowId) == wanted)
+                (*record)[key] = value;
+        }
+    }
+    _notifyUpdateIfMounted();
+}

@@ -80,6 +80,10 @@ public:
     QCoro::Task<Status> deleteFilter(Json::Object savedFilter, qsizetype position);
     // Shows a locally searched subset of the rows until the next load.
     void updateSearchResults(Json::Array rows);
+    // A change the screen made in place: sets the field of every held row
+    // (shown or not) whose "id" has the same text form, then redraws. The
+    // next load replaces the rows again.
+    void setRowField(const Json::Value &id, std::string_view key, const Json::Value &value);
 
     const QString &model() const { return _model; }
     const Json::Array &rows() const { return _rows; }

@@ -22,6 +22,7 @@
 #include "support/api_fixture.h"
 #include "support/list_routes.h"
 #include "support/recording_url_launcher.h"
+#include "support/side_menu_route.h"
 #include "widgets/formFields/outlined_text_field.h"
 #include "widgets/text/selectable_link_text.h"
 
@@ -521,28 +522,12 @@ void TestCustomerViewScreen::demoAdministratorListsTheCustomers()
 {
     DemoBackend demo(*_api.server);
     _api.server->clearScripts();
-    LoginCubit::setCandidatesForTesting(
-        LoginCubit::Candidates{_api.server->baseUrl().resolved(QUrl(QStringLiteral("domains.txt"))), {}});
-    const DemoUser &dana = DemoBackend::demoUsers().first();
-    LoginCubit login;
-    run(login.userLogin(nullptr, dana.username, dana.password));
+    signInAsDemoAdministrator(*_api.server);
 
     _window->resize(1280, 800);
     _navigator->resize(1280, 800);
     _window->show();
-    auto *host = new TitledPage(QStringLiteral("Home"));
-    _navigator->open(host);
-    SideMenuDrawer::open(host, QStringLiteral("home"));
-    auto *menu = qobject_cast<SideMenuDrawer *>(_navigator->top());
-    QVERIFY(menu);
-    QTRY_VERIFY(menu->isLoaded());
-    QPushButton *entry = nullptr;
-    for (QPushButton *item : menu->findChildren<QPushButton *>(QStringLiteral("menuItem"))) {
-        if (item->property("route").toString() == QLatin1String("customer"))
-            entry = item;
-    }
-    QVERIFY(entry);
-    entry->click();
+    openFromSideMenu(_navigator, QStringLiteral("customer"));
     QTRY_VERIFY((_screen = qobject_cast<CustomerViewScreen *>(_navigator->top())));
     QTRY_COMPARE(_screen->frame()->table()->rowCount(), 10);
     GenericTableWidget *table = _screen->frame()->table();
