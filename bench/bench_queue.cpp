@@ -1,5 +1,6 @@
 // QueueSystem::add with 10 and with 10,000 items stored: the duplicate test
-// must not grow with the outbox.
+// must not grow with the outbox. An add completes once its item is on disk,
+// so the baseline is one write and fdatasync of an item's size on the same disk.
 #include "ratio_reporter.h"
 
 #include "shared/local/box_database.h"
@@ -7,12 +8,16 @@
 #include "shared/local/manager_queue.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <QCoroTask>
 
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,7 +61,7 @@ void add(benchmark::State &state)
     BoxDatabase::shared().setFolder(folder.path());
     QCoro::waitFor(QueueSystem::resetForTesting());
     const qint64 stored = state.range(0);
-    QCoro::waitFor(fill(stored));
+    QCoro::waitFor(QueueSystem::clearDone()); // the outbox opens its box
 
     // The box handle the outbox holds, to find the keys of the new items.
     Result<Box> box = Error{};
@@ -65,6 +70,10 @@ void add(benchmark::State &state)
         state.SkipWithError(qPrintable(box.error()));
         return;
     }
+    // The untimed setup does not wait for the disk.
+    box.value().setDurable(false);
+    QCoro::waitFor(fill(stored));
+    box.value().setDurable(true);
     QSet<QString> known;
     for (const BoxKey &key : box.value().keys())
         known.insert(key.text());
@@ -79,7 +88,9 @@ void add(benchmark::State &state)
         }
         if (++sinceRemoval == batch) {
             state.PauseTiming();
+            box.value().setDurable(false);
             removeAdded(box.value(), known);
+            box.value().setDurable(true);
             sinceRemoval = 0;
             state.ResumeTiming();
         }
@@ -88,11 +99,30 @@ void add(benchmark::State &state)
 }
 BENCHMARK(add)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// One appended item-sized frame and fdatasync, as a durable add costs at the least.
+void writeAndSync(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath("frames"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const std::string frame(420, 'x');
+    off_t at = 0;
+    for (auto _ : state) {
+        if (::pwrite(fd, frame.data(), frame.size(), at) != ssize_t(frame.size()) || ::fdatasync(fd) != 0) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        at += off_t(frame.size());
+    }
+    ::close(fd);
+}
+BENCHMARK(writeAndSync)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     LogSink::setHandler([](const QString &, const QString &) {});
-    return runWithRatios(argc, argv, {{{"add/10000", "add/10"}, 2.0}});
+    return runWithRatios(argc, argv, {{{"add/10000", "add/10"}, 2.0}, {{"add/10", "writeAndSync"}, 0}});
 }

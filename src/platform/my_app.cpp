@@ -292,7 +292,10 @@ QCoro::Task<> MyApp::_handleConnectivity(QStringList kinds)
 
 QCoro::Task<bool> MyApp::_hasRealInternet()
 {
-    const ApiResponse response = co_await ApiClient::get(_platform.probeUrl, {}, _platform.probeTimeout);
+    // Named first: GCC 12 mishandles temporaries in co_await arguments.
+    const QUrl probeUrl = _platform.probeUrl;
+    const HttpHeaders noHeaders;
+    const ApiResponse response = co_await ApiClient::get(probeUrl, noHeaders, _platform.probeTimeout);
     co_return response.isSuccess();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/navigator.h"
 #include "shared/local/box_database.h"
 #include "shared/local/manager_queue.h"
+#include "shared/local/outbox_keys.h"
 #include "shared/local/queue_alert_service.h"
 #include "support/api_fixture.h"
 
@@ -18,6 +19,7 @@ public:
             return false;
         BoxDatabase::shared().setFolder(boxFolder());
         run(QueueSystem::resetForTesting());
+        OutboxKeys::resetForTesting();
         QueueAlertService::resetForTesting();
         start = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::LocalTime);
         nowUs = 0;
@@ -43,6 +45,7 @@ public:
         QCoreApplication::processEvents();
         QueueAlertService::resetForTesting();
         run(QueueSystem::resetForTesting());
+        OutboxKeys::resetForTesting();
         ApiFixture::tearDown();
     }
 

@@ -4,6 +4,7 @@
 #include "shared/network/color_manager.h"
 #include "shared/network/network_access.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLinearGradient>
@@ -13,19 +14,36 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+namespace {
+
+// A path that names no file of the storage folder: a built-in name, or one
+// that climbs out of the folder.
+bool isLocal(const QString &path)
+{
+    return path.startsWith(QLatin1String("assets/")) || QDir::isAbsolutePath(path) ||
+           path.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+} // namespace
+
+QString HomePicture::bundledPicture(const QString &path)
+{
+    if (!path.startsWith(QLatin1String("assets/")) || QDir::cleanPath(path) != path || path.contains(QLatin1Char('\\')))
+        return {};
+    const QString resource = QStringLiteral(":/") + path;
+    return QFile::exists(resource) ? resource : QString();
+}
+
 HomePicture::HomePicture(const QString &path, const QString &storageUrl, QObject *parent) : QObject(parent)
 {
-    if (path.startsWith(QLatin1String("assets/"))) {
-        for (const QString &candidate : {QStringLiteral(":/") + path, path})
-            if (QFile::exists(candidate) && _pixmap.load(candidate)) {
-                _state = State::Loaded;
-                return;
-            }
-        _state = State::Placeholder;
+    if (isLocal(path)) {
+        const QString resource = bundledPicture(path);
+        _state = !resource.isEmpty() && _pixmap.load(resource) ? State::Loaded : State::Placeholder;
         return;
     }
     const QUrl url(storageUrl + path);
-    if (!url.isValid() || url.scheme().isEmpty()) {
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         _state = State::Broken;
         return;
     }

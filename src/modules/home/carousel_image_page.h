@@ -12,8 +12,13 @@ class QNetworkReply;
 class HomePicture : public QObject {
     Q_OBJECT
 public:
-    // Paths starting with "assets/" are built in; others are fetched from the storage address.
+    // Paths starting with "assets/" name bundled pictures; other relative
+    // paths are fetched from the storage address over http or https. A path
+    // that is absolute or climbs with ".." is never opened.
     HomePicture(const QString &path, const QString &storageUrl, QObject *parent = nullptr);
+
+    // The resource of a bundled picture of that name; empty when there is none.
+    static QString bundledPicture(const QString &path);
 
     enum class State { Loading, Loaded, Placeholder, Broken };
     State state() const { return _state; }

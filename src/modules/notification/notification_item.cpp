@@ -75,6 +75,7 @@ NotificationItem::NotificationItem(const Json::Object &notification, bool select
     auto *top = new QHBoxLayout;
     auto *title = new QLabel(Json::text(notification, "title", QStringLiteral("No Title")), this);
     title->setObjectName(QStringLiteral("title"));
+    title->setTextFormat(Qt::PlainText); // the server's text, never markup
     title->setWordWrap(true);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     title->setStyleSheet(unread ? QStringLiteral("font-weight: bold; color: #212121;")

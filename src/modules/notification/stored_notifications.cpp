@@ -93,15 +93,17 @@ QCoro::Task<Json::Array> StoredNotifications::replaceKeeping(Json::Array fresh,
 
 QCoro::Task<> StoredNotifications::markRead(QString id, QString time)
 {
-    co_await update(rowsChange([&id, &time](NotificationList &rows) { return rows.markRead(id, time); }));
+    Change change = rowsChange([&id, &time](NotificationList &rows) { return rows.markRead(id, time); });
+    co_await update(std::move(change));
 }
 
 QCoro::Task<> StoredNotifications::remove(QStringList ids)
 {
-    co_await update(rowsChange([&ids](NotificationList &rows) {
+    Change change = rowsChange([&ids](NotificationList &rows) {
         bool removed = false;
         for (const QString &id : ids)
             removed = rows.remove(id) || removed;
         return removed;
-    }));
+    });
+    co_await update(std::move(change));
 }

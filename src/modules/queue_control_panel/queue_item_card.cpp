@@ -142,6 +142,16 @@ QueueItemCard::QueueItemCard(const QueueItem &item, const QueueTime &now, QWidge
     chips->addStretch();
     column->addLayout(chips);
 
+    if (item.passwordLost) {
+        auto *lost = new QLabel(QStringLiteral("The password in this request can no longer be read on this computer, "
+                                               "so it is not sent. Delete the request and enter it again."),
+                                this);
+        lost->setObjectName(QStringLiteral("passwordLost"));
+        lost->setWordWrap(true);
+        lost->setStyleSheet(QStringLiteral("color: %1;").arg(QueueViews::red.name()));
+        column->addWidget(lost);
+    }
+
     // The request body, folded.
     auto *details = new QToolButton(this);
     details->setObjectName(QStringLiteral("details"));

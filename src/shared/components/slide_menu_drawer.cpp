@@ -324,7 +324,9 @@ QWidget *SideMenuDrawer::_buildLogoSection()
         name->hide();
         // The name card comes back when the picture does not load.
         [](QPointer<QLabel> picture, QPointer<QLabel> name, QString url) -> QCoro::Task<> {
-            const ApiResponse response = co_await ApiClient::get(QUrl(url), {});
+            const QUrl address(url);
+            const HttpHeaders noHeaders;
+            const ApiResponse response = co_await ApiClient::get(address, noHeaders);
             QPixmap image;
             if (!picture || !name)
                 co_return;
@@ -376,7 +378,10 @@ QWidget *SideMenuDrawer::_buildUserProfile()
 
 QCoro::Task<> SideMenuDrawer::_loadPicture(QPointer<QLabel> target, QString path)
 {
-    const ApiResponse response = co_await ApiClient::get(QUrl(storageAddress(path)), {});
+    // Named first: GCC 12 mishandles temporaries in co_await arguments.
+    const QUrl address(storageAddress(path));
+    const HttpHeaders noHeaders;
+    const ApiResponse response = co_await ApiClient::get(address, noHeaders);
     if (!target)
         co_return;
     QPixmap image;

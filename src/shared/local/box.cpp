@@ -18,6 +18,7 @@ struct BoxState {
     qint64 writePosition = 0;
     bool tailDirty = false;
     bool open = true;
+    bool durable = false;
     AsyncMutex turn;             // writes, clearing, compaction, closing and deleting
     qsizetype lastBatchSize = 0; // the next batch's encoding buffer starts at this size
     std::function<void()> onClosed;
@@ -195,7 +196,13 @@ QCoro::Task<Status> write(std::shared_ptr<BoxState> state, Pending pending)
             co_return Error{place.error()};
         pending.frames.push_back({key, true, place.value()});
     }
-    const Status status = commit(*state, pending.encoder, pending.frames);
+    Status status = commit(*state, pending.encoder, pending.frames);
+    if (status && state->durable && !pending.frames.empty()) {
+        // The turn is held, so the descriptor stays the box's until the sync is done.
+        auto job = [fd = state->data.get()] { return BoxFiles::syncData(fd); };
+        if (const Status synced = co_await BoxAwait::inBackground(std::move(job)); !synced)
+            status = writeError(synced.error());
+    }
     if (status)
         co_await compactIfDue(state);
     co_return status;
@@ -264,6 +271,16 @@ QList<BoxValue> Box::values() const
 quint64 Box::obsoleteFrames() const
 {
     return _state->obsolete;
+}
+
+void Box::setDurable(bool durable)
+{
+    _state->durable = durable;
+}
+
+bool Box::isDurable() const
+{
+    return _state->durable;
 }
 
 QCoro::Task<Status> Box::put(const BoxKey &key, const BoxValue &value)

@@ -25,7 +25,7 @@ struct Opened;
 // a write appends one buffer and compacts the file when more than 60 frames
 // are obsolete and they exceed 15% of the live entries. All calls come from
 // the thread that opened the box. A closed box reads as empty and refuses
-// writes.
+// writes. A durable box's writes reach the disk before they complete.
 class Box {
 public:
     QString name() const;
@@ -38,6 +38,11 @@ public:
     QList<BoxValue> values() const;
     // Frames in the data file that a later frame has replaced or deleted.
     quint64 obsoleteFrames() const;
+
+    // From now on every put and deletion of the box (of every handle) is
+    // followed by fdatasync on the box I/O thread before it completes.
+    void setDurable(bool durable);
+    bool isDurable() const;
 
     // Values are encoded at the call, so the caller may drop them at once; the
     // write itself waits for its turn.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr qsizetype compactionChunk = 64000;
 constexpr int lockAttempts = 8;
+
+std::atomic<void (*)()> syncObserver = nullptr;
 
 QString systemError(int error = errno)
 {
@@ -233,6 +236,23 @@ Status truncate(int fd, qint64 size)
         result = ::ftruncate(fd, size);
     } while (result != 0 && errno == EINTR);
     return result == 0 ? Status() : Status(Error{systemError()});
+}
+
+Status syncData(int fd)
+{
+    int result;
+    do {
+        result = ::fdatasync(fd);
+    } while (result != 0 && errno == EINTR);
+    const Status status = result == 0 ? Status() : Status(Error{systemError()});
+    if (void (*observer)() = syncObserver.load())
+        observer();
+    return status;
+}
+
+void setSyncObserver(void (*observer)())
+{
+    syncObserver.store(observer);
 }
 
 Status remove(const QString &path)

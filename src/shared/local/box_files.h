@@ -76,6 +76,10 @@ Result<std::shared_ptr<Opened>> open(const QString &folder, const QString &name)
 // Writes every byte at the offset; the error is the system's message.
 Status writeAt(int fd, const char *data, qsizetype size, qint64 offset);
 Status truncate(int fd, qint64 size);
+// fdatasync: the file's data reach the disk before it returns.
+Status syncData(int fd);
+// Tests: called after every syncData, on the thread that synced.
+void setSyncObserver(void (*observer)());
 // Deletes the file; a missing file is no error.
 Status remove(const QString &path);
 

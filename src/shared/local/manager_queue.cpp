@@ -3,6 +3,7 @@
 #include "Api/crud_api.h"
 #include "shared/local/box_database.h"
 #include "shared/local/cache_helper.h"
+#include "shared/local/outbox_secrets.h"
 #include "shared/utilities/async_mutex.h"
 
 #include <QHash>
@@ -270,6 +271,27 @@ bool unchanged(const Json::Value &value, const Json::Value &old)
     return value == old;
 }
 
+// A stored body made ready to send: its sealed passwords opened.
+struct OpenedBody {
+    enum class Kind { Ready, NoKeys, Lost };
+    Kind kind = Kind::Ready;
+    Json::Object body;
+    QString error;
+};
+
+QCoro::Task<OpenedBody> openBody(Json::Object body)
+{
+    if (!OutboxSecrets::carriesSealed(body))
+        co_return OpenedBody{OpenedBody::Kind::Ready, std::move(body), {}};
+    const Result<OutboxKeyPair> keys = co_await OutboxKeys::get();
+    if (!keys)
+        co_return OpenedBody{OpenedBody::Kind::NoKeys, {}, keys.error()};
+    std::optional<Json::Object> opened = OutboxSecrets::opened(std::move(body), keys.value());
+    if (!opened)
+        co_return OpenedBody{OpenedBody::Kind::Lost, {}, {}};
+    co_return OpenedBody{OpenedBody::Kind::Ready, std::move(*opened), {}};
+}
+
 } // namespace
 
 QueueEvents &QueueEvents::instance()
@@ -309,6 +331,8 @@ QCoro::Task<Status> QueueSystem::_box()
     if (!box)
         co_return Error{box.error()};
     state.box = box.value();
+    // A queued request is often the only copy of what the user typed.
+    state.box->setDurable(true);
     for (const BoxKey &key : state.box->keys()) {
         if (const std::optional<BoxValue> value = state.box->get(key))
             state.indexStored(key.toString(), value->toJson());
@@ -378,7 +402,15 @@ QCoro::Task<Status> QueueSystem::add(QueueRequest request)
 
     Json::Object body =
         !request.isCreate && request.oldData ? _changedFields(request.body, *request.oldData) : std::move(request.body);
-    const QString fingerprint = _generateFingerprint(request.model, request.recordId, body, request.isCreate);
+    std::optional<OutboxKeyPair> keys;
+    if (OutboxSecrets::carriesPassword(body)) {
+        Result<OutboxKeyPair> got = co_await OutboxKeys::get();
+        if (!got)
+            co_return Error{QStringLiteral("The password cannot be protected: ") + got.error()};
+        keys = std::move(got).value();
+    }
+    const QString fingerprint = _generateFingerprint(
+        request.model, request.recordId, keys ? OutboxSecrets::hashed(body, *keys) : body, request.isCreate);
 
     Shared &state = shared();
     if (_holdsEqual(request, fingerprint)) {
@@ -392,7 +424,7 @@ QCoro::Task<Status> QueueSystem::add(QueueRequest request)
     item.model = request.model;
     item.action = request.isCreate ? QStringLiteral("create") : QStringLiteral("edit");
     item.recordId = request.recordId;
-    item.requestBody = std::move(body);
+    item.requestBody = keys ? OutboxSecrets::sealed(std::move(body), *keys) : std::move(body);
     item.state = QueueStates::pending;
     item.isCreate = request.isCreate;
     item.createdAt = state.clock.now();
@@ -479,10 +511,15 @@ QCoro::Task<std::optional<std::chrono::seconds>> QueueSystem::_replayItem(QStrin
 
     Delivery delivery = Delivery::NotDelivered;
     try {
-        if (item->action == QLatin1String("edit"))
-            delivery = co_await _sendEdit(item->requestBody, *item, context);
+        OpenedBody body = co_await openBody(item->requestBody);
+        if (body.kind == OpenedBody::Kind::Lost)
+            delivery = Delivery::Unreadable;
+        else if (body.kind == OpenedBody::Kind::NoKeys)
+            qCWarning(lcQueue).noquote() << "Outbox replay: no keys to open item" << id << "with:" << body.error;
+        else if (item->action == QLatin1String("edit"))
+            delivery = co_await _sendEdit(std::move(body.body), *item, context);
         else if (item->action == QLatin1String("create"))
-            delivery = co_await _sendCreate(item->requestBody, item->model, context);
+            delivery = co_await _sendCreate(std::move(body.body), item->model, context);
     } catch (const std::exception &error) {
         qCWarning(lcQueue) << "Outbox replay: sending" << id << "failed:" << error.what();
     }
@@ -494,6 +531,11 @@ QCoro::Task<std::optional<std::chrono::seconds>> QueueSystem::_replayItem(QStrin
         break;
     case Delivery::Rejected:
         // The server refused it: kept for the user, never sent again by itself.
+        item->state = QueueStates::failed;
+        break;
+    case Delivery::Unreadable:
+        qCWarning(lcQueue) << "Outbox replay: the password of item" << id
+                           << "no longer opens with the outbox keys; it is not sent";
         item->state = QueueStates::failed;
         break;
     case Delivery::NotDelivered:
@@ -549,11 +591,21 @@ QCoro::Task<Result<QList<QueueItem>>> QueueSystem::getAllItems()
     if (Status opened = co_await _box(); !opened)
         co_return Error{opened.error()};
     QList<QueueItem> items;
+    bool sealed = false;
     for (const BoxValue &value : shared().box->values()) {
         Result<QueueItem> item = QueueItem::fromJson(value.toJson());
         if (!item)
             co_return Error{item.error()};
+        sealed = sealed || OutboxSecrets::carriesSealed(item.value().requestBody);
         items.append(std::move(item).value());
+    }
+    if (!sealed)
+        co_return items;
+    // Without keys at hand nothing is known to be lost.
+    const Result<OutboxKeyPair> keys = co_await OutboxKeys::get();
+    if (keys) {
+        for (QueueItem &item : items)
+            item.passwordLost = !OutboxSecrets::opened(item.requestBody, keys.value());
     }
     co_return items;
 }
@@ -570,7 +622,11 @@ QCoro::Task<bool> QueueSystem::executeManual(QString id, SendOperation send)
         co_return false;
     bool delivered = false;
     try {
-        delivered = co_await send(item->requestBody);
+        OpenedBody body = co_await openBody(item->requestBody);
+        if (body.kind == OpenedBody::Kind::Ready)
+            delivered = co_await send(std::move(body.body));
+        else
+            qCWarning(lcQueue) << "Outbox: item" << id << "is not sent: its password cannot be opened";
     } catch (const std::exception &error) {
         qCWarning(lcQueue) << "Outbox: executing" << id << "by hand failed:" << error.what();
     }

@@ -48,8 +48,9 @@ struct QueueClock {
 // Every handle shares the one open box and the one replay flag.
 class QueueSystem {
 public:
-    // How one send of a queued request ended.
-    enum class Delivery { Delivered, Rejected, NotDelivered };
+    // How one send of a queued request ended. Unreadable: its password no
+    // longer opens with the outbox keys, so it was not sent.
+    enum class Delivery { Delivered, Rejected, NotDelivered, Unreadable };
 
     // Delivers a request body; true when the server received it.
     using SendOperation = std::function<QCoro::Task<bool>(Json::Object body)>;
@@ -58,15 +59,19 @@ public:
     // create any stored item, for an edit the newest pending edit of the same
     // model and record id. Lists and maps in an edit body always count as
     // changed; a form whose list is still the record's own leaves that key out.
-    // Fails only when the box cannot be opened or written.
+    // Password values are stored sealed and enter the fingerprint as keyed
+    // hashes. Completes once the item is on disk. Fails when the box cannot
+    // be opened or written, or a password cannot be protected.
     static QCoro::Task<Status> add(QueueRequest request);
     // Replays the pending requests in the order they were queued; returns at
     // once while a replay runs.
     static QCoro::Task<> processQueue(QPointer<Messenger> context);
 
-    // Every stored item in key order; fails when one of them cannot be read.
+    // Every stored item in key order, each marked when its password no longer
+    // opens; fails when one of them cannot be read.
     static QCoro::Task<Result<QList<QueueItem>>> getAllItems();
-    // Sends one item by hand, whatever its state; true when delivered.
+    // Sends one item by hand, whatever its state, its password opened; true
+    // when delivered. An item whose password no longer opens is not sent.
     static QCoro::Task<bool> executeManual(QString id, SendOperation send);
     static QCoro::Task<Status> deleteItem(QString id);
     // Both remove every "done" item; clearByState reads each entry as an item.

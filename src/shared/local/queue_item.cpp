@@ -1,5 +1,7 @@
 #include "shared/local/queue_item.h"
 
+#include "shared/local/outbox_secrets.h"
+
 #include <QRegularExpression>
 
 #include <chrono>
@@ -134,32 +136,10 @@ QString QueueItem::recordIdText(const Json::Value &recordId)
     return QString::fromStdString(Json::mapText(recordId));
 }
 
-namespace {
-
-void maskPasswords(Json::Value &value)
-{
-    if (Json::Array *list = value.if_array()) {
-        for (Json::Value &element : *list)
-            maskPasswords(element);
-        return;
-    }
-    Json::Object *map = value.if_object();
-    if (!map)
-        return;
-    for (auto &entry : *map) {
-        const std::string_view key = entry.key();
-        if (QString::fromUtf8(key.data(), qsizetype(key.size())).compare(u"password", Qt::CaseInsensitive) == 0)
-            entry.value() = Json::fromQString(QStringLiteral("••••"));
-        else
-            maskPasswords(entry.value());
-    }
-}
-
-} // namespace
-
 QString QueueItem::shownBody() const
 {
     Json::Value shown(requestBody);
-    maskPasswords(shown);
+    OutboxSecrets::forEachPassword(shown,
+                                   [](Json::Value &value) { value = Json::fromQString(QStringLiteral("••••")); });
     return QString::fromStdString(Json::mapText(shown));
 }

@@ -45,6 +45,10 @@ struct QueueItem {
     std::optional<QueueTime> executedAt;
     qint64 retryCount = 0;
     QString fingerprint;
+    // Not stored: set when read by QueueSystem::getAllItems if the body holds
+    // a protected password that the outbox keys no longer open. Such an item
+    // is never sent.
+    bool passwordLost = false;
 
     // The stored map: eleven keys, always in the same order.
     Json::Object toJson() const;

@@ -15,9 +15,12 @@
 
 #include <QAbstractButton>
 #include <QCoroTask>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -48,6 +51,8 @@ Json::Array codes(const QList<int> &list)
 
 } // namespace
 
+Q_DECLARE_METATYPE(HomePicture::State)
+
 class TestHomeDashboard : public QObject {
     Q_OBJECT
 private slots:
@@ -63,6 +68,8 @@ private slots:
     void customerPanelForms_data();
     void customerPanelForms();
     void imageCarouselMarksTheFrontPage();
+    void onlyBundledPicturesAreOpenedLocally_data();
+    void onlyBundledPicturesAreOpenedLocally();
     void barItemsFollowTheFlags_data();
     void barItemsFollowTheFlags();
     void tapEmitsTheItemName_data();
@@ -268,6 +275,51 @@ void TestHomeDashboard::imageCarouselMarksTheFrontPage()
     QCOMPARE(page(2)->badgeText(), QStringLiteral("3/3"));
     // A server picture that cannot be loaded shows the broken-image stand-in.
     QCOMPARE(page(1)->picture()->state(), HomePicture::State::Broken);
+}
+
+void TestHomeDashboard::onlyBundledPicturesAreOpenedLocally_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("storage");
+    QTest::addColumn<HomePicture::State>("state");
+    // The working folder is <root>/a/b/c, and <root>/etc/x.png is a real picture.
+    const auto placeholder = HomePicture::State::Placeholder;
+    QTest::newRow("bundled") << "assets/images/home/1.jpeg"
+                             << "" << HomePicture::State::Loaded;
+    QTest::newRow("not bundled") << "assets/images/home/9.jpeg"
+                                 << "" << placeholder;
+    QTest::newRow("climbing") << "../../../etc/x.png"
+                              << "" << placeholder;
+    QTest::newRow("absolute") << "/etc/x.png"
+                              << "" << placeholder;
+    QTest::newRow("absolute, the picture") << "<root>/etc/x.png"
+                                           << "" << placeholder;
+    QTest::newRow("climbing out of assets") << "assets/../../../../etc/x.png"
+                                            << "" << placeholder;
+    QTest::newRow("storage that is a folder") << "x.png"
+                                              << "file://<root>/etc/" << HomePicture::State::Broken;
+}
+
+void TestHomeDashboard::onlyBundledPicturesAreOpenedLocally()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, storage);
+    QFETCH(HomePicture::State, state);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("a/b/c/assets")) &&
+            QDir(root.path()).mkpath(QStringLiteral("etc")));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(root.filePath(QStringLiteral("etc/x.png"))));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(root.filePath(QStringLiteral("a/b/c"))));
+    path.replace(QLatin1String("<root>"), root.path());
+    storage.replace(QLatin1String("<root>"), root.path());
+
+    HomePicture shown(path, storage);
+    QTest::qWait(50); // a file fetch would have finished
+    QDir::setCurrent(before);
+    QCOMPARE(shown.state(), state);
 }
 
 void TestHomeDashboard::barItemsFollowTheFlags_data()

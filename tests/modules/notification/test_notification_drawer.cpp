@@ -441,6 +441,22 @@ private slots:
             QVERIFY2(request.path == QStringLiteral("/api/getNotificationCount"), qPrintable(request.path));
     }
 
+    void titleShowsAsPlainText()
+    {
+        const QString title = QStringLiteral("<img src=\"file:///tmp/a.png\">Hi");
+        Json::Array rows;
+        rows.emplace_back(Json::Object{{"id", 1}, {"title", Json::toJsonString(title)}, {"read_at", nullptr}});
+        run(HiveService::writeData(QStringLiteral("notifications"), rows));
+        NotificationDrawer *drawer = open();
+        QVERIFY(drawer);
+        NotificationItem *card = item(drawer, QStringLiteral("1"));
+        QVERIFY(card);
+        const auto *label = card->findChild<QLabel *>(QStringLiteral("title"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), title);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
     void linkPressInBodyNavigates()
     {
         run(HiveService::writeData(QStringLiteral("listModules"), parsed(R"([{"dataKey":"TicketF0P1"}])")));

@@ -4,6 +4,7 @@
 #include "support/outbox_fixture.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,6 +55,7 @@ private slots:
     void itemGoneFromTheStoreIsNotSent();
     void passwordsAreMaskedButSentWhole_data();
     void passwordsAreMaskedButSentWhole();
+    void itemWhosePasswordIsLostSaysSo();
 
 private:
     // Pending "Customer" create, done "Ticket" edit, failed "Task" edit.
@@ -355,6 +357,7 @@ void TestQueueControlPanel::passwordsAreMaskedButSentWhole()
     QueueItemCard *card = panel->findChild<QueueItemCard *>();
     QVERIFY(card);
     QCOMPARE(card->findChild<QLabel *>(QStringLiteral("body"))->text(), shown);
+    QVERIFY(!card->findChild<QLabel *>(QStringLiteral("passwordLost")));
     for (const QLabel *label : panel->findChildren<QLabel *>())
         QVERIFY2(!label->text().contains(QLatin1String("s3cret")), qPrintable(label->text()));
     // The value is not searched; the mask is.
@@ -363,12 +366,31 @@ void TestQueueControlPanel::passwordsAreMaskedButSentWhole()
     panel->searchField()->setText(QStringLiteral("••••"));
     QCOMPARE(panel->_filterItems(QueueStates::pending).size(), 1);
 
-    // The stored item and the replay keep the value.
-    QCOMPARE(written(_fx.item(id)->requestBody), written(parsed(body)));
+    // The stored item holds the value sealed; the replay sends it whole.
+    QVERIFY(!written(_fx.item(id)->requestBody).contains(QLatin1String("s3cret")));
     run(QueueSystem::processQueue(_fx.messenger.get()));
     const QList<RecordedRequest> sent = _fx.server->requestsTo(createPath);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.constFirst().body, Json::writeBytes(parsed(body)));
+}
+
+void TestQueueControlPanel::itemWhosePasswordIsLostSaysSo()
+{
+    // The keys are in the key file here: without it, as after a restart, the password is lost.
+    const QString id = _fx.queue(OutboxFixture::create(QStringLiteral("Employee"), R"({"password":"s3cret"})"));
+    QVERIFY(QFile::remove(OutboxKeys::keyFilePath()));
+    OutboxKeys::resetForTesting();
+    run(QueueSystem::processQueue(_fx.messenger.get()));
+    QVERIFY(_fx.server->requests().isEmpty());
+    QCOMPARE(_fx.item(id)->state, QueueStates::failed);
+
+    QueueControlPanelScreen *panel = openPanel();
+    QueueItemCard *card = panel->findChild<QueueItemCard *>();
+    QVERIFY(card);
+    const QLabel *lost = card->findChild<QLabel *>(QStringLiteral("passwordLost"));
+    QVERIFY(lost);
+    QVERIFY(lost->text().startsWith(QLatin1String("The password in this request can no longer be read")));
+    QCOMPARE(card->findChild<QLabel *>(QStringLiteral("stateChip"))->text(), QStringLiteral("FAILED"));
 }
 
 QTEST_MAIN(TestQueueControlPanel)

@@ -1,4 +1,5 @@
 #include "shared/local/box_database.h"
+#include "shared/local/box_files.h"
 #include "shared/local/manager_queue.h"
 #include "support/api_fixture.h"
 
@@ -7,8 +8,11 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -69,6 +73,32 @@ int replayUntilKilled(const Folders &folders)
         QCoro::waitFor(QueueSystem::processQueue(nullptr));
 }
 
+// The syncs of box files that have completed; each is counted only after a
+// pause, so a caller that did not wait for its sync cannot see it.
+std::atomic<int> syncs = 0;
+std::atomic<int> syncPauseMs = 0;
+
+void countSync()
+{
+    QThread::msleep(ulong(syncPauseMs.load()));
+    ++syncs;
+}
+
+// The child side of the durability test: queues one create, says so with the
+// syncs it saw completed, and waits to be killed.
+int addThenWait(const Folders &folders)
+{
+    pointStoresAt(folders);
+    syncPauseMs = 200;
+    BoxFiles::setSyncObserver(&countSync);
+    const Status added =
+        QCoro::waitFor(QueueSystem::add(createOf(QStringLiteral("Customer"), R"({"name":"Durable"})")));
+    std::printf("added %d, syncs %d\n", added.ok() ? 1 : 0, syncs.load());
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(60);
+}
+
 } // namespace
 
 #define COMPARE_JSON(actual, expected)                                                                                 \
@@ -120,6 +150,8 @@ private slots:
     void unreadableEntryIsKeptAndSkipped();
     void queuedItemsSurviveARestart();
     void killDuringReplayLosesNothing();
+    void onlyTheOutboxWaitsForTheDisk();
+    void addedItemSurvivesAKillRightAfterAdd();
 
 private:
     void queue(QueueRequest request);
@@ -973,11 +1005,51 @@ void TestManagerQueue::killDuringReplayLosesNothing()
         QCOMPARE(item.state, QStringLiteral("done"));
 }
 
+void TestManagerQueue::onlyTheOutboxWaitsForTheDisk()
+{
+    syncs = 0;
+    syncPauseMs = 0;
+    BoxFiles::setSyncObserver(&countSync);
+    run(HiveService::writeData(QStringLiteral("employees"), Json::Array{"Ann"}));
+    QCOMPARE(syncs.load(), 0);
+    queue(createOf(QStringLiteral("Customer"), R"({"name":"Ann"})"));
+    QCOMPARE(syncs.load(), 1);
+    queue(createOf(QStringLiteral("Customer"), R"({"name":"Ann"})")); // an equal request writes nothing
+    QCOMPARE(syncs.load(), 1);
+    replay(); // the delivered item is written back
+    QCOMPARE(syncs.load(), 2);
+    BoxFiles::setSyncObserver(nullptr);
+}
+
+void TestManagerQueue::addedItemSurvivesAKillRightAfterAdd()
+{
+    run(QueueSystem::resetForTesting());
+    run(HiveService::resetForTesting(_folders.documents));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--add-then-wait"), _folders.prefs, _folders.documents});
+    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+    QVERIFY(QTest::qWaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, 30000));
+    const QByteArray said = child.readLine();
+    child.kill(); // SIGKILL
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    // The add completed only after its sync had.
+    QCOMPARE(said, QByteArray("added 1, syncs 1\n"));
+
+    run(QueueSystem::resetForTesting());
+    const QueueItem item = onlyItem();
+    COMPARE_JSON(item.requestBody, object(R"({"name":"Durable"})"));
+    QCOMPARE(item.state, QStringLiteral("pending"));
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--replay-until-killed") == 0)
         return replayUntilKilled({QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])});
+    if (argc == 4 && qstrcmp(argv[1], "--add-then-wait") == 0)
+        return addThenWait({QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])});
     TestManagerQueue test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

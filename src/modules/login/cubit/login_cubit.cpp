@@ -98,7 +98,10 @@ void LoginCubit::_emit(LoginStates next)
 
 QCoro::Task<QStringList> LoginCubit::getDomains()
 {
-    const ApiResponse response = co_await ApiClient::get(candidates().listUrl, {}, requestTimeout);
+    // Named first: GCC 12 mishandles temporaries in co_await arguments.
+    const QUrl listUrl = candidates().listUrl;
+    const HttpHeaders noHeaders;
+    const ApiResponse response = co_await ApiClient::get(listUrl, noHeaders, requestTimeout);
     if (!response.answered()) {
         qCDebug(lcLogin).noquote() << "Failed to fetch domains:" << response.error;
         co_return QStringList();
