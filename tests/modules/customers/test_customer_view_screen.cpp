@@ -378,7 +378,8 @@ void TestCustomerViewScreen::searchWithoutMatchKeepsTheFieldAndFooter()
         keys.append(field.key);
     QCOMPARE(keys, (QStringList{"account_id", "organization_name", "name", "email", "phone"}));
 
-    const qsizetype asked = _api.server->requests().size();
+    // The loader's own sync check may still arrive: only a page fetch would be the search's.
+    const qsizetype asked = fetches().size();
     QTest::mouseClick(search->searchButton(), Qt::LeftButton);
     QTest::keyClicks(search->searchField(), QStringLiteral("customer 2"));
     QCOMPARE(_screen->pages()->rowCount(), 1);
@@ -392,7 +393,7 @@ void TestCustomerViewScreen::searchWithoutMatchKeepsTheFieldAndFooter()
     QVERIFY(_screen->frame()->footer()->isVisible());
     QCOMPARE(_screen->frame()->footer()->text(), QStringLiteral("Showing 1-1 of 3"));
     QTest::qWait(50);
-    QCOMPARE(_api.server->requests().size(), asked);
+    QCOMPARE(fetches().size(), asked);
 
     QTest::mouseClick(search->closeButton(), Qt::LeftButton);
     QCOMPARE(_screen->pages()->rowCount(), 3);
