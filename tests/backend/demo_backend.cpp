@@ -36,6 +36,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installTaskRoutes();
     _installCustomerRoutes();
     _installTicketRoutes();
+    _installTicketDetailRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

@@ -71,6 +71,7 @@ private:
     void _installTaskRoutes();
     void _installCustomerRoutes();
     void _installTicketRoutes();
+    void _installTicketDetailRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
     QStringList _changedModels() const;
 

@@ -400,10 +400,21 @@ private slots:
             QCOMPARE(Json::integer(screen->task(), "id"), 7);
         }
         QVERIFY(navigator->routes().contains(drawer));
-        // Only the read mark and the count reached the server.
+        // Only the read mark and the count reached the server; the ticket came from the cache, and
+        // its details screen reads no more than its notes and its look-ups itself.
+        const auto detailsRead = [](const RecordedRequest &request) {
+            if (request.path == QStringLiteral("/api/fetchData")) {
+                const std::optional<Json::Value> body = request.json();
+                return body && body->is_object() && Json::text(body->get_object(), "model") == u"TicketNote";
+            }
+            return request.path == QStringLiteral("/api/getEmployees") ||
+                   request.path == QStringLiteral("/api/getTeamNames") ||
+                   request.path == QStringLiteral("/api/getTicketPriority");
+        };
         for (const RecordedRequest &request : api.server->requests())
             QVERIFY2(request.path == QStringLiteral("/api/notifications/5/read") ||
-                         request.path == QStringLiteral("/api/getNotificationCount"),
+                         request.path == QStringLiteral("/api/getNotificationCount") ||
+                         (opens == QStringLiteral("Ticket") && detailsRead(request)),
                      qPrintable(request.path));
     }
 
