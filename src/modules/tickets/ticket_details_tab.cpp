@@ -5,12 +5,14 @@
 #include "platform/leading_edge.h"
 #include "shared/components/html_view.h"
 #include "shared/network/color_manager.h"
+#include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/text_custom_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,12 +20,6 @@ namespace {
 QString translated(const char *key)
 {
     return AppTranslations::tr(QLatin1String(key));
-}
-
-QString boxStyle(const char *name)
-{
-    return QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; }")
-        .arg(QLatin1String(name), ColorManager::gray.name());
 }
 
 QLabel *heading(const QString &text, QWidget *parent)
@@ -98,18 +94,16 @@ TicketDetailsTab::TicketDetailsTab(const Json::Object &ticket, const QString &st
     column->addWidget(_subject);
 
     column->addWidget(heading(translated("Models.FaxGroup.details"), area));
-    auto *contentBox = new QFrame(area);
-    contentBox->setObjectName(QStringLiteral("contentBox"));
-    contentBox->setStyleSheet(boxStyle("contentBox"));
-    contentBox->setMinimumHeight(300);
-    auto *contentColumn = new QVBoxLayout(contentBox);
-    contentColumn->setContentsMargins(12, 12, 12, 12);
     if (ticket.contains("content") && !ticket.at("content").is_null()) {
-        _content = new HtmlView(TicketDisplay::text(ticket, "content"), contentBox);
+        _content = new HtmlView(TicketDisplay::text(ticket, "content"));
         _content->setObjectName(QStringLiteral("content"));
-        contentColumn->addWidget(_content);
     }
-    contentColumn->addStretch();
+    // Painted, not styled: a style sheet would also reach the HTML view.
+    auto *contentBox = new CustomContainerBorder(ColorManager::gray, CrossAxisAlignment::stretch, std::nullopt,
+                                                 _content, std::nullopt, area);
+    contentBox->setObjectName(QStringLiteral("contentBox"));
+    contentBox->setMinimumHeight(300);
+    static_cast<QVBoxLayout *>(contentBox->layout())->addStretch();
     column->addWidget(contentBox);
 
     auto *halves = new QHBoxLayout;
@@ -169,6 +163,7 @@ QWidget *TicketDetailsTab::_buildStaffPanel(const Json::Object &ticket)
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     auto *row = new QWidget;
     auto *groups = new QHBoxLayout(row);
     groups->setContentsMargins(0, 8, 0, 8);
@@ -221,6 +216,10 @@ void TicketDetailsTab::showNames(const Names &names)
     _team->setVisible(names.team.has_value());
     _team->setText(names.team.value_or(QString()));
     _updater->value()->setFullText(names.updater);
+    // Room for the whole name: the row scrolls rather than cut it.
+    const int label = _updater->label()->fontMetrics().horizontalAdvance(_updater->label()->fullText());
+    const int value = _updater->value()->fontMetrics().horizontalAdvance(names.updater);
+    _updater->setMinimumWidth(std::max(label, value) + 4);
 }
 
 QStringList TicketDetailsTab::ownerNames() const

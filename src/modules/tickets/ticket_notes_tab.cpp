@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -32,13 +33,11 @@ QLabel *plain(const QString &text, const char *name, QWidget *parent)
 } // namespace
 
 TicketNoteCard::TicketNoteCard(const Json::Object &note, QWidget *parent)
-    : QFrame(parent), _text(new HtmlView(TicketDisplay::text(note, "notes"), this)),
+    : QWidget(parent), _text(new HtmlView(TicketDisplay::text(note, "notes"), this)),
       _date(plain(TicketDisplay::noteDate(note), "noteDate", this)),
       _time(plain(TicketDisplay::time12(TicketDisplay::text(note, "created_at")), "noteTime", this))
 {
     setObjectName(QStringLiteral("noteCard"));
-    setStyleSheet(QStringLiteral("#noteCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(ColorManager::secondColor.name(), ColorManager::gray.name()));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
@@ -49,6 +48,15 @@ TicketNoteCard::TicketNoteCard(const Json::Object &note, QWidget *parent)
     when->addWidget(_time);
     when->addStretch();
     column->addLayout(when);
+}
+
+void TicketNoteCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ColorManager::gray, 1));
+    painter.setBrush(ColorManager::secondColor);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
 QString TicketNoteCard::dateText() const

@@ -2,7 +2,6 @@
 
 #include "shared/utilities/json.h"
 
-#include <QFrame>
 #include <QList>
 #include <QWidget>
 
@@ -13,7 +12,7 @@ class QToolButton;
 class QVBoxLayout;
 
 // One note of a ticket: its text as HTML, and under it its day and time.
-class TicketNoteCard : public QFrame {
+class TicketNoteCard : public QWidget {
     Q_OBJECT
 public:
     explicit TicketNoteCard(const Json::Object &note, QWidget *parent = nullptr);
@@ -21,6 +20,10 @@ public:
     HtmlView *text() const { return _text; }
     QString dateText() const;
     QString timeText() const;
+
+protected:
+    // Painted, not styled: a style sheet would also reach the HTML view.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     HtmlView *_text;
