@@ -8,6 +8,7 @@
 #include "modules/tickets/ticket_attachments.h"
 #include "modules/tickets/ticket_details_screen.h"
 #include "modules/tickets/ticket_details_tab.h"
+#include "modules/tickets/ticket_display.h"
 #include "modules/tickets/ticket_image_page.h"
 #include "modules/tickets/ticket_note_create_screen.h"
 #include "modules/tickets/ticket_notes_tab.h"
@@ -16,6 +17,7 @@
 #include "modules/tickets/video_player_screen.h"
 #include "shared/components/html_view.h"
 #include "shared/local/app_logger.h"
+#include "shared/network/network_access.h"
 #include "support/outbox_fixture.h"
 #include "support/recording_url_launcher.h"
 #include "widgets/formFields/text_custom_field.h"
@@ -23,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -81,6 +84,7 @@ private slots:
     void picturesOpenTheImagePage_data();
     void picturesOpenTheImagePage();
     void addedNoteShowsAfterReplayAndRefresh();
+    void demoStorageServesTheAttachments();
 
 private:
     TicketDetailsScreen *open(const char *ticket);
@@ -511,6 +515,42 @@ void TestTicketDetailsScreen::addedNoteShowsAfterReplayAndRefresh()
     QVERIFY(again);
     QCOMPARE(again->notes().size(), seeded + 1);
     QCOMPARE(again->notesTab()->cards().back()->text()->toPlainText(), QStringLiteral("Toner replaced"));
+}
+
+void TestTicketDetailsScreen::demoStorageServesTheAttachments()
+{
+    _fx.server->clearScripts();
+    DemoBackend demo(*_fx.server);
+    const auto get = [this](const QString &path) {
+        const QUrl address = TicketDisplay::documentAddress(storage(), path);
+        QNetworkReply *reply = networkAccess().get(QNetworkRequest(address));
+        const bool finished = waitForFinished(reply);
+        const QByteArray body = finished && reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+        const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        reply->deleteLater();
+        return QPair<QByteArray, QByteArray>(body, type);
+    };
+    int pictures = 0;
+    int documents = 0;
+    for (const Json::Value &row : demo.rows(QStringLiteral("Ticket"))) {
+        const Json::Object &ticket = row.get_object();
+        for (const Json::Value &path : *Json::array(ticket, "images")) {
+            const auto [body, type] = get(Json::toQString(path.get_string()));
+            QVERIFY2(!QImage::fromData(body).isNull(), qPrintable(Json::toQString(path.get_string())));
+            ++pictures;
+        }
+        for (const Json::Value &path : *Json::array(ticket, "video"))
+            QCOMPARE(get(Json::toQString(path.get_string())).second, QByteArray("video/mp4"));
+        for (const Json::Value &file : *Json::array(ticket, "files")) {
+            const auto [body, type] = get(Json::text(file.get_object(), "file"));
+            QVERIFY(body.startsWith("%PDF"));
+            QCOMPARE(qint64(body.size()), Json::integer(file.get_object(), "size"));
+            QCOMPARE(QString::fromLatin1(type), Json::text(file.get_object(), "mime_type"));
+            ++documents;
+        }
+    }
+    QVERIFY(pictures >= 2);
+    QVERIFY(documents >= 2);
 }
 
 QTEST_MAIN(TestTicketDetailsScreen)
