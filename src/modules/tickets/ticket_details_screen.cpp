@@ -100,7 +100,8 @@ TicketDetailsScreen::TicketDetailsScreen(Json::Object ticket, QWidget *parent)
 
 QString TicketDetailsScreen::notesKey() const
 {
-    return QStringLiteral("TicketNoteModelIdTicket_id%1P%2").arg(TicketDisplay::text(_ticket, "id")).arg(_page);
+    return QStringLiteral("TicketNoteModelIdTicket_id") + TicketDisplay::text(_ticket, "id") + QLatin1Char('P') +
+           QString::number(_page);
 }
 
 Json::Object TicketDetailsScreen::notesQuery() const
