@@ -21,6 +21,7 @@ enum Glyph : char32_t {
     arrowForwardIos = 0xe5e1,
     arrowUpward = 0xe5d8,
     assignmentTurnedIn = 0xe862,
+    attachFile = 0xe226,
     brokenImage = 0xe3ad,
     business = 0xe0af,
     calendarToday = 0xe935,

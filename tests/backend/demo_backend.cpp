@@ -37,6 +37,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installCustomerRoutes();
     _installCustomerFormRoutes();
     _installTicketRoutes();
+    _installTicketDetailRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

@@ -61,6 +61,7 @@
 #include "shared/network/color_manager.h"
 #include "task_forms_gallery.h"
 #include "ticket_create_gallery.h"
+#include "ticket_details_gallery.h"
 #include "tickets_gallery.h"
 
 #include <QCoreApplication>
@@ -690,6 +691,20 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("ticket_create_sheet_narrow"), QSize(600, 1000), ticketCreateSheet, 600},
         {QStringLiteral("ticket_create_uploading"), QSize(1280, 1000), ticketCreateUploading, 900},
         {QStringLiteral("ticket_create_uploading_narrow"), QSize(600, 1000), ticketCreateUploading, 900},
+        // a ticket's details, its notes and what opens from them
+        {QStringLiteral("ticket_details_staff_wide"), QSize(1280, 900), ticketDetailsStaff, 1200},
+        {QStringLiteral("ticket_details_staff_narrow"), QSize(700, 900), ticketDetailsStaff, 1200},
+        {QStringLiteral("ticket_details_customer_wide"), QSize(1280, 900), ticketDetailsCustomer, 1200},
+        {QStringLiteral("ticket_details_customer_narrow"), QSize(700, 900), ticketDetailsCustomer, 1200},
+        {QStringLiteral("ticket_details_notes_wide"), QSize(1280, 800), ticketDetailsNotes, 1000},
+        {QStringLiteral("ticket_details_notes_narrow"), QSize(700, 900), ticketDetailsNotes, 1000},
+        {QStringLiteral("ticket_details_notes_busy"), QSize(1280, 800), ticketDetailsNotesBusy, 1000},
+        {QStringLiteral("ticket_image_page_wide"), QSize(1280, 800), ticketImagePage, 1200},
+        {QStringLiteral("ticket_image_page_narrow"), QSize(700, 900), ticketImagePage, 1200},
+        {QStringLiteral("ticket_video_page_wide"), QSize(1280, 800), ticketVideoPage, 800},
+        {QStringLiteral("ticket_video_page_narrow"), QSize(700, 900), ticketVideoPage, 800},
+        {QStringLiteral("ticket_note_form_wide"), QSize(1280, 800), ticketNoteForm, 800},
+        {QStringLiteral("ticket_note_form_narrow"), QSize(700, 900), ticketNoteForm, 800},
     };
     return entries;
 }

@@ -2,6 +2,8 @@
 
 #include "shared/utilities/date_text.h"
 
+#include <QStringList>
+
 namespace {
 
 QString valueText(const Json::Value *value)
@@ -98,6 +100,21 @@ QString TicketDisplay::dateTime(const Json::Object &ticket, std::string_view key
     return DateText::reformat(text(ticket, key), u"yyyy-MM-dd HH:mm");
 }
 
+QString TicketDisplay::noteDate(const Json::Object &note)
+{
+    return text(note, "created_at").section(QLatin1Char('T'), 0, 0);
+}
+
+QString TicketDisplay::time12(const QString &dateTime)
+{
+    return DateText::reformat(dateTime, u"hh:mm a");
+}
+
+QString TicketDisplay::kilobytes(const Json::Object &file)
+{
+    return QString::fromStdString(Json::formatReal(Json::real(file, "size") / 1024)) + QStringLiteral(" KB");
+}
+
 QString TicketDisplay::fileName(const QString &path)
 {
     return path.section(QLatin1Char('/'), -1);
@@ -108,7 +125,18 @@ QString TicketDisplay::mediaAddress(const QString &storageBase, const QString &p
     return storageBase + path;
 }
 
-QString TicketDisplay::documentAddress(const QString &storageBase, const QString &path)
+QUrl TicketDisplay::documentAddress(const QString &storageBase, const QString &path)
 {
-    return storageBase + QLatin1Char('/') + path;
+    QString base = storageBase;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QStringList parts;
+    for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        parts.append(QString::fromLatin1(QUrl::toPercentEncoding(part)));
+    const QUrl address(base + QLatin1Char('/') + parts.join(QLatin1Char('/')));
+    const QString scheme = address.scheme().toLower();
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (!address.isValid() || !web || address.host().isEmpty())
+        return {};
+    return address;
 }

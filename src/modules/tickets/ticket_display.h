@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 #include <string_view>
@@ -50,10 +51,20 @@ public:
     // empty when it cannot be read.
     static QString dateTime(const Json::Object &ticket, std::string_view key);
 
+    // A note's day: the text of "created_at" before its first "T".
+    static QString noteDate(const Json::Object &note);
+    // "hh:mm a" of a date-time text as written (03:05 PM); empty when it cannot be read.
+    static QString time12(const QString &dateTime);
+
+    // A document's "size" in kilobytes: the bytes divided by 1024 in their
+    // shortest exact form with at least one decimal, and " KB" (1536: "1.5 KB").
+    static QString kilobytes(const Json::Object &file);
     // A document's shown name: the last "/"-separated part of its path.
     static QString fileName(const QString &path);
     // Where a stored image or video is fetched: the storage address and the path.
     static QString mediaAddress(const QString &storageBase, const QString &path);
-    // Where a stored document opens: the storage address, "/" and the path.
-    static QString documentAddress(const QString &storageBase, const QString &path);
+    // Where a stored document opens: the storage address and the path joined
+    // by one "/", each part of the path percent-encoded; invalid unless it
+    // is an http or https address.
+    static QUrl documentAddress(const QString &storageBase, const QString &path);
 };

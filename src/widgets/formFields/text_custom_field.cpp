@@ -19,6 +19,12 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, pa
     setAlignment(Qt::AlignCenter);
 }
 
+void ElidedLabel::setFullText(const QString &text)
+{
+    _full = text;
+    setText(shownText());
+}
+
 QString ElidedLabel::shownText() const
 {
     return fontMetrics().elidedText(_full, Qt::ElideRight, contentsRect().width());

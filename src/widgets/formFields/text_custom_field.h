@@ -10,6 +10,7 @@ public:
     explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
 
     QString fullText() const { return _full; }
+    void setFullText(const QString &text);
     // The text as drawn in the label's width.
     QString shownText() const;
     QSize minimumSizeHint() const override;

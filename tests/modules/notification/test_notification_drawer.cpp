@@ -401,18 +401,27 @@ private slots:
             QCOMPARE(Json::text(screen->task(), "title"), QStringLiteral("Replace reader"));
         }
         QVERIFY(navigator->routes().contains(drawer));
-        // Only the read mark and the count reached the server, and for a task the
-        // details screen's notes and employees: the record itself is not read again.
-        QStringList allowed{QStringLiteral("/api/notifications/5/read"), QStringLiteral("/api/getNotificationCount")};
-        if (opens == QStringLiteral("Task"))
-            allowed << QStringLiteral("/api/fetchData") << QStringLiteral("/api/getEmployees")
-                    << QStringLiteral("/api/checkUpdatesSince");
-        for (const RecordedRequest &request : api.server->requests()) {
-            QVERIFY2(allowed.contains(request.path), qPrintable(request.path));
-            if (request.path == QStringLiteral("/api/fetchData"))
-                QCOMPARE(Json::text(request.json().value_or(Json::Object()).as_object(), "model"),
-                         QStringLiteral("TaskNote"));
-        }
+        // Only the read mark and the count reached the server; the record came from the cache, and
+        // its details screen reads no more than its notes and its look-ups itself.
+        const auto detailsRead = [&opens](const RecordedRequest &request) {
+            if (request.path == QStringLiteral("/api/fetchData")) {
+                const std::optional<Json::Value> body = request.json();
+                return body && body->is_object() &&
+                       Json::text(body->get_object(), "model") == opens + QStringLiteral("Note");
+            }
+            if (opens == QStringLiteral("Task"))
+                return request.path == QStringLiteral("/api/getEmployees") ||
+                       request.path == QStringLiteral("/api/checkUpdatesSince");
+            return request.path == QStringLiteral("/api/getEmployees") ||
+                   request.path == QStringLiteral("/api/getTeamNames") ||
+                   request.path == QStringLiteral("/api/getTicketPriority");
+        };
+        for (const RecordedRequest &request : api.server->requests())
+            QVERIFY2(
+                request.path == QStringLiteral("/api/notifications/5/read") ||
+                    request.path == QStringLiteral("/api/getNotificationCount") ||
+                    ((opens == QStringLiteral("Ticket") || opens == QStringLiteral("Task")) && detailsRead(request)),
+                qPrintable(request.path));
     }
 
     void bodyRunsAndLoadsNothing()

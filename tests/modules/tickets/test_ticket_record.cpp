@@ -185,8 +185,14 @@ void TestTicketRecord::attachmentsAddresses()
 {
     const QString storage = QStringLiteral("https://desk.example/storage/");
     QCOMPARE(TicketDisplay::fileName(QStringLiteral("tickets/a/report.pdf")), QStringLiteral("report.pdf"));
-    QCOMPARE(TicketDisplay::documentAddress(storage, QStringLiteral("tickets/a/report.pdf")),
-             QStringLiteral("https://desk.example/storage//tickets/a/report.pdf"));
+    // One slash between the storage address and the path, and what an address cannot hold encoded.
+    QCOMPARE(TicketDisplay::documentAddress(storage, QStringLiteral("tickets/a/report.pdf")).toEncoded(),
+             QByteArray("https://desk.example/storage/tickets/a/report.pdf"));
+    QCOMPARE(TicketDisplay::documentAddress(storage, QStringLiteral("/tickets/a b?.pdf")).toEncoded(),
+             QByteArray("https://desk.example/storage/tickets/a%20b%3F.pdf"));
+    // Only web addresses open.
+    QVERIFY(!TicketDisplay::documentAddress(QStringLiteral("file:///home/"), QStringLiteral("a.pdf")).isValid());
+    QVERIFY(!TicketDisplay::documentAddress(QString(), QStringLiteral("a.pdf")).isValid());
     QCOMPARE(TicketDisplay::mediaAddress(storage, QStringLiteral("tickets/a/1.png")),
              QStringLiteral("https://desk.example/storage/tickets/a/1.png"));
 }
