@@ -4,7 +4,7 @@
 #include "modules/calls/services/phone_service.h"
 #include "modules/notification/services/local_notification_service.h"
 #include "platform/app_session.h"
-#include "platform/sip/unavailable_sip_agent.h"
+#include "platform/sip/web_socket_sip_agent.h"
 #include "support/api_fixture.h"
 #include "support/fake_sip_agent.h"
 #include "support/fake_timer_source.h"
@@ -441,17 +441,19 @@ void TestPhoneService::missingSettingsStillPollThePbx()
 
 void TestPhoneService::agentStartFailure()
 {
-    // The application's agent until SIP over WebSocket is built.
-    UnavailableSipAgent agent;
+    // The application's agent refuses a caller id that would add a header.
+    WebSocketSipAgent agent;
     PhoneService phone(PhoneApiService(), agent, *_timers);
-    scriptSettings();
+    scriptSettings(R"({"caller_id":"Dana\r\nX-Injected: 1"})");
     scriptPbx();
     QStringList texts;
     connect(&phone, &PhoneService::changed, this, [&] { texts.append(phone.statusText()); });
     run(phone.initialize());
-    QVERIFY(texts.contains(QStringLiteral("SIP start failed: SIP over WebSocket is not built yet")));
-    QCOMPARE(phone.statusText(), QStringLiteral("Phone init failed: SIP over WebSocket is not built yet"));
+    const QString refusal = QStringLiteral("The SIP display name holds a line break or NUL");
+    QVERIFY(texts.contains(QStringLiteral("SIP start failed: ") + refusal));
+    QCOMPARE(phone.statusText(), QStringLiteral("Phone init failed: ") + refusal);
     QVERIFY(!phone.isInitializing());
+    QVERIFY(!agent.hasThread());
     QCOMPARE(requestsTo(pbxPath), 0);
     QCOMPARE(_timers->running(), 0);
     QVERIFY(!run(phone.makeCall(QStringLiteral("1001"))));
