@@ -44,9 +44,7 @@ int main(int argc, char *argv[])
     demo.setChatServer(chat.chatServer());
     // The demo's SIP accounts register with the stand-in SIP server.
     StandInSipServer sip;
-    sip.setRealm("pbx.northwind.example");
-    for (const DemoSipAccount &account : demoSipAccounts())
-        sip.addAccount(account.username.toUtf8(), account.password);
+    configureDemoSipServer(sip);
     if (sip.start(quint16(parser.value(sipPortOption).toUInt())) == 0) {
         std::fprintf(stderr, "orvane-backend: cannot listen on 127.0.0.1:%s for SIP\n",
                      qPrintable(parser.value(sipPortOption)));
