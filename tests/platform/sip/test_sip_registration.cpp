@@ -7,10 +7,50 @@
 #include "support/fake_timer_source.h"
 #include "support/recorders.h"
 
+#include <QCryptographicHash>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Completes WebSocket handshakes with the "sip" subprotocol, then reads and
+// answers nothing, pings included.
+class DeafWebSocketServer : public QTcpServer {
+public:
+    DeafWebSocketServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (socket->property("open").toBool()) {
+                        socket->readAll();
+                        return;
+                    }
+                    if (!socket->peek(16 * 1024).contains("\r\n\r\n"))
+                        return;
+                    QByteArray key;
+                    for (const QByteArray &line : socket->readAll().split('\n')) {
+                        if (line.toLower().startsWith("sec-websocket-key:"))
+                            key = line.mid(line.indexOf(':') + 1).trimmed();
+                    }
+                    const QByteArray accept =
+                        QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
+                            .toBase64();
+                    socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                  "Sec-WebSocket-Accept: " +
+                                  accept + "\r\nSec-WebSocket-Protocol: sip\r\n\r\n");
+                    socket->setProperty("open", true);
+                });
+            }
+        });
+    }
+};
+
+} // namespace
 
 class TestSipRegistration : public QObject {
     Q_OBJECT
@@ -33,6 +73,7 @@ private slots:
     void dropReportsUnregisteredAndRegistersAgain();
     void reconnectWaitsGrowWhileRefused();
     void optionsAndMessageAreAnswered();
+    void noPongWithin10SecondsIsALoss();
 
 private:
     void startAgent(const QString &password = sipPassword);
@@ -44,6 +85,7 @@ private:
     void advance(std::chrono::milliseconds target);
 
     std::unique_ptr<ConsoleRecorder> _console;
+    std::unique_ptr<LogRecorder> _log;
     std::unique_ptr<FakeTimerSource> _timers;
     std::unique_ptr<StandInSipServer> _server;
     std::unique_ptr<SipUserAgent> _agent;
@@ -53,6 +95,7 @@ private:
 void TestSipRegistration::init()
 {
     _console = std::make_unique<ConsoleRecorder>();
+    _log = std::make_unique<LogRecorder>();
     _timers = std::make_unique<FakeTimerSource>();
     _server = std::make_unique<StandInSipServer>();
     _server->addAccount("201", sipPassword);
@@ -65,9 +108,11 @@ void TestSipRegistration::cleanup()
     _agent.reset();
     _server.reset();
     QTest::qWait(10);
-    // No console line of any run holds the password.
+    // No console or log line of any run holds the password.
     QVERIFY(!_console->containsText(sipPassword));
+    QVERIFY(!_log->containsText(sipPassword));
     _console.reset();
+    _log.reset();
     _timers.reset();
 }
 
@@ -366,6 +411,29 @@ void TestSipRegistration::optionsAndMessageAreAnswered()
     QTRY_VERIFY(_reports.reports.contains(QStringLiteral("message sip:server@127.0.0.1 Parcel at the front desk")));
     QCOMPARE(_reports.reports.filter(QStringLiteral("message ")).size(), 1);
     QVERIFY(_server->parseFailures().isEmpty());
+}
+
+void TestSipRegistration::noPongWithin10SecondsIsALoss()
+{
+    DeafWebSocketServer deaf;
+    QVERIFY(deaf.listen(QHostAddress::LocalHost, 0));
+    SipAgentSettings settings = sipSettings(QStringLiteral("ws://127.0.0.1:%1/ws").arg(deaf.serverPort()));
+    settings.registerOnStart = false;
+    const Result<SipAccount> account = SipAccount::fromSettings(settings);
+    QVERIFY(account);
+    _agent = std::make_unique<SipUserAgent>(account.value(), *_timers);
+    connect(_agent.get(), &SipUserAgent::transportStateChanged, this,
+            [this](SipTransportState state) { _reports.transportStateChanged(state); });
+    _agent->start();
+    QTRY_COMPARE(_reports.reports, (QStringList{"transport CONNECTING", "transport CONNECTED"}));
+    // The ping goes at 30 s; its pong would have to come by 40 s.
+    advance(39999ms);
+    QCOMPARE(_reports.reports.size(), 2);
+    advance(40s);
+    QCOMPARE(_reports.reports.last(), QStringLiteral("transport DISCONNECTED"));
+    // And the transport connects again a second later.
+    advance(41s);
+    QTRY_COMPARE(_reports.reports.last(), QStringLiteral("transport CONNECTED"));
 }
 
 QTEST_GUILESS_MAIN(TestSipRegistration)

@@ -38,12 +38,14 @@ private slots:
 
 private:
     std::unique_ptr<ConsoleRecorder> _console;
+    std::unique_ptr<LogRecorder> _log;
     std::unique_ptr<StandInSipServer> _server;
 };
 
 void TestWebSocketSipAgent::init()
 {
     _console = std::make_unique<ConsoleRecorder>();
+    _log = std::make_unique<LogRecorder>();
     _server = std::make_unique<StandInSipServer>();
     _server->addAccount("201", sipPassword);
 }
@@ -52,7 +54,9 @@ void TestWebSocketSipAgent::cleanup()
 {
     _server.reset();
     QVERIFY(!_console->containsText(sipPassword));
+    QVERIFY(!_log->containsText(sipPassword));
     _console.reset();
+    _log.reset();
 }
 
 void TestWebSocketSipAgent::reportsArriveOnTheGuiThreadInOrderNeverInsideStart()
