@@ -126,8 +126,12 @@ void SipWebSocketTransport::_connect()
             emit closed();
             return;
         }
-        _lose(socket->closeReason().isEmpty() ? QStringLiteral("The SIP server closed the connection")
-                                              : socket->closeReason());
+        if (!socket->closeReason().isEmpty())
+            _lose(socket->closeReason());
+        else if (socket->error() != QAbstractSocket::UnknownSocketError)
+            _lose(socket->errorString());
+        else
+            _lose(QStringLiteral("The SIP server closed the connection"));
     });
 
     _setState(SipTransportState::Connecting);

@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <vector>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -14,17 +16,34 @@ template <typename... Handlers> struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
 
+// Agents whose telephony thread may run; all on the GUI thread.
+std::vector<WebSocketSipAgent *> &liveAgents()
+{
+    static std::vector<WebSocketSipAgent *> agents;
+    return agents;
+}
+
+// An application that ends without leaving its event loop (no aboutToQuit)
+// still has every telephony thread joined before it is torn down.
+void shutdownLiveAgents()
+{
+    for (WebSocketSipAgent *agent : std::vector(liveAgents()))
+        agent->shutdown();
+}
+
 } // namespace
 
 WebSocketSipAgent::WebSocketSipAgent(QObject *parent) : QObject(parent)
 {
     if (QCoreApplication *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &WebSocketSipAgent::shutdown);
+    liveAgents().push_back(this);
 }
 
 WebSocketSipAgent::~WebSocketSipAgent()
 {
     shutdown();
+    std::erase(liveAgents(), this);
 }
 
 void WebSocketSipAgent::addListener(SipAgentListener *listener)
@@ -90,6 +109,8 @@ void WebSocketSipAgent::_ensureThread()
 {
     if (_thread.joinable())
         return;
+    qRemovePostRoutine(shutdownLiveAgents);
+    qAddPostRoutine(shutdownLiveAgents);
     std::promise<SipTelephonyHost *> ready;
     std::future<SipTelephonyHost *> host = ready.get_future();
     std::promise<void> done;

@@ -15,7 +15,8 @@
 // as a queued call and each report comes back queued. A stopped run, or one
 // replaced by a new start, reports nothing more. When the application is
 // about to quit, the agent unregisters (waiting at most 2 s) and the thread
-// is joined.
+// is joined; an application destroyed without quitting its event loop joins
+// it as it is destroyed.
 class WebSocketSipAgent final : public QObject, public SipAgent {
     Q_OBJECT
 public:
