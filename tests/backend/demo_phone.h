@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class StandInSipServer;
+
 struct DemoSipAccount {
     QString username; // also the extension
     QString password;
@@ -17,3 +19,6 @@ const QList<DemoSipAccount> &demoSipAccounts();
 // The port of the demo SIP server on 127.0.0.1; 8767 unless set.
 quint16 demoSipPort();
 void setDemoSipPort(quint16 port);
+
+// The demo's SIP server: the organisation's realm and the accounts above.
+void configureDemoSipServer(StandInSipServer &server);

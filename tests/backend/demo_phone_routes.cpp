@@ -1,5 +1,6 @@
 #include "demo_backend.h"
 #include "demo_phone.h"
+#include "stand_in_sip_server.h"
 
 #include <QElapsedTimer>
 
@@ -68,6 +69,13 @@ quint16 demoSipPort()
 void setDemoSipPort(quint16 port)
 {
     sipPort() = port;
+}
+
+void configureDemoSipServer(StandInSipServer &server)
+{
+    server.setRealm("pbx.northwind.example");
+    for (const DemoSipAccount &account : demoSipAccounts())
+        server.addAccount(account.username.toUtf8(), account.password);
 }
 
 void DemoBackend::_installPhoneRoutes()

@@ -1,6 +1,8 @@
 // The stand-in backend in demo mode, for running the client locally.
 #include "demo_backend.h"
 #include "demo_chat_server.h"
+#include "demo_phone.h"
+#include "stand_in_sip_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -20,6 +22,10 @@ int main(int argc, char *argv[])
                                       QStringLiteral("Port of the chat server (0 picks one)."), QStringLiteral("port"),
                                       QStringLiteral("8766"));
     parser.addOption(chatPortOption);
+    QCommandLineOption sipPortOption(QStringLiteral("sip-port"),
+                                     QStringLiteral("Port of the SIP server (0 picks one)."), QStringLiteral("port"),
+                                     QStringLiteral("8767"));
+    parser.addOption(sipPortOption);
     parser.process(app);
 
     StandInBackend server;
@@ -36,8 +42,18 @@ int main(int argc, char *argv[])
     }
     DemoChatServer demoChat(chat);
     demo.setChatServer(chat.chatServer());
+    // The demo's SIP accounts register with the stand-in SIP server.
+    StandInSipServer sip;
+    configureDemoSipServer(sip);
+    if (sip.start(quint16(parser.value(sipPortOption).toUInt())) == 0) {
+        std::fprintf(stderr, "orvane-backend: cannot listen on 127.0.0.1:%s for SIP\n",
+                     qPrintable(parser.value(sipPortOption)));
+        return 1;
+    }
+    setDemoSipPort(sip.port());
     std::printf("orvane-backend listening on %s\n", qPrintable(server.baseUrl().toString()));
     std::printf("Chat server on %s/%s/\n", qPrintable(chat.chatServer()), qPrintable(StandInChatServer::chatPath()));
+    std::printf("SIP server on %s\n", qPrintable(sip.url()));
     std::printf("Demo users (user name / password):\n");
     for (const DemoUser &user : DemoBackend::demoUsers())
         std::printf("  %-8s / %-16s %s\n", qPrintable(user.username), qPrintable(user.password),

@@ -3,6 +3,7 @@
 #include "modules/login/cubit/role_manager.h"
 #include "shared/local/cache_helper.h"
 #include "stand_in_backend.h"
+#include "stand_in_sip_server.h"
 #include "support/fake_sip_agent.h"
 #include "support/test_support.h"
 
@@ -41,14 +42,22 @@ void TestNeighbourServices::hasRole_data()
     QTest::addColumn<QString>("role");
     QTest::addColumn<bool>("has");
 
-    QTest::newRow("listed") << R"(["Administrator","Customer"])" << "Customer" << true;
-    QTest::newRow("not listed") << R"(["Administrator"])" << "Customer" << false;
-    QTest::newRow("other case") << R"(["customer"])" << "Customer" << false;
-    QTest::newRow("part of a name") << R"(["Customer Care"])" << "Customer" << false;
-    QTest::newRow("nothing stored") << "" << "Customer" << false;
-    QTest::newRow("empty list") << "[]" << "Customer" << false;
-    QTest::newRow("not JSON") << "Customer" << "Customer" << false;
-    QTest::newRow("not a list") << R"({"Customer":true})" << "Customer" << false;
+    QTest::newRow("listed") << R"(["Administrator","Customer"])"
+                            << "Customer" << true;
+    QTest::newRow("not listed") << R"(["Administrator"])"
+                                << "Customer" << false;
+    QTest::newRow("other case") << R"(["customer"])"
+                                << "Customer" << false;
+    QTest::newRow("part of a name") << R"(["Customer Care"])"
+                                    << "Customer" << false;
+    QTest::newRow("nothing stored") << ""
+                                    << "Customer" << false;
+    QTest::newRow("empty list") << "[]"
+                                << "Customer" << false;
+    QTest::newRow("not JSON") << "Customer"
+                              << "Customer" << false;
+    QTest::newRow("not a list") << R"({"Customer":true})"
+                                << "Customer" << false;
 }
 
 void TestNeighbourServices::hasRole()
@@ -70,18 +79,30 @@ void TestNeighbourServices::applicationPhoneService()
     QCOMPARE(phone.statusText(), QStringLiteral("Phone module unavailable"));
     QVERIFY(!phone.settings());
 
-    // With enabled settings the application's agent, which has no SIP yet, refuses to start.
+    // With enabled settings the application's agent registers over a WebSocket.
+    StandInSipServer sip;
+    sip.addAccount("201", QStringLiteral("p"));
+    QVERIFY(sip.start() != 0);
     StandInBackend server;
     QVERIFY(server.start() != 0);
+    const Json::Object settings{{"enabled", 1},
+                                {"username", "201"},
+                                {"password", "p"},
+                                {"sip_server", Json::fromQString(sip.url())},
+                                {"domain", "pbx.test"}};
     server.script("GET", QStringLiteral("/api/getPhoneSettings"),
-                  ScriptedAnswer::jsonText(200, R"({"data":{"enabled":1,"username":"201","password":"p",)"
-                                                R"("sip_server":"wss://pbx.test/ws","domain":"pbx.test"}})"));
+                  ScriptedAnswer::json(200, Json::Object{{"data", settings}}));
     QVERIFY(
         QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), Json::fromQString(server.baseUrl().toString()))));
     QVERIFY(QCoro::waitFor(CacheHelper::saveData(QStringLiteral("token"), Json::Value("tok"))));
     QCoro::waitFor(phone.initialize());
-    QCOMPARE(phone.statusText(), QStringLiteral("Phone init failed: SIP over WebSocket is not built yet"));
+    QCOMPARE(phone.statusText(), QStringLiteral("Connecting to SIP"));
     QVERIFY(phone.phoneEnabled());
+    QTRY_COMPARE(phone.statusText(), QStringLiteral("Registered"));
+    QVERIFY(phone.sipAgent().isRegistered());
+    QCoro::waitFor(phone.stop());
+    QVERIFY(!phone.sipAgent().isRegistered());
+    QTRY_COMPARE(sip.openConnections(), 0);
 
     // A test's service stands in until it is taken away or destroyed.
     FakeSipAgent agent;

@@ -2,8 +2,9 @@
 
 LogRecorder::LogRecorder()
 {
-    _previous = LogSink::setHandler(
-        [this](const QString &message, const QString &level) { lines.append({level, message}); });
+    _previous = LogSink::setHandler([this](const QString &message, const QString &level) {
+        lines.append({level, message});
+    });
 }
 
 LogRecorder::~LogRecorder()
@@ -37,8 +38,10 @@ ConsoleRecorder::ConsoleRecorder()
 {
     activeConsole() = this;
     _previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
-        if (ConsoleRecorder *console = activeConsole())
+        if (ConsoleRecorder *console = activeConsole()) {
+            const QMutexLocker lock(&console->_mutex);
             console->lines.append({QString::fromLatin1(context.category ? context.category : ""), message});
+        }
     });
 }
 
@@ -50,6 +53,7 @@ ConsoleRecorder::~ConsoleRecorder()
 
 QStringList ConsoleRecorder::of(const QString &category) const
 {
+    const QMutexLocker lock(&_mutex);
     QStringList messages;
     for (const auto &[lineCategory, message] : lines) {
         if (lineCategory == category)
@@ -60,6 +64,7 @@ QStringList ConsoleRecorder::of(const QString &category) const
 
 bool ConsoleRecorder::containsText(const QString &part) const
 {
+    const QMutexLocker lock(&_mutex);
     for (const auto &line : lines) {
         if (line.second.contains(part))
             return true;

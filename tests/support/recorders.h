@@ -4,6 +4,7 @@
 #include "shared/utilities/messenger.h"
 
 #include <QList>
+#include <QMutex>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,7 @@ private:
 };
 
 // Receives every debug-console message while it lives, in place of the console.
+// Messages of other threads are taken too; read lines only once they are quiet.
 class ConsoleRecorder {
 public:
     ConsoleRecorder();
@@ -52,4 +54,5 @@ public:
 
 private:
     QtMessageHandler _previous;
+    mutable QMutex _mutex;
 };

@@ -16,8 +16,8 @@
 //   run.
 // - Reports reach the listeners queued on the GUI thread, never inside a call
 //   into the agent.
-// - After stop the stopped run reports at most one "unregistered" and then
-//   nothing; a run replaced by a new start reports nothing more.
+// - A stopped run reports nothing after stop, nor does a run replaced by a
+//   new start: the listener keeps the state it last saw.
 // - isRegistered() is false from the moment stop is called.
 // - Passwords of the settings are used for authentication only: never
 //   logged, shown or stored.

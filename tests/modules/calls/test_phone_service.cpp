@@ -1,15 +1,18 @@
 // The phone settings and PBX status client over real HTTP, and the phone
 // service on a scripted SIP agent and a hand-driven clock.
 #include "demo_backend.h"
+#include "demo_phone.h"
 #include "modules/calls/services/phone_service.h"
 #include "modules/notification/services/local_notification_service.h"
 #include "platform/app_session.h"
-#include "platform/sip/unavailable_sip_agent.h"
+#include "platform/sip/web_socket_sip_agent.h"
+#include "stand_in_sip_server.h"
 #include "support/api_fixture.h"
 #include "support/fake_sip_agent.h"
 #include "support/fake_timer_source.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -90,6 +93,7 @@ private slots:
     void demoSettings_data();
     void demoSettings();
     void demoPbx();
+    void demoAccountRegistersWithTheRealAgent();
 
 private:
     // The settings answer's "data": a complete account on pbx.test with PBX
@@ -441,17 +445,19 @@ void TestPhoneService::missingSettingsStillPollThePbx()
 
 void TestPhoneService::agentStartFailure()
 {
-    // The application's agent until SIP over WebSocket is built.
-    UnavailableSipAgent agent;
+    // The application's agent refuses a caller id that would add a header.
+    WebSocketSipAgent agent;
     PhoneService phone(PhoneApiService(), agent, *_timers);
-    scriptSettings();
+    scriptSettings(R"({"caller_id":"Dana\r\nX-Injected: 1"})");
     scriptPbx();
     QStringList texts;
     connect(&phone, &PhoneService::changed, this, [&] { texts.append(phone.statusText()); });
     run(phone.initialize());
-    QVERIFY(texts.contains(QStringLiteral("SIP start failed: SIP over WebSocket is not built yet")));
-    QCOMPARE(phone.statusText(), QStringLiteral("Phone init failed: SIP over WebSocket is not built yet"));
+    const QString refusal = QStringLiteral("The SIP display name holds a line break or NUL");
+    QVERIFY(texts.contains(QStringLiteral("SIP start failed: ") + refusal));
+    QCOMPARE(phone.statusText(), QStringLiteral("Phone init failed: ") + refusal);
     QVERIFY(!phone.isInitializing());
+    QVERIFY(!agent.hasThread());
     QCOMPARE(requestsTo(pbxPath), 0);
     QCOMPARE(_timers->running(), 0);
     QVERIFY(!run(phone.makeCall(QStringLiteral("1001"))));
@@ -965,6 +971,35 @@ void TestPhoneService::demoPbx()
     QCOMPARE(sent[0].header("Authorization"), QByteArray("Bearer demo-pbx-token"));
     const PhoneSettingsModel other = PhoneSettingsModel::fromJson(settingsData());
     QCOMPARE(run(PhoneApiService().fetchPbxStatus(other)).value().message, QStringLiteral("PBX fetch failed"));
+}
+
+void TestPhoneService::demoAccountRegistersWithTheRealAgent()
+{
+    DemoBackend demo(*_api.server);
+    StandInSipServer sip;
+    configureDemoSipServer(sip);
+    QVERIFY(sip.start() != 0);
+    setDemoSipPort(sip.port());
+    const auto restorePort = qScopeGuard([] { setDemoSipPort(8767); });
+    QVERIFY(run(CacheHelper::saveData(QStringLiteral("token"), Json::Value("demo-dana-1"))));
+    WebSocketSipAgent agent;
+    PhoneService phone(PhoneApiService(), agent, *_timers);
+    run(phone.initialize());
+    QCOMPARE(phone.statusText(), QStringLiteral("Connecting to SIP"));
+    QTRY_COMPARE(phone.registrationState(), SipRegistrationState::Registered);
+    QCOMPARE(identifierText(phone.registrationState()), QStringLiteral("REGISTERED"));
+    QCOMPARE(phone.statusText(), QStringLiteral("Registered"));
+    QVERIFY(phone.isReadyForIncomingCalls());
+
+    // A lost connection does not leave the phone looking ready.
+    sip.dropConnections();
+    QTRY_COMPARE(phone.registrationState(), SipRegistrationState::Unregistered);
+    QCOMPARE(phone.statusText(), QStringLiteral("Unregistered"));
+    QVERIFY(!phone.isReadyForIncomingCalls());
+    QTRY_COMPARE_WITH_TIMEOUT(phone.registrationState(), SipRegistrationState::Registered, 10000);
+    QVERIFY(phone.isReadyForIncomingCalls());
+    QCOMPARE(sip.connectionCount(), 2);
+    QVERIFY(sip.parseFailures().isEmpty());
 }
 
 QTEST_MAIN(TestPhoneService)

@@ -2,7 +2,7 @@
 
 #include "modules/notification/services/local_notification_service.h"
 #include "platform/app_session.h"
-#include "platform/sip/unavailable_sip_agent.h"
+#include "platform/sip/web_socket_sip_agent.h"
 
 #include <QPointer>
 
@@ -42,7 +42,7 @@ PhoneService &PhoneService::instance()
 {
     if (PhoneService *service = installed())
         return *service;
-    static UnavailableSipAgent agent;
+    static WebSocketSipAgent agent;
     static PhoneService service(PhoneApiService(), agent);
     return service;
 }

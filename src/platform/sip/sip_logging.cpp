@@ -1,0 +1,3 @@
+#include "platform/sip/sip_logging.h"
+
+Q_LOGGING_CATEGORY(lcSip, "orvane.sip")

@@ -1,0 +1,154 @@
+#include "platform/sip/web_socket_sip_agent.h"
+
+#include "platform/sip/sip_account.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename... Handlers> struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
+// Agents whose telephony thread may run; all on the GUI thread.
+std::vector<WebSocketSipAgent *> &liveAgents()
+{
+    static std::vector<WebSocketSipAgent *> agents;
+    return agents;
+}
+
+// An application that ends without leaving its event loop (no aboutToQuit)
+// still has every telephony thread joined before it is torn down.
+void shutdownLiveAgents()
+{
+    for (WebSocketSipAgent *agent : std::vector(liveAgents()))
+        agent->shutdown();
+}
+
+} // namespace
+
+WebSocketSipAgent::WebSocketSipAgent(QObject *parent) : QObject(parent)
+{
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &WebSocketSipAgent::shutdown);
+    liveAgents().push_back(this);
+}
+
+WebSocketSipAgent::~WebSocketSipAgent()
+{
+    shutdown();
+    std::erase(liveAgents(), this);
+}
+
+void WebSocketSipAgent::addListener(SipAgentListener *listener)
+{
+    if (!_listeners.contains(listener))
+        _listeners.append(listener);
+}
+
+void WebSocketSipAgent::removeListener(SipAgentListener *listener)
+{
+    _listeners.removeAll(listener);
+}
+
+QCoro::Task<Status> WebSocketSipAgent::start(SipAgentSettings settings)
+{
+    Result<SipAccount> account = SipAccount::fromSettings(settings);
+    if (!account)
+        co_return Error{account.error()};
+    _ensureThread();
+    _activeRun = ++_runs;
+    _registered = false;
+    QMetaObject::invokeMethod(
+        _host,
+        [host = _host, run = _activeRun, account = std::move(account).value()]() mutable {
+            host->startRun(run, std::move(account));
+        },
+        Qt::QueuedConnection);
+    co_return Status();
+}
+
+void WebSocketSipAgent::stop()
+{
+    _activeRun = 0;
+    _registered = false;
+    if (_host)
+        QMetaObject::invokeMethod(
+            _host, [host = _host] { host->stopRun(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<bool> WebSocketSipAgent::call(QString, SipCallOptions)
+{
+    co_return false;
+}
+
+void WebSocketSipAgent::shutdown()
+{
+    if (!_thread.joinable())
+        return;
+    _activeRun = 0;
+    _registered = false;
+    SipTelephonyHost *host = _host;
+    QMetaObject::invokeMethod(
+        host, [host] { host->shutdown(quitWait); }, Qt::QueuedConnection);
+    // The host ends the loop by itself within quitWait; past that it is told to.
+    if (_threadDone.wait_for(quitWait + 500ms) == std::future_status::timeout)
+        QMetaObject::invokeMethod(
+            host, [host] { host->quitNow(); }, Qt::QueuedConnection);
+    _thread.join();
+    _host = nullptr;
+}
+
+void WebSocketSipAgent::_ensureThread()
+{
+    if (_thread.joinable())
+        return;
+    qRemovePostRoutine(shutdownLiveAgents);
+    qAddPostRoutine(shutdownLiveAgents);
+    std::promise<SipTelephonyHost *> ready;
+    std::future<SipTelephonyHost *> host = ready.get_future();
+    std::promise<void> done;
+    _threadDone = done.get_future();
+    _thread = std::thread([this, ready = std::move(ready), done = std::move(done)]() mutable {
+        QThread::currentThread()->setObjectName(QStringLiteral("telephony"));
+        {
+            QEventLoop loop;
+            SipTelephonyHost telephony(
+                [this](quint64 run, SipAgentReport report) {
+                    QMetaObject::invokeMethod(
+                        this, [this, run, report = std::move(report)] { _deliver(run, report); }, Qt::QueuedConnection);
+                },
+                [&loop] { loop.quit(); });
+            ready.set_value(&telephony);
+            loop.exec();
+        }
+        // What the runs left for deletion goes on this thread too.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        done.set_value();
+    });
+    _host = host.get();
+}
+
+void WebSocketSipAgent::_deliver(quint64 run, const SipAgentReport &report)
+{
+    if (run != _activeRun)
+        return;
+    if (const auto *state = std::get_if<SipRegistrationState>(&report))
+        _registered = *state == SipRegistrationState::Registered;
+    for (SipAgentListener *listener : QList(_listeners)) {
+        if (!_listeners.contains(listener))
+            continue;
+        std::visit(Overloaded{
+                       [listener](SipRegistrationState state) { listener->registrationStateChanged(state); },
+                       [listener](SipTransportState state) { listener->transportStateChanged(state); },
+                       [listener](const SipIncomingMessage &message) { listener->messageReceived(message); },
+                   },
+                   report);
+    }
+}

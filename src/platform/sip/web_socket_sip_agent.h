@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/sip/sip_agent.h"
+#include "platform/sip/sip_telephony_host.h"
+
+#include <QList>
+#include <QObject>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+// The application's SIP agent, on the GUI thread. The SIP layer runs on one
+// telephony thread, started by the first start: each operation goes there
+// as a queued call and each report comes back queued. A stopped run, or one
+// replaced by a new start, reports nothing more. When the application is
+// about to quit, the agent unregisters (waiting at most 2 s) and the thread
+// is joined; an application destroyed without quitting its event loop joins
+// it as it is destroyed.
+class WebSocketSipAgent final : public QObject, public SipAgent {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds quitWait{2000};
+
+    explicit WebSocketSipAgent(QObject *parent = nullptr);
+    ~WebSocketSipAgent() override;
+
+    void addListener(SipAgentListener *listener) override;
+    void removeListener(SipAgentListener *listener) override;
+    // Fails at once, with a text that names the setting, when a setting
+    // holds CR, LF or NUL or does not fit the SIP grammar.
+    QCoro::Task<Status> start(SipAgentSettings settings) override;
+    void stop() override;
+    bool isRegistered() const override { return _registered; }
+
+    // Calls are not carried yet: call gives false and the call operations
+    // do nothing.
+    QCoro::Task<bool> call(QString target, SipCallOptions options) override;
+    void answer(const SipCall &, SipCallOptions) override {}
+    void hangup(const SipCall &) override {}
+    void mute(const SipCall &) override {}
+    void unmute(const SipCall &) override {}
+    void sendDtmf(const SipCall &, QString) override {}
+
+    // Stops the run, gives its unregistering at most quitWait and joins the
+    // telephony thread. A later start begins a new thread.
+    void shutdown();
+    bool hasThread() const { return _thread.joinable(); }
+
+private:
+    void _ensureThread();
+    void _deliver(quint64 run, const SipAgentReport &report);
+
+    QList<SipAgentListener *> _listeners;
+    // A joinable thread, so that it has ended entirely, its thread-local
+    // state included, once joined.
+    std::thread _thread;
+    std::future<void> _threadDone;
+    SipTelephonyHost *_host = nullptr;
+    quint64 _runs = 0;
+    quint64 _activeRun = 0; // 0 while stopped
+    bool _registered = false;
+};
