@@ -147,8 +147,8 @@ void TicketDocumentEntry::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
-TicketAttachments::TicketAttachments(const Json::Object &ticket, const QString &storageBase, Handlers handlers,
-                                     QWidget *parent)
+TicketAttachmentsPanel::TicketAttachmentsPanel(const Json::Object &ticket, const QString &storageBase,
+                                               Handlers handlers, QWidget *parent)
     : QFrame(parent), _handlers(std::move(handlers))
 {
     setObjectName(QStringLiteral("attachments"));
@@ -190,7 +190,7 @@ TicketAttachments::TicketAttachments(const Json::Object &ticket, const QString &
     }
 }
 
-bool TicketAttachments::eventFilter(QObject *watched, QEvent *event)
+bool TicketAttachmentsPanel::eventFilter(QObject *watched, QEvent *event)
 {
     auto *tile = qobject_cast<ChewieVideoWidget *>(watched);
     if (tile && event->type() == QEvent::MouseButtonRelease && isTap(static_cast<QMouseEvent *>(event), tile) &&

@@ -70,7 +70,7 @@ private:
 // The attachment panel of the ticket details: the pictures, the video tiles
 // and the documents, each kind in the order of the ticket's list. A tap on
 // an entry runs its handler; the video tiles themselves take no taps.
-class TicketAttachments : public QFrame {
+class TicketAttachmentsPanel : public QFrame {
     Q_OBJECT
 public:
     struct Handlers {
@@ -79,8 +79,8 @@ public:
         std::function<void(const Json::Object &file)> openDocument;
     };
 
-    TicketAttachments(const Json::Object &ticket, const QString &storageBase, Handlers handlers,
-                      QWidget *parent = nullptr);
+    TicketAttachmentsPanel(const Json::Object &ticket, const QString &storageBase, Handlers handlers,
+                           QWidget *parent = nullptr);
 
     QList<TicketPicture *> pictures() const { return _pictures; }
     QList<ChewieVideoWidget *> videos() const { return _videos; }

@@ -228,7 +228,7 @@ QString TicketDetailsScreen::_formatTime(const QString &dateTime)
 void TicketDetailsScreen::_buildDetailsTab()
 {
     const QPointer<TicketDetailsScreen> self(this);
-    TicketAttachments::Handlers handlers;
+    TicketAttachmentsPanel::Handlers handlers;
     handlers.openImage = [self](const QString &address) {
         if (self)
             self->_openImage(address);

@@ -68,7 +68,7 @@ QFrame *verticalRule(QWidget *parent)
 } // namespace
 
 TicketDetailsTab::TicketDetailsTab(const Json::Object &ticket, const QString &storageBase, bool staff,
-                                   TicketAttachments::Handlers handlers, QWidget *parent)
+                                   TicketAttachmentsPanel::Handlers handlers, QWidget *parent)
     : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("detailsTab"));
@@ -113,7 +113,7 @@ TicketDetailsTab::TicketDetailsTab(const Json::Object &ticket, const QString &st
     filesColumn->setContentsMargins(0, 0, 0, 0);
     filesColumn->setSpacing(8);
     filesColumn->addWidget(heading(translated("Models.Ticket.files"), _files));
-    _attachments = new TicketAttachments(ticket, storageBase, std::move(handlers), _files);
+    _attachments = new TicketAttachmentsPanel(ticket, storageBase, std::move(handlers), _files);
     filesColumn->addWidget(_attachments);
     filesColumn->addStretch();
     halves->addWidget(_files, 0, Qt::AlignTop);

@@ -31,13 +31,13 @@ public:
     };
 
     TicketDetailsTab(const Json::Object &ticket, const QString &storageBase, bool staff,
-                     TicketAttachments::Handlers handlers, QWidget *parent = nullptr);
+                     TicketAttachmentsPanel::Handlers handlers, QWidget *parent = nullptr);
 
     void showNames(const Names &names);
 
     QLabel *subject() const { return _subject; }
     HtmlView *content() const { return _content; }
-    TicketAttachments *attachments() const { return _attachments; }
+    TicketAttachmentsPanel *attachments() const { return _attachments; }
     QLabel *statusChip() const { return _status; }
     QLabel *priorityChip() const { return _priority; }
     QList<TextCustomfield *> fields() const { return _fields; }
@@ -59,7 +59,7 @@ private:
     QLabel *_subject;
     HtmlView *_content = nullptr;
     QWidget *_files;
-    TicketAttachments *_attachments;
+    TicketAttachmentsPanel *_attachments;
     QWidget *_side;
     QLabel *_status;
     QLabel *_priority;

@@ -250,7 +250,7 @@ void TestTicketDetailsScreen::detailsShowTheTicket()
     QCOMPARE(fields, QStringList({QStringLiteral("Type=hardware"), QStringLiteral("Created At=2024-05-01 15:05"),
                                   QStringLiteral("Last Updated=2024-05-02 23:30")}));
 
-    TicketAttachments *attachments = details->attachments();
+    TicketAttachmentsPanel *attachments = details->attachments();
     QCOMPARE(attachments->pictures().size(), 2);
     QCOMPARE(attachments->pictures().at(0)->address(), storage() + QStringLiteral("tickets/a/one.png"));
     QVERIFY(attachments->videos().isEmpty());
