@@ -34,6 +34,7 @@ const QStringList texts = {"Parts arrive on Thursday.", "📷 Photo", "Can you p
 struct Fixture {
     Json::Array rooms;
     QHash<QString, ChatMessageSummary> lastMessages;
+    ChatRoomDisplay::LastMessageTimes lastMessageTimes;
     std::vector<qint64> times;
     QList<qint64> selected;
 
@@ -57,6 +58,7 @@ struct Fixture {
             summary.message = texts[i % texts.size()];
             summary.createdAt = at;
             lastMessages.insert(QString::number(1000 + i), summary);
+            lastMessageTimes.set(QString::number(1000 + i), at);
             times.push_back(at);
             if (i % 4 == 1)
                 selected.append(1000 + i);
@@ -83,7 +85,7 @@ void BM_ShownRooms(benchmark::State &state)
     const QList<qint64> none;
     for (auto _ : state) {
         std::vector<const Json::Object *> shown = ChatRoomLists::filteredRooms(current->rooms, filter, none);
-        ChatRoomDisplay::sortByLastMessage(shown, current->lastMessages);
+        ChatRoomDisplay::sortByLastMessage(shown, current->lastMessageTimes);
         benchmark::DoNotOptimize(shown.data());
     }
 }
@@ -96,7 +98,7 @@ void BM_ShownRoomsOfList(benchmark::State &state)
     for (auto _ : state) {
         std::vector<const Json::Object *> shown =
             ChatRoomLists::filteredRooms(current->rooms, filter, current->selected);
-        ChatRoomDisplay::sortByLastMessage(shown, current->lastMessages);
+        ChatRoomDisplay::sortByLastMessage(shown, current->lastMessageTimes);
         benchmark::DoNotOptimize(shown.data());
     }
 }
@@ -143,7 +145,7 @@ BENCHMARK(BM_PlainRowsRepaint)->Unit(benchmark::kMicrosecond);
 void BM_TilesRepaint(benchmark::State &state)
 {
     std::vector<const Json::Object *> shown = ChatRoomLists::filteredRooms(current->rooms, QStringLiteral("all"), {});
-    ChatRoomDisplay::sortByLastMessage(shown, current->lastMessages);
+    ChatRoomDisplay::sortByLastMessage(shown, current->lastMessageTimes);
     ChatRoomTileList tiles(tileOf);
     tiles.setRooms(shown);
     tiles.resize(window);

@@ -277,7 +277,7 @@ void ChatListScreen::_handleWebSocketMessage(const Json::Object &frame)
         const Json::Value *room = message ? present(*message, "room") : nullptr;
         if (!room)
             return;
-        _lastMessages.insert(ChatProtocol::valueText(room), _parseMessage(*message));
+        _setLastMessage(ChatProtocol::valueText(room), _parseMessage(*message));
         emit changed();
     } else if (event == QLatin1String("broadcast_message_response")) {
         if (data)
@@ -338,6 +338,7 @@ void ChatListScreen::_getRooms()
     _isLoading = true;
     _processedRooms = 0;
     _lastMessages.clear();
+    _lastMessageTimes.clear();
     emit changed();
     _send(ChatProtocol::getRooms(*_sessionToken));
 }
@@ -460,7 +461,7 @@ void ChatListScreen::_handleLastMessagesForRoom(const Json::Value &data, const Q
         // An answer this run did not ask for only refreshes that room's tile.
         if (messages && !messages->empty()) {
             if (const Json::Object *message = newest()) {
-                _lastMessages.insert(roomId, _parseMessage(*message));
+                _setLastMessage(roomId, _parseMessage(*message));
                 emit changed();
             }
         }
@@ -471,7 +472,7 @@ void ChatListScreen::_handleLastMessagesForRoom(const Json::Value &data, const Q
     _waitingRoomId.reset();
     if (messages && !messages->empty()) {
         if (const Json::Object *message = newest())
-            _lastMessages.insert(roomId, _parseMessage(*message));
+            _setLastMessage(roomId, _parseMessage(*message));
     }
     ++_processedRooms;
     emit changed();
@@ -531,6 +532,12 @@ ChatMessageSummary ChatListScreen::_parseMessage(const Json::Object &message)
         }
     }
     return summary;
+}
+
+void ChatListScreen::_setLastMessage(const QString &roomId, const ChatMessageSummary &summary)
+{
+    _lastMessageTimes.set(roomId, summary.createdAt);
+    _lastMessages.insert(roomId, summary);
 }
 
 qint64 ChatListScreen::_getMessageTimestamp(const Json::Object &message)

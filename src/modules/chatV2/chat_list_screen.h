@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/chatV2/chat_room_display.h"
 #include "modules/chatV2/chat_room_tiles.h"
 #include "modules/chatV2/create_list_sheet.h"
 #include "platform/titled_page.h"
@@ -119,6 +120,8 @@ public:
     static ChatMessageSummary _parseMessage(const Json::Object &message);
     // Its "created_at" in milliseconds since the epoch; now when it does not read.
     static qint64 _getMessageTimestamp(const Json::Object &message);
+    // Keeps the summary and its time for the tile order.
+    void _setLastMessage(const QString &roomId, const ChatMessageSummary &summary);
     // The preview text of a message body.
     static QString _decodeMessage(const Json::Value *raw);
 
@@ -179,6 +182,7 @@ private:
     std::optional<QString> _errorMessage;
     Json::Array _rooms;
     QHash<QString, ChatMessageSummary> _lastMessages;
+    ChatRoomDisplay::LastMessageTimes _lastMessageTimes;
     Json::Array _clients;
     QHash<QString, Json::Array> _roomUsers;
     QString _currentUsername;

@@ -261,7 +261,7 @@ void ChatListScreen::_buildRoomsList()
     _roomsArea->setCurrentWidget(_roomsPage);
     // The filter keeps any order: filtered first, fewer rooms are sorted.
     _shownRooms = ChatRoomLists::filteredRooms(_rooms, _filterName, _selectedRoomIds);
-    ChatRoomDisplay::sortByLastMessage(_shownRooms, _lastMessages);
+    ChatRoomDisplay::sortByLastMessage(_shownRooms, _lastMessageTimes);
     _chips->setLists(_storedRoomLists, _filterName);
     _tiles->setRooms(_shownRooms);
     // Invisible until the fade-in starts.

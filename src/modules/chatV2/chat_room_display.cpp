@@ -48,61 +48,6 @@ std::optional<qint64> decimalOf(const QString &key)
     return negative ? -number : number;
 }
 
-// The last messages' times by room, read in one pass over the map: for a
-// room with a numeric id the look-up at each redraw is then a probe of a
-// flat table rather than a hashed text.
-class MessageTimes {
-public:
-    explicit MessageTimes(const QHash<QString, ChatMessageSummary> &lastMessages) : _lastMessages(lastMessages)
-    {
-        while ((std::size_t(1) << _bits) < std::size_t(lastMessages.size()) * 2)
-            ++_bits;
-        _slots.assign(std::size_t(1) << _bits, Slot{});
-        for (auto entry = lastMessages.cbegin(); entry != lastMessages.cend(); ++entry) {
-            if (const std::optional<qint64> id = decimalOf(entry.key())) {
-                Slot &slot = _slotOf(*id);
-                slot = {*id, entry->createdAt};
-            }
-        }
-    }
-
-    // The time of the room's last message; none without one.
-    std::optional<qint64> of(const Json::Object &room) const
-    {
-        const Json::Value *id = ChatRoomLists::idOf(room);
-        if (!id)
-            return std::nullopt;
-        if (id->is_int64() && std::abs(id->get_int64()) < tableLimit) {
-            const Slot &slot = const_cast<MessageTimes *>(this)->_slotOf(id->get_int64());
-            return slot.id == empty ? std::nullopt : std::optional(slot.at);
-        }
-        const QString key = ChatRoomDisplay::roomId(room);
-        const auto found = key.isEmpty() ? _lastMessages.cend() : _lastMessages.constFind(key);
-        return found != _lastMessages.cend() ? std::optional(found->createdAt) : std::nullopt;
-    }
-
-private:
-    static constexpr qint64 empty = std::numeric_limits<qint64>::min();
-    struct Slot {
-        qint64 id = empty;
-        qint64 at = 0;
-    };
-
-    // The id's slot, or the empty one where it would go.
-    Slot &_slotOf(qint64 id)
-    {
-        const std::size_t mask = _slots.size() - 1;
-        std::size_t at = std::size_t((quint64(id) * 0x9E3779B97F4A7C15ULL) >> (64 - _bits));
-        while (_slots[at].id != empty && _slots[at].id != id)
-            at = (at + 1) & mask;
-        return _slots[at];
-    }
-
-    const QHash<QString, ChatMessageSummary> &_lastMessages;
-    int _bits = 4;
-    std::vector<Slot> _slots;
-};
-
 const Json::Object *firstMatch(const Json::Array &people, const QString &name)
 {
     for (const Json::Value &entry : people) {
@@ -204,10 +149,71 @@ QString messageTime(qint64 millis, const QDateTime &now)
     return DateText::format(at, u"MMM dd");
 }
 
-void sortByLastMessage(std::vector<const Json::Object *> &rooms, const QHash<QString, ChatMessageSummary> &lastMessages)
+void LastMessageTimes::set(const QString &roomId, qint64 createdAt)
+{
+    const std::optional<qint64> id = decimalOf(roomId);
+    if (!id) {
+        _otherKeys.insert(roomId, createdAt);
+        return;
+    }
+    if ((_used + 1) * 2 > _slots.size())
+        _grow();
+    Slot &slot = _slots[_slotIndex(*id)];
+    if (slot.id == empty)
+        ++_used;
+    slot = {*id, createdAt};
+}
+
+void LastMessageTimes::clear()
+{
+    _slots.assign(_slots.size(), Slot{});
+    _used = 0;
+    _otherKeys.clear();
+}
+
+std::optional<qint64> LastMessageTimes::of(const Json::Object &room) const
+{
+    const Json::Value *id = ChatRoomLists::idOf(room);
+    if (!id)
+        return std::nullopt;
+    std::optional<qint64> number;
+    QString key;
+    if (id->is_int64() && std::abs(id->get_int64()) < tableLimit) {
+        number = id->get_int64();
+    } else {
+        key = roomId(room);
+        number = decimalOf(key);
+    }
+    if (number) {
+        const Slot &slot = _slots[_slotIndex(*number)];
+        return slot.id == empty ? std::nullopt : std::optional(slot.at);
+    }
+    const auto found = key.isEmpty() ? _otherKeys.cend() : _otherKeys.constFind(key);
+    return found != _otherKeys.cend() ? std::optional(*found) : std::nullopt;
+}
+
+std::size_t LastMessageTimes::_slotIndex(qint64 id) const
+{
+    const std::size_t mask = _slots.size() - 1;
+    std::size_t at = std::size_t((quint64(id) * 0x9E3779B97F4A7C15ULL) >> (64 - _bits));
+    while (_slots[at].id != empty && _slots[at].id != id)
+        at = (at + 1) & mask;
+    return at;
+}
+
+void LastMessageTimes::_grow()
+{
+    std::vector<Slot> old = std::exchange(_slots, std::vector<Slot>(_slots.size() * 2));
+    ++_bits;
+    for (const Slot &slot : old) {
+        if (slot.id != empty)
+            _slots[_slotIndex(slot.id)] = slot;
+    }
+}
+
+void sortByLastMessage(std::vector<const Json::Object *> &rooms, const LastMessageTimes &times)
 {
     // One key per room: its last message's time, the lowest for a room without one.
-    const MessageTimes times(lastMessages);
     std::vector<std::pair<qint64, const Json::Object *>> keyed;
     keyed.reserve(rooms.size());
     for (const Json::Object *room : rooms)

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QString>
 
+#include <limits>
+#include <optional>
 #include <vector>
 
 struct ChatMessageSummary;
@@ -38,9 +40,36 @@ QString lastMessageText(const ChatMessageSummary &summary, const QString &ownPre
 // "3:07 PM" on the day of `now`, "Yesterday" on the calendar day before, else "Jan 07".
 QString messageTime(qint64 millis, const QDateTime &now);
 
+// The rooms' last-message times, kept beside the summaries as they arrive,
+// so that ordering the tiles at a redraw probes a flat table by the rooms'
+// numeric ids instead of hashing their texts.
+class LastMessageTimes {
+public:
+    void set(const QString &roomId, qint64 createdAt);
+    void clear();
+    // The time of the room's last message; none without one.
+    std::optional<qint64> of(const Json::Object &room) const;
+
+private:
+    static constexpr qint64 empty = std::numeric_limits<qint64>::min();
+    struct Slot {
+        qint64 id = empty;
+        qint64 at = 0;
+    };
+
+    // The id's slot, or the empty one where it would go.
+    std::size_t _slotIndex(qint64 id) const;
+    void _grow();
+
+    int _bits = 4;
+    std::vector<Slot> _slots = std::vector<Slot>(std::size_t(1) << 4);
+    std::size_t _used = 0;
+    // Ids that are not the decimal text of a number of up to 18 digits.
+    QHash<QString, qint64> _otherKeys;
+};
+
 // Puts the rooms in tile order: rooms with a last message, newest first,
 // then those without one; equal ones in any order.
-void sortByLastMessage(std::vector<const Json::Object *> &rooms,
-                       const QHash<QString, ChatMessageSummary> &lastMessages);
+void sortByLastMessage(std::vector<const Json::Object *> &rooms, const LastMessageTimes &times);
 
 } // namespace ChatRoomDisplay

@@ -145,6 +145,7 @@ private slots:
     void messageTimes_data();
     void messageTimes();
     void orderByLastMessageWithAnyId();
+    void lastMessageTimesKeepEveryRoomAsTheyArrive();
     void tilesNewestFirstWithPreviewsAndDots();
     void roomsViewFollowsLoadingAndRooms();
     void errorBannerClosesItsText();
@@ -392,12 +393,8 @@ void TestChatListPage::orderByLastMessageWithAnyId()
     const Json::Array rooms = parsed(R"([{"id":12},{"name":"no id"},{"id":"13"},{"id":1000000000000000001},
         {"id":0},{"id":-4},{"id":7},{"name":"x","id":"abc"}])")
                                   .as_array();
-    QHash<QString, ChatMessageSummary> lastMessages;
-    const auto at = [&](const char *room, qint64 time) {
-        ChatMessageSummary summary;
-        summary.createdAt = time;
-        lastMessages.insert(QString::fromLatin1(room), summary);
-    };
+    ChatRoomDisplay::LastMessageTimes lastMessages;
+    const auto at = [&](const char *room, qint64 time) { lastMessages.set(QString::fromLatin1(room), time); };
     at("012", 900); // not room 12's text
     at("13", 500);
     at("1000000000000000001", 400);
@@ -415,6 +412,24 @@ void TestChatListPage::orderByLastMessageWithAnyId()
     // With a last message newest first; room 12 and the room without id after them.
     QCOMPARE(order.mid(0, 6), (QStringList{"-4", "13", "1000000000000000001", "0", "7", "abc"}));
     QCOMPARE(QSet<QString>(order.begin() + 6, order.end()), (QSet<QString>{"12", ""}));
+}
+
+void TestChatListPage::lastMessageTimesKeepEveryRoomAsTheyArrive()
+{
+    // Enough rooms to grow the table several times; a later message replaces the earlier time.
+    ChatRoomDisplay::LastMessageTimes times;
+    for (int id = 0; id < 300; ++id)
+        times.set(QString::number(id * 7919), id);
+    times.set(QStringLiteral("7919"), 5000);
+    const auto timeOf = [&](const Json::Value &id) { return times.of(Json::Object{{"id", id}}); };
+    QCOMPARE(timeOf(0), std::optional<qint64>(0));
+    QCOMPARE(timeOf(7919), std::optional<qint64>(5000));
+    QCOMPARE(timeOf("15838"), std::optional<qint64>(2));
+    QCOMPARE(timeOf(299 * 7919), std::optional<qint64>(299));
+    QCOMPARE(timeOf(1), std::optional<qint64>());
+    times.clear();
+    QCOMPARE(timeOf(0), std::optional<qint64>());
+    QCOMPARE(timeOf(7919), std::optional<qint64>());
 }
 
 void TestChatListPage::tilesNewestFirstWithPreviewsAndDots()
