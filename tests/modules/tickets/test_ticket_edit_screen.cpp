@@ -507,7 +507,7 @@ void TestTicketEditScreen::lookupFields()
 void TestTicketEditScreen::fieldsSpinWhileTheirLookUpsRun()
 {
     _fx.server->script("GET", QStringLiteral("/api/getTicketStatus"),
-                       ScriptedAnswer::jsonText(200, R"({"data":{"open":"Open"}})").after(600ms));
+                       ScriptedAnswer::jsonText(200, R"({"data":{"open":"Open"}})").after(1500ms));
     auto *form = new TicketEditScreen(parsed(ticket42).as_object(), []() -> QCoro::Task<> { co_return; });
     _fx.navigator->open(form);
     TicketLookupField *status = form->lookupField(QStringLiteral("status"));
