@@ -87,6 +87,7 @@ private:
         const Json::Object &members; // the members the request wrote
         const RecordedRequest &request;
         bool created;
+        const Json::Object &before; // the record before the write; empty for a create
     };
     // What a model's record gets, as the server fills it, once a write stored its members.
     using WriteHook = std::function<void(Json::Object &record, const Write &write)>;

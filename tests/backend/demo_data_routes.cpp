@@ -269,8 +269,11 @@ Json::Object DemoBackend::page(const QString &model, const Json::Object &query) 
         const Json::Value &row = matching[std::size_t(i)];
         rows.push_back(complete ? Json::Value(complete(row.get_object())) : row);
     }
-    return Json::Object{{"data", std::move(rows)}, {"current_page", current}, {"last_page", lastPage},
-                        {"per_page", perPage}, {"total", total}};
+    return Json::Object{{"data", std::move(rows)},
+                        {"current_page", current},
+                        {"last_page", lastPage},
+                        {"per_page", perPage},
+                        {"total", total}};
 }
 
 void DemoBackend::_recordChange(const QString &model, const Json::Value &id, int actionType)
@@ -313,12 +316,14 @@ void DemoBackend::_installDataRoutes()
         Json::Object stored{{"id", nextId}};
         for (auto &field : record)
             stored[field.key()] = field.value();
-        stored["created_at"] = Json::fromQString(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        stored["created_at"] =
+            Json::fromQString(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         if (const WriteHook hook = _writeHooks.value(model))
-            hook(stored, Write{record, request, true});
+            hook(stored, Write{record, request, true, Json::Object()});
         rows.push_back(stored);
         _recordChange(model, nextId, 10);
-        return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"message", "Created successfully"}, {"data", stored}});
+        return ScriptedAnswer::json(
+            200, Json::Object{{"status", true}, {"message", "Created successfully"}, {"data", stored}});
     });
 
     _server.route("POST", QStringLiteral("/api/edit"), [this](const RecordedRequest &request) {
@@ -336,12 +341,14 @@ void DemoBackend::_installDataRoutes()
             Json::Object &record = row.get_object();
             if (QString::number(Json::integer(record, "id", -1)) != id && Json::text(record, "id") != id)
                 continue;
+            const Json::Object before = record;
             for (const auto &field : changes)
                 record[field.key()] = field.value();
             if (const WriteHook hook = _writeHooks.value(model))
-                hook(record, Write{changes, request, false});
+                hook(record, Write{changes, request, false, before});
             _recordChange(model, record.at("id"), 10);
-            return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"message", "Updated successfully"}, {"data", record}});
+            return ScriptedAnswer::json(
+                200, Json::Object{{"status", true}, {"message", "Updated successfully"}, {"data", record}});
         }
         return ScriptedAnswer::jsonText(404, R"({"status":false,"message":"Record not found"})");
     });

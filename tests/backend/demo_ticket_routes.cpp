@@ -1,7 +1,8 @@
 // The demo's tickets: the seed's rows, their times moved so that they fall
 // on the last few days whenever the demo runs. The list itself is the
 // generic "fetchData" of the model "Ticket"; a created ticket gets its
-// number, creator, times and owners as the server gives them.
+// number, creator, times and owners as the server gives them, and an
+// edited one keeps the size and type of each file it still lists.
 #include "demo_backend.h"
 #include "shared/utilities/date_text.h"
 
@@ -47,6 +48,31 @@ Json::Value ownerOf(const Json::Array &tickets, const char *idKey, const char *o
     return nullptr;
 }
 
+// A kept file sent back as {"file"} alone gets the size and type it had before the edit.
+void keepFileDetails(Json::Object &ticket, const Json::Object &before)
+{
+    Json::Value *files = ticket.if_contains("files");
+    const Json::Array *previous = Json::array(before, "files");
+    if (!files || !files->is_array() || !previous)
+        return;
+    for (Json::Value &element : files->get_array()) {
+        Json::Object *file = element.if_object();
+        if (!file)
+            continue;
+        const QString path = Json::text(*file, "file");
+        for (const Json::Value &old : *previous) {
+            const Json::Object *was = old.if_object();
+            if (!was || Json::text(*was, "file") != path)
+                continue;
+            for (const char *key : {"size", "mime_type"}) {
+                if (!file->contains(key) && was->contains(key))
+                    (*file)[key] = was->at(key);
+            }
+            break;
+        }
+    }
+}
+
 } // namespace
 
 void DemoBackend::_installTicketRoutes()
@@ -66,8 +92,10 @@ void DemoBackend::_installTicketRoutes()
     }
 
     const WriteHook fill = [this](Json::Object &ticket, const Write &write) {
-        if (!write.created)
+        if (!write.created) {
+            keepFileDetails(ticket, write.before);
             return;
+        }
         const QString now = isoNow();
         ticket["ticket_number"] =
             Json::fromQString(QStringLiteral("TK-") + QString::number(Json::integer(ticket, "id")));
@@ -94,5 +122,23 @@ void DemoBackend::_installTicketRoutes()
                           [data, type](const RecordedRequest &) { return ScriptedAnswer::text(200, data, type); });
         });
         return ScriptedAnswer::json(200, Json::fromQString(path));
+    });
+
+    // A document of an edited ticket goes under "tickets/files/" by its base name and is served from storage.
+    _server.route("POST", QStringLiteral("/api/upload-ticket-file"), [this](const RecordedRequest &request) {
+        const MultipartPart *part = partNamed(request, "file");
+        if (!part)
+            return ScriptedAnswer::jsonText(422, R"({"message":"The file field is required."})");
+        const QString path = QStringLiteral("tickets/files/") + safeBaseName(part->fileName);
+        const QString type = QMimeDatabase().mimeTypeForFileNameAndData(path, part->data).name();
+        const Json::Object answer{{"file", Json::fromQString(path)},
+                                  {"size", std::int64_t(part->data.size())},
+                                  {"mime_type", Json::fromQString(type)}};
+        QTimer::singleShot(0, &_server, [this, path, type, data = part->data] {
+            _server.route("GET", QStringLiteral("/storage/") + path, [data, type](const RecordedRequest &) {
+                return ScriptedAnswer::text(200, data, type.toUtf8());
+            });
+        });
+        return ScriptedAnswer::json(200, answer);
     });
 }

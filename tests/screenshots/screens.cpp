@@ -691,6 +691,10 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("ticket_create_sheet_narrow"), QSize(600, 1000), ticketCreateSheet, 600},
         {QStringLiteral("ticket_create_uploading"), QSize(1280, 1000), ticketCreateUploading, 900},
         {QStringLiteral("ticket_create_uploading_narrow"), QSize(600, 1000), ticketCreateUploading, 900},
+        // the ticket edit form: staff with kept and new attachments and a failed look-up, the customer's
+        {QStringLiteral("ticket_edit_form"), QSize(1280, 1800), ticketEditStaff, 1200},
+        {QStringLiteral("ticket_edit_form_narrow"), QSize(600, 2000), ticketEditStaff, 1200},
+        {QStringLiteral("ticket_edit_customer"), QSize(1280, 1500), ticketEditCustomer, 1200},
         // a ticket's details, its notes and what opens from them
         {QStringLiteral("ticket_details_staff_wide"), QSize(1280, 900), ticketDetailsStaff, 1200},
         {QStringLiteral("ticket_details_staff_narrow"), QSize(700, 900), ticketDetailsStaff, 1200},

@@ -3,6 +3,7 @@
 #include "demo_backend.h"
 #include "modules/home/home_screen.h"
 #include "modules/tickets/ticket_create_screen.h"
+#include "modules/tickets/ticket_edit_screen.h"
 #include "platform/my_app.h"
 #include "platform/navigator.h"
 #include "platform/text_editing_controller.h"
@@ -79,6 +80,21 @@ void signInAsCustomer(QObject *until)
     });
 }
 
+// The demo ticket with stored pictures and a document.
+Json::Object demoTicket(ScreenshotContext &context)
+{
+    for (const Json::Value &row : context.demo.rows(QStringLiteral("Ticket"))) {
+        if (row.is_object() && Json::integer(row.get_object(), "id") == 1201)
+            return row.get_object();
+    }
+    return Json::Object{{"id", 1201}};
+}
+
+QCoro::Task<> nothingToReload()
+{
+    co_return;
+}
+
 } // namespace
 
 std::unique_ptr<QWidget> ticketCreateWithErrors(ScreenshotContext &context)
@@ -132,5 +148,31 @@ std::unique_ptr<QWidget> ticketCreateUploading(ScreenshotContext &context)
         }
         form->createTicket();
     });
+    return shown;
+}
+
+std::unique_ptr<QWidget> ticketEditStaff(ScreenshotContext &context)
+{
+    // The types look-up fails; the other fields are the demo's.
+    context.backend.script("GET", QStringLiteral("/api/getTicketTypes"),
+                           ScriptedAnswer::jsonText(500, R"({"message":"Server Error"})"));
+    auto *form = new TicketEditScreen(demoTicket(context), nothingToReload);
+    std::unique_ptr<MyApp> shown = shownOver(context, form);
+    RecordingFilePicker picker;
+    picker.answer = QStringList{pictureFile(QStringLiteral("cable.png"), QColor(0xF5, 0x7C, 0x00), Qt::black)};
+    QCoro::waitFor(form->_pickImages());
+    picker.answer = QStringList{attachmentFolder().filePath(QStringLiteral("service-report.docx"))};
+    QCoro::waitFor(form->_pickDocuments());
+    return shown;
+}
+
+std::unique_ptr<QWidget> ticketEditCustomer(ScreenshotContext &context)
+{
+    // The form reads the role as it is built; the role is put back with the screenshot.
+    auto *restore = new QObject;
+    signInAsCustomer(restore);
+    auto *form = new TicketEditScreen(demoTicket(context), nothingToReload);
+    std::unique_ptr<MyApp> shown = shownOver(context, form);
+    restore->setParent(shown.get());
     return shown;
 }

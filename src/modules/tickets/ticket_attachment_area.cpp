@@ -72,18 +72,17 @@ QToolButton *sheetTile(const QString &name, const char *asset, const char *label
 
 } // namespace
 
-TicketAttachmentArea::TicketAttachmentArea(std::function<void()> onOpenSheet, RemoveHandler onRemove, QWidget *parent)
-    : QWidget(parent), _onRemove(std::move(onRemove))
+QVBoxLayout *buildTicketAttachmentFrame(QWidget *owner, std::function<void()> onOpenSheet)
 {
-    auto *column = new QVBoxLayout(this);
+    auto *column = new QVBoxLayout(owner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto *heading = new QLabel(translated("Models.Ticket.files"), this);
+    auto *heading = new QLabel(translated("Models.Ticket.files"), owner);
     heading->setObjectName(QStringLiteral("attachmentsHeading"));
     heading->setFont(dmSans(16, QFont::Medium));
     column->addWidget(heading);
 
-    auto *box = new QFrame(this);
+    auto *box = new QFrame(owner);
     box->setObjectName(QStringLiteral("attachmentBox"));
     box->setStyleSheet(QStringLiteral("QFrame#attachmentBox { border: 1px solid #BDBDBD; border-radius: 8px; }"));
     auto *inside = new QVBoxLayout(box);
@@ -100,18 +99,49 @@ TicketAttachmentArea::TicketAttachmentArea(std::function<void()> onOpenSheet, Re
     tile->setAutoRaise(true);
     tile->setCursor(Qt::PointingHandCursor);
     tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(tile, &QToolButton::clicked, this, [onOpenSheet = std::move(onOpenSheet)] { onOpenSheet(); });
+    QObject::connect(tile, &QToolButton::clicked, owner, [onOpenSheet = std::move(onOpenSheet)] { onOpenSheet(); });
     inside->addWidget(tile);
-    _rows = new QVBoxLayout;
-    _rows->setSpacing(8);
-    inside->addLayout(_rows);
+    auto *rows = new QVBoxLayout;
+    rows->setSpacing(8);
+    inside->addLayout(rows);
     column->addWidget(box);
+    return rows;
 }
 
-void TicketAttachmentArea::showAttachments(const TicketAttachments &attachments)
+QWidget *ticketPictureRow(QWidget *picture, const QString &rowName, const QString &removeName,
+                          std::function<void()> onRemove)
+{
+    auto *row = new QWidget;
+    row->setObjectName(rowName);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(picture);
+    QToolButton *remove = iconButton(removeName, MaterialIcon::removeCircle, ColorManager::red);
+    QObject::connect(remove, &QToolButton::clicked, row, std::move(onRemove));
+    line->addWidget(remove, 0, Qt::AlignVCenter);
+    line->addStretch();
+    return row;
+}
+
+QWidget *ticketDocumentRow(const QString &path, const QString &rowName, const QString &removeName,
+                           std::function<void()> onRemove)
+{
+    auto *row = new QWidget;
+    row->setObjectName(rowName);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(MaterialIcon::label(MaterialIcon::insertDriveFile, 24, ColorManager::mainColor));
+    line->addWidget(nameLabel(path), 1);
+    QToolButton *remove = iconButton(removeName, MaterialIcon::removeCircle, ColorManager::red);
+    QObject::connect(remove, &QToolButton::clicked, row, std::move(onRemove));
+    line->addWidget(remove);
+    return row;
+}
+
+void clearTicketAttachmentRows(QVBoxLayout *rows)
 {
     // A row taken away may hold the button whose press redraws: it goes once that press is handled.
-    while (QLayoutItem *item = _rows->takeAt(0)) {
+    while (QLayoutItem *item = rows->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
             widget->setParent(nullptr);
@@ -119,6 +149,16 @@ void TicketAttachmentArea::showAttachments(const TicketAttachments &attachments)
         }
         delete item;
     }
+}
+
+TicketAttachmentArea::TicketAttachmentArea(std::function<void()> onOpenSheet, RemoveHandler onRemove, QWidget *parent)
+    : QWidget(parent), _onRemove(std::move(onRemove)), _rows(buildTicketAttachmentFrame(this, std::move(onOpenSheet)))
+{
+}
+
+void TicketAttachmentArea::showAttachments(const TicketAttachments &attachments)
+{
+    clearTicketAttachmentRows(_rows);
     const QStringList images = attachments.paths(AttachmentKind::Image);
     for (auto it = _previews.begin(); it != _previews.end();)
         it = images.contains(it.key()) ? std::next(it) : _previews.erase(it);
@@ -134,14 +174,10 @@ void TicketAttachmentArea::showAttachments(const TicketAttachments &attachments)
 
 QWidget *TicketAttachmentArea::_imageRow(const QString &path, qsizetype index)
 {
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("imageRow"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
     auto picture = _previews.find(path);
     if (picture == _previews.end())
         picture = _previews.insert(path, QPixmap::fromImage(preview(path, previewSize)));
-    auto *shown = new QLabel(row);
+    auto *shown = new QLabel;
     shown->setObjectName(QStringLiteral("imagePreview"));
     shown->setFixedSize(previewSize);
     shown->setAlignment(Qt::AlignCenter);
@@ -149,12 +185,8 @@ QWidget *TicketAttachmentArea::_imageRow(const QString &path, qsizetype index)
         shown->setPixmap(MaterialIcon::pixmap(MaterialIcon::brokenImage, 40, ColorManager::gray));
     else
         shown->setPixmap(*picture);
-    line->addWidget(shown);
-    QToolButton *remove = iconButton(QStringLiteral("removeImage"), MaterialIcon::removeCircle, ColorManager::red);
-    connect(remove, &QToolButton::clicked, this, [this, index] { _onRemove(AttachmentKind::Image, index); });
-    line->addWidget(remove, 0, Qt::AlignVCenter);
-    line->addStretch();
-    return row;
+    return ticketPictureRow(shown, QStringLiteral("imageRow"), QStringLiteral("removeImage"),
+                            [this, index] { _onRemove(AttachmentKind::Image, index); });
 }
 
 QWidget *TicketAttachmentArea::_videoRow(const QString &path, qsizetype index)
@@ -178,16 +210,8 @@ QWidget *TicketAttachmentArea::_videoRow(const QString &path, qsizetype index)
 
 QWidget *TicketAttachmentArea::_documentRow(const QString &path, qsizetype index)
 {
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("documentRow"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(MaterialIcon::label(MaterialIcon::insertDriveFile, 24, ColorManager::mainColor));
-    line->addWidget(nameLabel(path), 1);
-    QToolButton *remove = iconButton(QStringLiteral("removeDocument"), MaterialIcon::removeCircle, ColorManager::red);
-    connect(remove, &QToolButton::clicked, this, [this, index] { _onRemove(AttachmentKind::Document, index); });
-    line->addWidget(remove);
-    return row;
+    return ticketDocumentRow(path, QStringLiteral("documentRow"), QStringLiteral("removeDocument"),
+                             [this, index] { _onRemove(AttachmentKind::Document, index); });
 }
 
 QImage TicketAttachmentArea::preview(const QString &path, QSize size)
@@ -265,4 +289,23 @@ QWidget *openTicketAttachmentSheet(Navigator *navigator, bool staff, TicketSheet
     options.kind = RouteKind::BottomSheet;
     navigator->open(sheet, options);
     return sheet;
+}
+
+QCoro::Task<std::optional<QString>> captureTicketAttachment(CameraCapture::Mode mode, QPointer<QObject> context,
+                                                            const QLoggingCategory &(*category)())
+{
+    const bool photo = mode == CameraCapture::Mode::Photo;
+    const Result<std::optional<QString>> captured = co_await CameraCapture::instance().capture(mode, context);
+    if (!context)
+        co_return std::nullopt;
+    if (!captured.ok()) {
+        qCWarning(category).noquote() << (photo ? QStringLiteral("Error taking photo: ")
+                                                : QStringLiteral("Error recording video: ")) +
+                                             captured.error();
+        co_return std::nullopt;
+    }
+    if (!captured.value())
+        qCDebug(category).noquote() << (photo ? QStringLiteral("No photo taken.")
+                                              : QStringLiteral("No video recorded."));
+    co_return captured.value();
 }

@@ -1,16 +1,34 @@
 #pragma once
 
 #include "modules/tickets/ticket_attachments.h"
+#include "platform/camera_capture.h"
+#include "platform/navigator.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
-class Navigator;
 class QVBoxLayout;
+
+// The ticket forms' attachment section, laid into owner: the heading
+// "Models.Ticket.files" over a framed box whose first row is the tile that
+// runs onOpenSheet. Gives the layout the box's rows go into.
+QVBoxLayout *buildTicketAttachmentFrame(QWidget *owner, std::function<void()> onOpenSheet);
+// Takes every row out of the box.
+void clearTicketAttachmentRows(QVBoxLayout *rows);
+// A row of the box: the picture, then a red remove button.
+QWidget *ticketPictureRow(QWidget *picture, const QString &rowName, const QString &removeName,
+                          std::function<void()> onRemove);
+// A row of the box: a document icon, the path's display name and a red remove button.
+QWidget *ticketDocumentRow(const QString &path, const QString &rowName, const QString &removeName,
+                           std::function<void()> onRemove);
 
 // The attachment area of the new-ticket form: under its heading a framed
 // box with the tile that opens the attachment sheet, then one row per image
@@ -55,3 +73,29 @@ struct TicketSheetActions {
 // tile starts its action and closes the sheet without waiting for it.
 // Without staff only the image picker and the photo tiles show.
 QWidget *openTicketAttachmentSheet(Navigator *navigator, bool staff, TicketSheetActions actions);
+
+// The sheet over the form's navigator, each tile running the form's action
+// of that name while the form lives.
+template <typename Form> void openTicketAttachmentSheetOf(Form *form, bool staff)
+{
+    Navigator *navigator = Navigator::of(form);
+    if (!navigator)
+        return;
+    const QPointer<Form> self(form);
+    const auto run = [self](QCoro::Task<> (Form::*action)()) {
+        return [self, action] {
+            if (self)
+                (self->*action)();
+        };
+    };
+    openTicketAttachmentSheet(navigator, staff,
+                              TicketSheetActions{run(&Form::_pickImages), run(&Form::_pickVideos),
+                                                 run(&Form::_pickDocuments), run(&Form::_takePhoto),
+                                                 run(&Form::_takeVideo)});
+}
+
+// Asks the camera for a photo or a video: the captured file's path, or
+// nothing when none was taken or the capture failed, either said on the
+// console of the category. Nothing is said once the context is gone.
+QCoro::Task<std::optional<QString>> captureTicketAttachment(CameraCapture::Mode mode, QPointer<QObject> context,
+                                                            const QLoggingCategory &(*category)());

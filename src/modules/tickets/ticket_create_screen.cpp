@@ -52,19 +52,6 @@ bool mayStayEmpty(const QString &label)
     return label == u"Employee" || label == u"Team" || label == u"Priority";
 }
 
-QString whyNotRead(const TicketLookups::Outcome &outcome)
-{
-    using Kind = TicketLookups::Outcome::Kind;
-    switch (outcome.kind) {
-    case Kind::Refused:
-    case Kind::RateLimited: return QStringLiteral("status %1").arg(outcome.status);
-    case Kind::WrongShape: return QStringLiteral("an answer of another shape");
-    case Kind::Failed: return outcome.error;
-    case Kind::Read: break;
-    }
-    return {};
-}
-
 } // namespace
 
 TicketCreateScreen::TicketCreateScreen(std::function<void()> onTicketCreated, QWidget *parent)
@@ -255,27 +242,14 @@ QCoro::Task<> TicketCreateScreen::_load(QString name, Json::Array TicketCreateSc
     if (outcome.kind == TicketLookups::Outcome::Kind::Read)
         this->*list = outcome.items;
     else
-        qCWarning(lcTicketCreate).noquote() << QStringLiteral("Failed to load %1: %2").arg(name, whyNotRead(outcome));
+        qCWarning(lcTicketCreate).noquote()
+            << QStringLiteral("Failed to load %1: %2").arg(name, TicketLookups::whyNotRead(outcome));
     field->setItems(this->*list, this->*selection);
 }
 
 void TicketCreateScreen::_showAttachmentDialog()
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        return;
-    const QPointer<TicketCreateScreen> self(this);
-    const auto run = [self](QCoro::Task<> (TicketCreateScreen::*picker)()) {
-        return [self, picker] {
-            if (self)
-                (self->*picker)();
-        };
-    };
-    openTicketAttachmentSheet(
-        navigator, !isCustomer(),
-        TicketSheetActions{run(&TicketCreateScreen::_pickImages), run(&TicketCreateScreen::_pickVideos),
-                           run(&TicketCreateScreen::_pickDocuments), run(&TicketCreateScreen::_takePhoto),
-                           run(&TicketCreateScreen::_takeVideo)});
+    openTicketAttachmentSheetOf(this, !isCustomer());
 }
 
 QCoro::Task<> TicketCreateScreen::_pickImages()
@@ -334,23 +308,12 @@ QCoro::Task<> TicketCreateScreen::_capture(AttachmentKind kind)
 {
     const QPointer<TicketCreateScreen> self(this);
     const QPointer<QObject> context(this);
-    const bool photo = kind == AttachmentKind::Image;
-    const CameraCapture::Mode mode = photo ? CameraCapture::Mode::Photo : CameraCapture::Mode::Video;
-    const Result<std::optional<QString>> captured = co_await CameraCapture::instance().capture(mode, context);
-    if (!self)
+    const CameraCapture::Mode mode =
+        kind == AttachmentKind::Image ? CameraCapture::Mode::Photo : CameraCapture::Mode::Video;
+    const std::optional<QString> captured = co_await captureTicketAttachment(mode, context, lcTicketCreate);
+    if (!self || !captured)
         co_return;
-    if (!captured.ok()) {
-        qCWarning(lcTicketCreate).noquote()
-            << (photo ? QStringLiteral("Error taking photo: ") : QStringLiteral("Error recording video: ")) +
-                   captured.error();
-        co_return;
-    }
-    if (!captured.value()) {
-        qCDebug(lcTicketCreate).noquote()
-            << (photo ? QStringLiteral("No photo taken.") : QStringLiteral("No video recorded."));
-        co_return;
-    }
-    _attachments.append(kind, {*captured.value()});
+    _attachments.append(kind, {*captured});
     _redraw();
 }
 

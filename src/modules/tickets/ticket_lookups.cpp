@@ -38,6 +38,19 @@ QCoro::Task<TicketLookups::Outcome> TicketLookups::employees()
     return ask(QStringLiteral("getEmployees"));
 }
 
+QString TicketLookups::whyNotRead(const Outcome &outcome)
+{
+    using Kind = Outcome::Kind;
+    switch (outcome.kind) {
+    case Kind::Refused:
+    case Kind::RateLimited: return QStringLiteral("status %1").arg(outcome.status);
+    case Kind::WrongShape: return QStringLiteral("an answer of another shape");
+    case Kind::Failed: return outcome.error;
+    case Kind::Read: break;
+    }
+    return {};
+}
+
 Json::Object TicketLookups::priorityMap(const Outcome &outcome)
 {
     Json::Object map;

@@ -23,6 +23,10 @@ public:
     // "getEmployees": the entries of the answer object.
     static QCoro::Task<Outcome> employees();
 
+    // Why a look-up was not read, for the console: the status, "an answer
+    // of another shape" or the transport's error; empty when it was read.
+    static QString whyNotRead(const Outcome &outcome);
+
     // The priority id as text to the priority's name as text, in the answer's
     // order; empty unless the look-up was read.
     static Json::Object priorityMap(const Outcome &outcome);

@@ -13,7 +13,7 @@
 #include "modules/tickets/ticket_note_create_screen.h"
 #include "modules/tickets/ticket_notes_tab.h"
 #include "modules/tickets/ticket_view_screen.h"
-#include "modules/tickets/tickets_screens.h"
+#include "modules/tickets/ticket_edit_screen.h"
 #include "modules/tickets/video_player_screen.h"
 #include "shared/components/html_view.h"
 #include "shared/local/app_logger.h"

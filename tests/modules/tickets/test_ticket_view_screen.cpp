@@ -7,7 +7,7 @@
 #include "modules/tickets/ticket_details_screen.h"
 #include "modules/tickets/ticket_list_parts.h"
 #include "modules/tickets/ticket_view_screen.h"
-#include "modules/tickets/tickets_screens.h"
+#include "modules/tickets/ticket_edit_screen.h"
 #include "platform/navigator.h"
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/list_frame.h"
