@@ -13,6 +13,7 @@
 #include "fax_gallery.h"
 #include "feedback_gallery.h"
 #include "form_pieces_gallery.h"
+#include "lead_forms_gallery.h"
 #include "list_components_gallery.h"
 #include "list_options_gallery.h"
 #include "modules/calls/calls_screen.h"
@@ -662,6 +663,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("task_details_notes_narrow"), QSize(560, 1000), taskNotesTab, 800},
         {QStringLiteral("task_note_form_wide"), QSize(1280, 800), taskNoteForm, 300},
         {QStringLiteral("task_note_form_narrow"), QSize(560, 900), taskNoteForm, 300},
+        // the lead create form empty and filled, the edit form of a demo lead, the attachment sheet
+        {QStringLiteral("lead_create_form"), QSize(1280, 2000), leadCreateForm, 600},
+        {QStringLiteral("lead_create_form_narrow"), QSize(560, 2200), leadCreateForm, 600},
+        {QStringLiteral("lead_create_form_filled"), QSize(1280, 3500), leadCreateFormFilled, 600},
+        {QStringLiteral("lead_create_form_filled_narrow"), QSize(560, 3900), leadCreateFormFilled, 600},
+        {QStringLiteral("lead_edit_form"), QSize(1280, 3700), leadEditForm, 900},
+        {QStringLiteral("lead_edit_form_narrow"), QSize(560, 4100), leadEditForm, 900},
+        {QStringLiteral("lead_attachment_sheet"), QSize(1280, 1000), leadAttachmentSheet, 600},
+        {QStringLiteral("lead_attachment_sheet_narrow"), QSize(560, 1000), leadAttachmentSheet, 600},
         // the customer list: table, cards, no customer, the add-payment sheet
         {QStringLiteral("customer_list_table"), QSize(1280, 800), customerListGallery, 800},
         {QStringLiteral("customer_list_cards"), QSize(700, 900), customerListGallery, 800},

@@ -4,13 +4,13 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/tinted_picture.h"
+#include "shared/components/attachment_sheet.h"
 #include "shared/network/color_manager.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,8 +18,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int sheetMaxHeight = 200;
 
 QFont dmSans(int size, int weight = QFont::Normal)
 {
@@ -58,16 +56,7 @@ QLabel *nameLabel(const QString &path)
 // An asset picture above its label, as a sheet's tile.
 QToolButton *sheetTile(const QString &name, const char *asset, const char *labelKey)
 {
-    auto *tile = new QToolButton;
-    tile->setObjectName(name);
-    tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    tile->setIcon(QIcon(tintedPicture(QString::fromLatin1(asset), QSize(40, 40), ColorManager::mainColor)));
-    tile->setIconSize(QSize(40, 40));
-    tile->setText(translated(labelKey));
-    tile->setFont(dmSans(14, QFont::Medium));
-    tile->setAutoRaise(true);
-    tile->setCursor(Qt::PointingHandCursor);
-    return tile;
+    return AttachmentSheet::tile(name, QString::fromLatin1(asset), translated(labelKey));
 }
 
 } // namespace
@@ -237,37 +226,11 @@ QImage TicketAttachmentArea::preview(const QString &path, QSize size)
 
 QWidget *openTicketAttachmentSheet(Navigator *navigator, bool staff, TicketSheetActions actions)
 {
-    auto *sheet = new QWidget;
-    sheet->setObjectName(QStringLiteral("attachmentSheet"));
-    sheet->setMaximumHeight(sheetMaxHeight);
-    sheet->setAutoFillBackground(true);
-    QPalette palette = sheet->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    sheet->setPalette(palette);
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(4);
-    const QPointer<Navigator> shownOn(navigator);
-    // The tiles of a row spread evenly across it.
-    const auto addRow = [&](const QList<QPair<QToolButton *, std::function<void()>>> &tiles) {
-        auto *row = new QHBoxLayout;
-        row->addStretch();
-        for (const auto &[tile, action] : tiles) {
-            QObject::connect(tile, &QToolButton::clicked, sheet, [sheet, shownOn, action] {
-                action();
-                if (shownOn)
-                    shownOn->close(sheet);
-            });
-            row->addWidget(tile);
-            row->addStretch();
-        }
-        column->addLayout(row);
-    };
-    QList<QPair<QToolButton *, std::function<void()>>> first{
+    QList<AttachmentSheet::Choice> first{
         {sheetTile(QStringLiteral("pickImages"), "assets/icons/duotone-icons/home/picture.svg",
                    "Resources.Sections.upload_image"),
          actions.pickImages}};
-    QList<QPair<QToolButton *, std::function<void()>>> second;
+    QList<AttachmentSheet::Choice> second;
     if (staff) {
         first.append({sheetTile(QStringLiteral("pickVideos"), "assets/icons/duotone-icons/media/movie-lane-2.svg",
                                 "Models.Ticket.videos"),
@@ -283,12 +246,7 @@ QWidget *openTicketAttachmentSheet(Navigator *navigator, bool staff, TicketSheet
         second.append({sheetTile(QStringLiteral("takeVideo"), "assets/icons/duotone-icons/devices/video-camera.svg",
                                  "Models.Ticket.videos"),
                        actions.takeVideo});
-    addRow(first);
-    addRow(second);
-    RouteOptions options;
-    options.kind = RouteKind::BottomSheet;
-    navigator->open(sheet, options);
-    return sheet;
+    return AttachmentSheet::open(navigator, {first, second});
 }
 
 QCoro::Task<std::optional<QString>> captureTicketAttachment(CameraCapture::Mode mode, QPointer<QObject> context,
