@@ -678,12 +678,12 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("customer_edit_form"), QSize(1280, 3400), customerEditForm, 800},
         {QStringLiteral("customer_edit_form_narrow"), QSize(420, 3800), customerEditForm, 800},
         // the employee form: create, edit, the marks after an empty save, the roles dialog; tall to show it whole
-        {QStringLiteral("employee_create_form"), QSize(1280, 2200), employeeCreateForm, 800},
-        {QStringLiteral("employee_create_form_narrow"), QSize(600, 2400), employeeCreateForm, 800},
-        {QStringLiteral("employee_edit_form"), QSize(1280, 2100), employeeEditForm, 800},
-        {QStringLiteral("employee_edit_form_narrow"), QSize(600, 2300), employeeEditForm, 800},
-        {QStringLiteral("employee_form_marked"), QSize(1280, 2200), employeeFormMarked, 900},
-        {QStringLiteral("employee_form_marked_narrow"), QSize(600, 2400), employeeFormMarked, 900},
+        {QStringLiteral("employee_create_form"), QSize(1280, 2350), employeeCreateForm, 800},
+        {QStringLiteral("employee_create_form_narrow"), QSize(600, 2550), employeeCreateForm, 800},
+        {QStringLiteral("employee_edit_form"), QSize(1280, 2250), employeeEditForm, 800},
+        {QStringLiteral("employee_edit_form_narrow"), QSize(600, 2450), employeeEditForm, 800},
+        {QStringLiteral("employee_form_marked"), QSize(1280, 2350), employeeFormMarked, 900},
+        {QStringLiteral("employee_form_marked_narrow"), QSize(600, 2550), employeeFormMarked, 900},
         {QStringLiteral("employee_roles_dialog"), QSize(1280, 900), employeeRolesDialog, 900},
         {QStringLiteral("employee_roles_dialog_narrow"), QSize(600, 900), employeeRolesDialog, 900},
         // the ticket list

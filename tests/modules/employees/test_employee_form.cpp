@@ -17,6 +17,7 @@
 #include "widgets/formFields/outlined_text_field.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -88,6 +89,7 @@ private slots:
 
     void secondPressWithinTheWaitStoresNothingNew();
     void backArrowDuringTheWaitKeepsTheItem();
+    void refusedOutboxKeepsTheFormOpen();
     void passwordStaysOutOfLogsAndScreens();
     void demoStoresWrittenEmployees();
 
@@ -762,6 +764,24 @@ void TestEmployeeForm::backArrowDuringTheWaitKeepsTheItem()
     QCOMPARE(_fx.navigator->depth(), 2);
     QCOMPARE(_fx.items().size(), 1);
     QCOMPARE(_fx.items().front().state, QueueStates::pending);
+}
+
+void TestEmployeeForm::refusedOutboxKeepsTheFormOpen()
+{
+    // No secret service answers here, and the key file cannot be made: the password cannot be protected.
+    QVERIFY(QDir().mkpath(OutboxKeys::keyFilePath()));
+    lists();
+    const ConsoleRecorder console;
+    EmployeeFormScreen *form = open();
+    fillRequired(form);
+    field<DefaultButton>(form, "save")->click();
+    QTRY_VERIFY(console.containsText(QStringLiteral("Error Employee Save! :")));
+    QVERIFY(!console.containsText(QStringLiteral("s3cret")));
+    QCOMPARE(_timers.running(), 0);
+    QCOMPARE(_fx.navigator->top(), form);
+    QCOMPARE(field<OutlinedTextField>(form, "name")->text(), QStringLiteral("Grace Holm"));
+    QVERIFY(_fx.messenger->bars.isEmpty());
+    QVERIFY(_fx.items().isEmpty());
 }
 
 void TestEmployeeForm::passwordStaysOutOfLogsAndScreens()
