@@ -3,23 +3,12 @@
 #include "core/translations/app_translations.h"
 #include "demo_backend.h"
 #include "modules/employees/employee_form_screen.h"
-#include "modules/home/home_screen.h"
-#include "platform/my_app.h"
-#include "platform/navigator.h"
 #include "shared/components/default_button.h"
+#include "shown_over_home.h"
 
 #include <QTimer>
 
 namespace {
-
-std::unique_ptr<MyApp> shownOver(ScreenshotContext &context, QWidget *form)
-{
-    auto made = std::make_unique<MyApp>(new HomeScreen, MyAppPlatform{});
-    if (context.language == QLatin1String("ar"))
-        made->setLayoutDirection(Qt::RightToLeft);
-    made->navigator()->open(form);
-    return made;
-}
 
 Json::Object demoEmployee(ScreenshotContext &context, std::int64_t id)
 {
@@ -45,18 +34,18 @@ EmployeeFormScreen *editForm(ScreenshotContext &context, std::int64_t id)
 
 std::unique_ptr<QWidget> employeeCreateForm(ScreenshotContext &context)
 {
-    return shownOver(context, createForm());
+    return shownOverHome(context, createForm());
 }
 
 std::unique_ptr<QWidget> employeeEditForm(ScreenshotContext &context)
 {
-    return shownOver(context, editForm(context, 17));
+    return shownOverHome(context, editForm(context, 17));
 }
 
 std::unique_ptr<QWidget> employeeFormMarked(ScreenshotContext &context)
 {
     EmployeeFormScreen *form = createForm();
-    std::unique_ptr<MyApp> shown = shownOver(context, form);
+    std::unique_ptr<MyApp> shown = shownOverHome(context, form);
     // Pressed once the look-ups have loaded.
     QTimer::singleShot(400, form, [form] { form->findChild<DefaultButton *>(QStringLiteral("save"))->click(); });
     return shown;
@@ -65,7 +54,7 @@ std::unique_ptr<QWidget> employeeFormMarked(ScreenshotContext &context)
 std::unique_ptr<QWidget> employeeRolesDialog(ScreenshotContext &context)
 {
     EmployeeFormScreen *form = editForm(context, 12);
-    std::unique_ptr<MyApp> shown = shownOver(context, form);
+    std::unique_ptr<MyApp> shown = shownOverHome(context, form);
     QTimer::singleShot(400, form, [form] { form->showSelectionDialog(); });
     return shown;
 }
