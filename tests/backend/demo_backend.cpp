@@ -39,6 +39,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installTicketRoutes();
     _installTicketDetailRoutes();
     _installLeadRoutes();
+    _installEmployeeRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

@@ -81,6 +81,7 @@ private:
     void _installCustomerFormRoutes();
     void _installTicketDetailRoutes();
     void _installLeadRoutes();
+    void _installEmployeeRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
 
     // A write of the generic create or edit, as a model's hook sees it.
@@ -105,6 +106,9 @@ private:
     QString _chatServer = QStringLiteral("ws://127.0.0.1:8766");
 };
 
+// A password the write gave, as a server keeps it: its SHA-256 digest, or
+// an empty text for an empty one.
+void keepPasswordDigest(Json::Object &record, const Json::Object &written);
 // The picture as PNG file bytes.
 QByteArray pngBytes(const QImage &image);
 // An uploaded part's file name reduced to a base name that cannot leave the storage folder.

@@ -4,8 +4,6 @@
 // change, and a password kept only as its digest.
 #include "demo_backend.h"
 
-#include <QCryptographicHash>
-
 namespace {
 
 std::int64_t nextAccountNumber(const Json::Array &customers)
@@ -35,13 +33,7 @@ void DemoBackend::_installCustomerFormRoutes()
         const Json::Value *account = customer.if_contains("account_id");
         if (!account || account->is_null())
             customer["account_id"] = nextAccountNumber(rows(model));
-        if (const Json::Value *password = written.if_contains("password"); password && password->is_string()) {
-            const QByteArray typed = QByteArray::fromStdString(std::string(password->get_string()));
-            customer["password"] =
-                typed.isEmpty()
-                    ? Json::Value("")
-                    : Json::Value(QCryptographicHash::hash(typed, QCryptographicHash::Sha256).toHex().toStdString());
-        }
+        keepPasswordDigest(customer, written);
         customer["updated_at"] =
             Json::fromQString(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
     });

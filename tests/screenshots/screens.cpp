@@ -10,6 +10,7 @@
 #include "dashboard_gallery.h"
 #include "date_dialogs_gallery.h"
 #include "demo_backend.h"
+#include "employee_form_gallery.h"
 #include "fax_gallery.h"
 #include "feedback_gallery.h"
 #include "form_pieces_gallery.h"
@@ -686,6 +687,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("customer_create_progress_narrow"), QSize(420, 800), customerCreateProgress, 800},
         {QStringLiteral("customer_edit_form"), QSize(1280, 3400), customerEditForm, 800},
         {QStringLiteral("customer_edit_form_narrow"), QSize(420, 3800), customerEditForm, 800},
+        // the employee form: create, edit, the marks after an empty save, the roles dialog; tall to show it whole
+        {QStringLiteral("employee_create_form"), QSize(1280, 2350), employeeCreateForm, 800},
+        {QStringLiteral("employee_create_form_narrow"), QSize(600, 2550), employeeCreateForm, 800},
+        {QStringLiteral("employee_edit_form"), QSize(1280, 2250), employeeEditForm, 800},
+        {QStringLiteral("employee_edit_form_narrow"), QSize(600, 2450), employeeEditForm, 800},
+        {QStringLiteral("employee_form_marked"), QSize(1280, 2350), employeeFormMarked, 900},
+        {QStringLiteral("employee_form_marked_narrow"), QSize(600, 2550), employeeFormMarked, 900},
+        {QStringLiteral("employee_roles_dialog"), QSize(1280, 900), employeeRolesDialog, 900},
+        {QStringLiteral("employee_roles_dialog_narrow"), QSize(600, 900), employeeRolesDialog, 900},
         // the ticket list
         {QStringLiteral("ticket_list_wide"), QSize(1280, 800), ticketList, 1000},
         {QStringLiteral("ticket_list_narrow"), QSize(760, 900), ticketList, 1000},

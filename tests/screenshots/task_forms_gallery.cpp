@@ -1,26 +1,15 @@
 #include "task_forms_gallery.h"
 
 #include "demo_backend.h"
-#include "modules/home/home_screen.h"
 #include "modules/tasks/create_task_note_screen.h"
 #include "modules/tasks/create_task_screen.h"
 #include "modules/tasks/task_details_screen.h"
 #include "modules/tasks/task_edit_screen.h"
-#include "platform/my_app.h"
-#include "platform/navigator.h"
+#include "shown_over_home.h"
 
 #include <QTimer>
 
 namespace {
-
-std::unique_ptr<MyApp> shownOver(ScreenshotContext &context, QWidget *form)
-{
-    auto made = std::make_unique<MyApp>(new HomeScreen, MyAppPlatform{});
-    if (context.language == QLatin1String("ar"))
-        made->setLayoutDirection(Qt::RightToLeft);
-    made->navigator()->open(form);
-    return made;
-}
 
 // The demo's task row of that id.
 Json::Object demoTask(ScreenshotContext &context, std::int64_t id)
@@ -36,23 +25,23 @@ Json::Object demoTask(ScreenshotContext &context, std::int64_t id)
 
 std::unique_ptr<QWidget> taskCreateForm(ScreenshotContext &context)
 {
-    return shownOver(context, new CreateTaskScreen(std::nullopt, [] {}));
+    return shownOverHome(context, new CreateTaskScreen(std::nullopt, [] {}));
 }
 
 std::unique_ptr<QWidget> taskCreateFormFromProject(ScreenshotContext &context)
 {
-    return shownOver(context, new CreateTaskScreen(demoTask(context, 880), [] {}));
+    return shownOverHome(context, new CreateTaskScreen(demoTask(context, 880), [] {}));
 }
 
 std::unique_ptr<QWidget> taskEditForm(ScreenshotContext &context)
 {
-    return shownOver(context, new EditTaskScreen(demoTask(context, 883)));
+    return shownOverHome(context, new EditTaskScreen(demoTask(context, 883)));
 }
 
 std::unique_ptr<QWidget> taskOwnersDialog(ScreenshotContext &context)
 {
     auto *form = new EditTaskScreen(demoTask(context, 883));
-    std::unique_ptr<MyApp> shown = shownOver(context, form);
+    std::unique_ptr<MyApp> shown = shownOverHome(context, form);
     // Opened once the employees have loaded.
     QTimer::singleShot(400, form, [form] { form->_chooseOwners(); });
     return shown;
@@ -60,19 +49,19 @@ std::unique_ptr<QWidget> taskOwnersDialog(ScreenshotContext &context)
 
 std::unique_ptr<QWidget> taskDetailsTab(ScreenshotContext &context)
 {
-    return shownOver(context, new TaskDetailsScreen(demoTask(context, 883)));
+    return shownOverHome(context, new TaskDetailsScreen(demoTask(context, 883)));
 }
 
 std::unique_ptr<QWidget> taskNotesTab(ScreenshotContext &context)
 {
     auto *screen = new TaskDetailsScreen(demoTask(context, 883));
     screen->tabs()->setCurrentIndex(1);
-    return shownOver(context, screen);
+    return shownOverHome(context, screen);
 }
 
 std::unique_ptr<QWidget> taskNoteForm(ScreenshotContext &context)
 {
     auto *form = new CreateTaskNoteScreen(demoTask(context, 883), []() -> QCoro::Task<> { co_return; });
     form->noteField()->setPlainText(QStringLiteral("Front desk ring group tested from outside: all good."));
-    return shownOver(context, form);
+    return shownOverHome(context, form);
 }

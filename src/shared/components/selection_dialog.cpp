@@ -40,29 +40,6 @@ QFont abeeZee(int size, int weight = QFont::Normal, const QString &family = {})
     return font;
 }
 
-// The icon on a light main-colour disc.
-QPixmap avatar(const QPixmap &icon)
-{
-    const qreal ratio = qApp->devicePixelRatio();
-    QPixmap disc(QSize(avatarSize, avatarSize) * ratio);
-    disc.setDevicePixelRatio(ratio);
-    disc.fill(Qt::transparent);
-    QPainter painter(&disc);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = ColorManager::mainColor;
-    fill.setAlpha(40);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawEllipse(QRectF(0, 0, avatarSize, avatarSize));
-    if (!icon.isNull()) {
-        const QSizeF size = icon.deviceIndependentSize().scaled(QSizeF(18, 18), Qt::KeepAspectRatio);
-        QRectF place(QPointF(), size);
-        place.moveCenter(QPointF(avatarSize / 2.0, avatarSize / 2.0));
-        painter.drawPixmap(place, icon, QRectF(icon.rect()));
-    }
-    return disc;
-}
-
 // Draws a row's subtitle in small grey type under its name.
 class SubtitleDelegate : public QStyledItemDelegate {
 public:
@@ -156,7 +133,7 @@ public:
         _rows->setMinimumWidth(320);
         _rows->setFrameShape(QFrame::NoFrame);
         if (options.rowLook == SelectionRowLook::avatar) {
-            _avatar = avatar(options.avatarIcon);
+            _avatar = choiceAvatar(options.avatarIcon);
             _rows->setIconSize(QSize(avatarSize, avatarSize));
         } else if (options.rowLook == SelectionRowLook::subtitle) {
             _subtitles = true;
@@ -293,6 +270,28 @@ QList<ChoiceItem> choiceItems(const Json::Array &items)
             choices.append({textOf(*item, "id"), textOf(*item, "name")});
     }
     return choices;
+}
+
+QPixmap choiceAvatar(const QPixmap &icon)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap disc(QSize(avatarSize, avatarSize) * ratio);
+    disc.setDevicePixelRatio(ratio);
+    disc.fill(Qt::transparent);
+    QPainter painter(&disc);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = ColorManager::mainColor;
+    fill.setAlpha(40);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(QRectF(0, 0, avatarSize, avatarSize));
+    if (!icon.isNull()) {
+        const QSizeF size = icon.deviceIndependentSize().scaled(QSizeF(18, 18), Qt::KeepAspectRatio);
+        QRectF place(QPointF(), size);
+        place.moveCenter(QPointF(avatarSize / 2.0, avatarSize / 2.0));
+        painter.drawPixmap(place, icon, QRectF(icon.rect()));
+    }
+    return disc;
 }
 
 QCoro::Task<std::optional<QStringList>> showSelectionDialog(QObject *context, QList<ChoiceItem> items,

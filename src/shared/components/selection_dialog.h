@@ -23,6 +23,8 @@ struct ChoiceItem {
 
 // Look-up items {"id", "name"} as choice items, in their order.
 QList<ChoiceItem> choiceItems(const Json::Array &items);
+// The icon on a light main-colour disc, as the avatar rows show it.
+QPixmap choiceAvatar(const QPixmap &icon);
 
 enum class SelectionRowLook {
     plain,    // the name

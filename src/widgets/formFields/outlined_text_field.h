@@ -57,6 +57,8 @@ public:
     // Runs the validator and shows its error; true when valid.
     bool validate();
     QString errorText() const { return _error->isHidden() ? QString() : _error->text(); }
+    // Marked by the last validation, with or without a message.
+    bool hasError() const { return !_error->isHidden(); }
     QString labelText() const { return _labelText; }
     QString text() const;
     // Empty without a limit.
