@@ -38,6 +38,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installCustomerFormRoutes();
     _installTicketRoutes();
     _installTicketDetailRoutes();
+    _installVendorRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

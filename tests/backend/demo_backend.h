@@ -80,6 +80,7 @@ private:
     void _installTicketRoutes();
     void _installCustomerFormRoutes();
     void _installTicketDetailRoutes();
+    void _installVendorRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
 
     // A write of the generic create or edit, as a model's hook sees it.
