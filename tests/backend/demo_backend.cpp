@@ -40,6 +40,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installTicketDetailRoutes();
     _installLeadRoutes();
     _installEmployeeRoutes();
+    _installVendorRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

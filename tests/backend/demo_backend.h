@@ -82,6 +82,7 @@ private:
     void _installTicketDetailRoutes();
     void _installLeadRoutes();
     void _installEmployeeRoutes();
+    void _installVendorRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
 
     // A write of the generic create or edit, as a model's hook sees it.

@@ -65,6 +65,7 @@
 #include "ticket_create_gallery.h"
 #include "ticket_details_gallery.h"
 #include "tickets_gallery.h"
+#include "vendor_forms_gallery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -696,6 +697,13 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("employee_form_marked_narrow"), QSize(600, 2550), employeeFormMarked, 900},
         {QStringLiteral("employee_roles_dialog"), QSize(1280, 900), employeeRolesDialog, 900},
         {QStringLiteral("employee_roles_dialog_narrow"), QSize(600, 900), employeeRolesDialog, 900},
+        // the vendor forms, empty and with a demo vendor, and the billing placeholder
+        {QStringLiteral("vendor_create_form"), QSize(1280, 1600), vendorCreateForm, 800},
+        {QStringLiteral("vendor_create_form_narrow"), QSize(480, 1700), vendorCreateForm, 800},
+        {QStringLiteral("vendor_edit_form"), QSize(1280, 3000), vendorEditForm, 800},
+        {QStringLiteral("vendor_edit_form_narrow"), QSize(480, 3200), vendorEditForm, 800},
+        {QStringLiteral("billing_screen"), QSize(1280, 600), billingScreen, 400},
+        {QStringLiteral("billing_screen_narrow"), QSize(480, 600), billingScreen, 400},
         // the ticket list
         {QStringLiteral("ticket_list_wide"), QSize(1280, 800), ticketList, 1000},
         {QStringLiteral("ticket_list_narrow"), QSize(760, 900), ticketList, 1000},

@@ -2,6 +2,7 @@
 
 #include "core/translations/app_translations.h"
 #include "platform/text_editing_controller.h"
+#include "shared/components/form_page.h"
 #include "widgets/address/address_dropdown.h"
 #include "widgets/formFields/custom_text_form_field.h"
 
@@ -53,11 +54,7 @@ ContactPersonWidget::ContactPersonWidget(std::function<void(ContactPersonWidget 
         column->addWidget(input);
     }
 
-    _delete = new QPushButton(translated("Resources.Actions.delete"), this);
-    _delete->setObjectName(QStringLiteral("delete"));
-    _delete->setCursor(Qt::PointingHandCursor);
-    _delete->setStyleSheet(QStringLiteral("QPushButton { color: #F44336; background: transparent;"
-                                          " border: 1px solid #F44336; border-radius: 8px; padding: 8px 16px; }"));
+    _delete = FormPage::deleteButton(translated("Resources.Actions.delete"), this);
     connect(_delete, &QPushButton::clicked, this, [this, remove = std::move(onRemove)] {
         if (remove)
             remove(this);

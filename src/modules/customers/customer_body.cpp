@@ -7,26 +7,14 @@ namespace CustomerBody {
 
 namespace {
 
-Json::Value textOrNull(const std::optional<QString> &text)
-{
-    return text ? Json::fromQString(*text) : Json::Value(nullptr);
-}
-
 Json::Value flag(bool on)
 {
     return on ? 1 : 0;
 }
 
-Json::Object addressObject(const OtherAddress &block)
-{
-    return Json::Object{{"prov", textOrNull(block.province)},          {"city", Json::fromQString(block.city)},
-                        {"country", textOrNull(block.country)},        {"unit", Json::fromQString(block.unit)},
-                        {"address", Json::fromQString(block.address)}, {"postal", Json::fromQString(block.postal)}};
-}
-
 Json::Object contactObject(const OtherContact &row)
 {
-    Json::Object contact{{"salutation", textOrNull(row.salutation)},
+    Json::Object contact{{"salutation", codeOrNull(row.salutation)},
                          {"name", Json::fromQString(row.name)},
                          {"email", Json::fromQString(row.email)},
                          {"phone", Json::fromQString(row.phone)}};
@@ -56,9 +44,6 @@ QString dateText(QDate date)
 
 Json::Object build(const Values &values)
 {
-    Json::Array addresses;
-    for (const OtherAddress &block : values.otherAddresses)
-        addresses.push_back(addressObject(block));
     Json::Array contacts;
     for (const OtherContact &row : values.otherContacts)
         contacts.push_back(contactObject(row));
@@ -78,17 +63,8 @@ Json::Object build(const Values &values)
     body["billing_start_date"] = Json::fromQString(values.billingStartDate);
     if (values.billingEndDate)
         body["billing_end_date"] = Json::fromQString(*values.billingEndDate);
-    body["salutation"] = textOrNull(values.salutation);
-    body["name"] = Json::fromQString(values.name);
-    body["email"] = Json::fromQString(values.email);
-    body["phone"] = Json::fromQString(values.phone);
-    body["unit"] = Json::fromQString(values.unit);
-    body["address"] = Json::fromQString(values.address);
-    body["city"] = Json::fromQString(values.city);
-    body["prov"] = textOrNull(values.province);
-    body["country"] = textOrNull(values.country);
-    body["postal"] = Json::fromQString(values.postal);
-    body["other_addresses"] = std::move(addresses);
+    body["salutation"] = codeOrNull(values.salutation);
+    values.main.writeTo(body);
     body["other_contacts"] = std::move(contacts);
     body["language"] = Json::fromQString(values.language);
     return body;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/contact_address.h"
 #include "shared/utilities/json.h"
 
 #include <QDate>
@@ -28,14 +29,7 @@ Json::Array optionItems(const QStringList &values);
 // A local calendar date as the body writes it: "yyyy-MM-dd".
 QString dateText(QDate date);
 
-struct OtherAddress {
-    std::optional<QString> province;
-    QString city;
-    std::optional<QString> country;
-    QString unit;
-    QString address;
-    QString postal;
-};
+using OtherAddress = ::OtherAddress;
 
 struct OtherContact {
     std::optional<QString> salutation;
@@ -60,16 +54,7 @@ struct Values {
     QString billingStartDate;
     std::optional<QString> billingEndDate; // none: the key is left out
     std::optional<QString> salutation;
-    QString name;
-    QString email;
-    QString phone;
-    QString unit;
-    QString address;
-    QString city;
-    std::optional<QString> province;
-    std::optional<QString> country;
-    QString postal;
-    QList<OtherAddress> otherAddresses;
+    ContactAddress main;
     QList<OtherContact> otherContacts;
     QString language;
 };

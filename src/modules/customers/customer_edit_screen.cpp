@@ -3,7 +3,7 @@
 #include "platform/navigator.h"
 #include "platform/text_editing_controller.h"
 #include "shared/local/manager_queue.h"
-#include "widgets/address/address_widget.h"
+#include "widgets/address/other_address_blocks.h"
 
 #include <QPointer>
 
@@ -162,10 +162,9 @@ QCoro::Task<std::optional<QString>> CustomerEditScreen::_fillOtherAddresses()
         if (!self)
             co_return std::nullopt;
     }
-    for (AddressWidget *block : QList<AddressWidget *>(_addressBlocks))
-        _removeBlock(block);
+    _otherAddresses->clear();
     for (const Block &block : std::as_const(blocks))
-        _addBlock(block.texts, block.country, block.province);
+        _otherAddresses->add(_provinces, _countries, block.texts, block.country, block.province);
     co_return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #include "modules/customers/customer_form_frame.h"
 
-#include "Api/get_list_api.h"
+#include "Api/address_lookups.h"
 #include "core/translations/app_translations.h"
 #include "platform/date_dialogs.h"
 #include "platform/material_icon.h"
@@ -13,6 +13,7 @@
 #include "shared/utilities/messenger.h"
 #include "widgets/address/address_dropdown.h"
 #include "widgets/address/address_widget.h"
+#include "widgets/address/other_address_blocks.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
 
@@ -38,22 +39,9 @@ QString translated(const char *key)
     return AppTranslations::tr(QString::fromLatin1(key));
 }
 
-QFont dmSans(int size, int weight = QFont::Normal)
-{
-    QFont font(QStringLiteral("DMSans"));
-    font.setPixelSize(size);
-    font.setWeight(QFont::Weight(weight));
-    return font;
-}
-
 QLabel *sectionHeader(const char *key)
 {
-    auto *header = new QLabel(translated(key));
-    header->setObjectName(QStringLiteral("sectionHeader"));
-    header->setAlignment(Qt::AlignCenter);
-    header->setFont(dmSans(18, QFont::Bold));
-    header->setWordWrap(true);
-    return header;
+    return FormPage::sectionHeader(translated(key));
 }
 
 // Marked in error with no message.
@@ -74,15 +62,6 @@ Json::Array languageItems(const Json::Array &languages)
                                      {"name", Json::fromQString(Json::text(*entry, "name"))}});
     }
     return items;
-}
-
-GetListApi::LookupRequest directLookup(QString endpoint, std::optional<Json::Object> body = std::nullopt)
-{
-    GetListApi::LookupRequest request;
-    request.endpoint = std::move(endpoint);
-    request.body = std::move(body);
-    request.sendsContentType = true;
-    return request;
 }
 
 } // namespace
@@ -143,8 +122,10 @@ CustomerFormFrame::CustomerFormFrame(const Differences &differences, QWidget *pa
     _textField(fields, _city, "Models.Customer.city", QStringLiteral("city"), always);
     _textField(fields, _postal, "Models.Customer.postal", QStringLiteral("postal"), always);
 
-    _blocksColumn = _listSection(fields, "Resources.Sections.address_information", "Models.Customer.other_addresses",
-                                 QStringLiteral("addAddress"), [this] { addAddressWidget(); });
+    _otherAddresses = new OtherAddressBlocks(_listSection(fields, "Resources.Sections.address_information",
+                                                          "Models.Customer.other_addresses",
+                                                          QStringLiteral("addAddress"), [this] { addAddressWidget(); }),
+                                             this);
 
     QVBoxLayout *remote = _group(fields, "Models.Customer.remote_access", &CustomerFormFrame::_remoteAccess,
                                  QStringLiteral("remoteAccess"), &_remoteAccessBox, &_remoteAccessFields);
@@ -206,7 +187,7 @@ QVBoxLayout *CustomerFormFrame::_group(QVBoxLayout *column, const char *labelKey
     rows->setSpacing(0);
     auto *header = new QHBoxLayout;
     auto *label = new QLabel(translated(labelKey), inside);
-    label->setFont(dmSans(16, QFont::Bold));
+    label->setFont(FormPage::dmSans(16, QFont::Bold));
     label->setWordWrap(true);
     header->addWidget(label, 1);
     *box = new QCheckBox(inside);
@@ -311,17 +292,7 @@ QVBoxLayout *CustomerFormFrame::_listSection(QVBoxLayout *column, const char *he
     auto *list = new QVBoxLayout;
     list->setSpacing(16);
     column->addLayout(list);
-    auto *button = new QToolButton;
-    button->setObjectName(buttonName);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setIcon(MaterialIcon::icon(MaterialIcon::add, 20, ColorManager::mainColor));
-    button->setText(translated(buttonKey));
-    button->setFont(dmSans(14, QFont::DemiBold));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: #6758EA; border: 1px solid #6758EA;"
-                                         " border-radius: 8px; padding: 6px 12px; background: transparent; }"));
-    connect(button, &QToolButton::clicked, this, std::move(add));
-    column->addWidget(button, 0, Qt::AlignLeading);
+    column->addWidget(FormPage::addButton(translated(buttonKey), buttonName, std::move(add)), 0, Qt::AlignLeading);
     return list;
 }
 
@@ -394,8 +365,7 @@ QCoro::Task<> CustomerFormFrame::fetchCountries()
 {
     const QPointer<CustomerFormFrame> self(this);
     _lookupStarted();
-    GetListApi::LookupRequest request = directLookup(QStringLiteral("getCountries"));
-    const GetListApi::LookupOutcome read = co_await GetListApi::lookup(std::move(request));
+    const GetListApi::LookupOutcome read = co_await AddressLookups::countries();
     if (!self)
         co_return;
     if (read.kind == GetListApi::LookupOutcome::Kind::Read) {
@@ -410,9 +380,7 @@ QCoro::Task<> CustomerFormFrame::fetchProvinces(QString country)
     const QPointer<CustomerFormFrame> self(this);
     const int lookup = ++_provinceLookup;
     _lookupStarted();
-    GetListApi::LookupRequest request =
-        directLookup(QStringLiteral("getProvinces"), Json::Object{{"countryCode", Json::fromQString(country)}});
-    const GetListApi::LookupOutcome read = co_await GetListApi::lookup(std::move(request));
+    const GetListApi::LookupOutcome read = co_await AddressLookups::provinces(country);
     if (!self)
         co_return;
     if (read.kind == GetListApi::LookupOutcome::Kind::Read && lookup == _provinceLookup) {
@@ -458,39 +426,22 @@ void CustomerFormFrame::_removeContactRow(ContactPersonWidget *row)
 
 void CustomerFormFrame::addAddressWidget()
 {
-    _addBlock({QString(), QString(), QString(), QString()}, _lastCountry, _lastProvince);
+    _otherAddresses->addNext(_provinces, _countries);
 }
 
-AddressWidget *CustomerFormFrame::_addBlock(const QStringList &texts, std::optional<QString> country,
-                                            std::optional<QString> province)
+const QList<AddressWidget *> &CustomerFormFrame::addressBlocks() const
 {
-    // The block's own texts live as long as the block.
-    auto *holder = new QObject(this);
-    const BlockTexts controllers{
-        new TextEditingController(texts.value(0), holder), new TextEditingController(texts.value(1), holder),
-        new TextEditingController(texts.value(2), holder), new TextEditingController(texts.value(3), holder)};
-    auto *block = new AddressWidget(
-        _provinces, _countries, {controllers.unit, controllers.address, controllers.city, controllers.postal},
-        std::move(country), std::move(province),
-        AddressCallbacks{[this](const QString &chosen) { _lastCountry = chosen; },
-                         [this](const std::optional<QString> &chosen) { _lastProvince = chosen; }, nullptr});
-    holder->setParent(block);
-    block->setObjectName(QStringLiteral("otherAddress"));
-    // The block is known only once it exists: its delete removes itself.
-    connect(block->deleteButton(), &QPushButton::clicked, this, [this, block] { _removeBlock(block); });
-    _addressBlocks.append(block);
-    _blockTexts.insert(block, controllers);
-    _blocksColumn->addWidget(block);
-    return block;
+    return _otherAddresses->blocks();
 }
 
-void CustomerFormFrame::_removeBlock(AddressWidget *block)
+const std::optional<QString> &CustomerFormFrame::lastCountry() const
 {
-    if (!_addressBlocks.removeOne(block))
-        return;
-    _blockTexts.remove(block);
-    block->hide();
-    block->deleteLater();
+    return _otherAddresses->lastCountry();
+}
+
+const std::optional<QString> &CustomerFormFrame::lastProvince() const
+{
+    return _otherAddresses->lastProvince();
 }
 
 QCoro::Task<> CustomerFormFrame::_selectStartDate()
@@ -541,20 +492,8 @@ CustomerBody::Values CustomerFormFrame::_formValues() const
     values.billingFrequency = _billingFrequency;
     values.billingStartDate = _billingStartDate->text();
     values.salutation = _selectedSalutation;
-    values.name = _name->text();
-    values.email = _email->text();
-    values.phone = _phone->text();
-    values.unit = _unit->text();
-    values.address = _address->text();
-    values.city = _city->text();
-    values.province = _province;
-    values.country = _country;
-    values.postal = _postal->text();
-    for (AddressWidget *block : _addressBlocks) {
-        const BlockTexts &texts = _blockTexts[block];
-        values.otherAddresses.append({block->province(), texts.city->text(), block->country(), texts.unit->text(),
-                                      texts.address->text(), texts.postal->text()});
-    }
+    values.main = {_name->text(), _email->text(), _phone->text(), _unit->text(),   _address->text(),
+                   _city->text(), _province,      _country,       _postal->text(), _otherAddresses->values()};
     for (const ContactPersonWidget *row : _contactRows)
         values.otherContacts.append(row->contact());
     values.language = _selectedLanguageId;

@@ -15,6 +15,7 @@
 
 class AddressDropdown;
 class AddressWidget;
+class OtherAddressBlocks;
 class DefaultButton;
 class LabelledDropdown;
 class OutlinedTextField;
@@ -58,11 +59,11 @@ public:
     const Json::Array &provinces() const { return _provinces; }
     const Json::Array &languages() const { return _languages; }
     const QList<ContactPersonWidget *> &contactRows() const { return _contactRows; }
-    const QList<AddressWidget *> &addressBlocks() const { return _addressBlocks; }
+    const QList<AddressWidget *> &addressBlocks() const;
     const std::optional<QString> &selectedCountry() const { return _country; }
     const std::optional<QString> &selectedProvince() const { return _province; }
-    const std::optional<QString> &lastCountry() const { return _lastCountry; }
-    const std::optional<QString> &lastProvince() const { return _lastProvince; }
+    const std::optional<QString> &lastCountry() const;
+    const std::optional<QString> &lastProvince() const;
     const QString &selectedLanguageId() const { return _selectedLanguageId; }
 
 protected:
@@ -93,10 +94,7 @@ protected:
     virtual QCoro::Task<> _save() = 0;
 
     ContactPersonWidget *_addContactRow(ContactPersonWidget::Entry entry);
-    // A block with those texts of unit, address, city and postal code.
-    AddressWidget *_addBlock(const QStringList &texts, std::optional<QString> country, std::optional<QString> province);
     void _removeContactRow(ContactPersonWidget *row);
-    void _removeBlock(AddressWidget *block);
     // The outbox refused the request: the line goes to the console and the
     // user reads it in a red bar; the form stays as it is.
     void _showRefused(const QString &line);
@@ -129,8 +127,6 @@ protected:
     std::optional<QString> _province;
     QString _billingFrequency;
     QString _selectedLanguageId;
-    std::optional<QString> _lastCountry;
-    std::optional<QString> _lastProvince;
     std::optional<QDate> _pickedStartDate;
     std::optional<QDate> _pickedEndDate;
 
@@ -141,7 +137,7 @@ protected:
     QStringList _frequencyOptions = CustomerBody::billingFrequencies;
 
     QList<ContactPersonWidget *> _contactRows;
-    QList<AddressWidget *> _addressBlocks;
+    OtherAddressBlocks *_otherAddresses;
 
 private:
     OutlinedTextField *_textField(QVBoxLayout *column, TextEditingController *controller, const char *labelKey,
@@ -163,16 +159,7 @@ private:
     // Opens on the date last picked; a different one picked becomes the field's text.
     QCoro::Task<> _selectDate(std::optional<QDate> CustomerFormFrame::*last, TextEditingController *field);
 
-    // The unit, address, city and postal code of a block.
-    struct BlockTexts {
-        TextEditingController *unit;
-        TextEditingController *address;
-        TextEditingController *city;
-        TextEditingController *postal;
-    };
-
     QList<OutlinedTextField *> _checkedFields;
-    QHash<AddressWidget *, BlockTexts> _blockTexts;
     QHash<QLineEdit *, std::function<void()>> _datePickers;
     QCheckBox *_businessBox;
     QCheckBox *_remoteAccessBox;
@@ -189,7 +176,6 @@ private:
     LabelledDropdown *_languageField;
     ProgressCircle *_lookupIndicator;
     QVBoxLayout *_rowsColumn;
-    QVBoxLayout *_blocksColumn;
     DefaultButton *_saveButton;
     ProgressCircle *_savingIndicator;
     int _provinceLookup = 0;

@@ -1,13 +1,17 @@
 #include "shared/components/form_page.h"
 
 #include "platform/alert_dialog.h"
+#include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
 #include "shared/components/app_bars/details_app_bar.h"
 #include "shared/components/default_button.h"
 #include "shared/network/color_manager.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace FormPage {
@@ -36,6 +40,49 @@ QVBoxLayout *build(QWidget *form, const QString &title)
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
     return fields;
+}
+
+QFont dmSans(int size, int weight)
+{
+    QFont font(QStringLiteral("DMSans"));
+    font.setPixelSize(size);
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
+
+QLabel *sectionHeader(const QString &text)
+{
+    auto *header = new QLabel(text);
+    header->setObjectName(QStringLiteral("sectionHeader"));
+    header->setAlignment(Qt::AlignCenter);
+    header->setFont(dmSans(18, QFont::Bold));
+    header->setWordWrap(true);
+    return header;
+}
+
+QToolButton *addButton(const QString &text, const QString &name, std::function<void()> add)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIcon(MaterialIcon::icon(MaterialIcon::add, 20, ColorManager::mainColor));
+    button->setText(text);
+    button->setFont(dmSans(14, QFont::DemiBold));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: #6758EA; border: 1px solid #6758EA;"
+                                         " border-radius: 8px; padding: 6px 12px; background: transparent; }"));
+    QObject::connect(button, &QToolButton::clicked, button, std::move(add));
+    return button;
+}
+
+QPushButton *deleteButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QStringLiteral("delete"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: #F44336; background: transparent;"
+                                         " border: 1px solid #F44336; border-radius: 8px; padding: 8px 16px; }"));
+    return button;
 }
 
 SaveRow saveRow(std::function<void()> action, const QString &label)

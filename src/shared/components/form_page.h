@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 #include <functional>
 
 class DefaultButton;
 class ProgressCircle;
+class QLabel;
+class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -15,6 +19,18 @@ namespace FormPage {
 // Lays out the form as a white page under the dark edit bar with the title,
 // its fields in a scroll area named "form"; gives the fields' column.
 QVBoxLayout *build(QWidget *form, const QString &title);
+
+// The forms' "DMSans" at that pixel size.
+QFont dmSans(int size, int weight = QFont::Normal);
+
+// A centred bold "DMSans" heading of a part of the form ("sectionHeader").
+QLabel *sectionHeader(const QString &text);
+
+// The outlined button with a plus icon that adds a row or block to a list.
+QToolButton *addButton(const QString &text, const QString &name, std::function<void()> add);
+
+// The red outlined button ("delete") that removes a row of a form's list.
+QPushButton *deleteButton(const QString &text, QWidget *parent);
 
 // The full-width Save button ("save") with the spinner ("saving") that
 // stands in its place while the form saves.

@@ -63,6 +63,12 @@ QCoro::Task<> AddressEditor::getCountries(std::optional<Json::Array> initialProv
         co_await _fetchProvinces(*_country);
 }
 
+void AddressEditor::setCountries(Json::Array countries)
+{
+    _countries = std::move(countries);
+    _countryField->setItems(_countries, _country);
+}
+
 void AddressEditor::chooseCountry(const QString &value)
 {
     if (_callbacks.countryChanged)

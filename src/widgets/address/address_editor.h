@@ -47,6 +47,8 @@ public:
     AddressDropdown *provinceDropdown() const { return _provinceField; }
     QPushButton *deleteButton() const { return _delete; }
 
+    // A country list that arrived after the block was made; the choice stays.
+    void setCountries(Json::Array countries);
     void chooseCountry(const QString &value);
     void chooseProvince(const QString &value);
 
