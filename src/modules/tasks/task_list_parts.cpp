@@ -150,20 +150,20 @@ TaskCard::TaskCard(const Json::Object &task, int index, const QDateTime &now, Ta
     dates->setSpacing(12);
     const QString due = TaskDisplay::text(task, "due_date");
     QWidget *dueDate =
-        TaskScreenParts::mobileAttribute(AppTranslations::tr(QStringLiteral("Models.Task.due_date")),
-                                         due.isEmpty() ? QStringLiteral("N/A") : due, ColorManager::black);
+        TaskScreenParts::_buildMobileAttributes(AppTranslations::tr(QStringLiteral("Models.Task.due_date")),
+                                                due.isEmpty() ? QStringLiteral("N/A") : due, ColorManager::black);
     dueDate->setObjectName(QStringLiteral("dueDate"));
     dates->addWidget(dueDate, 1);
-    QWidget *updated =
-        TaskScreenParts::mobileAttribute(AppTranslations::tr(QStringLiteral("Models.ChatConfigurations.last_updated")),
-                                         TaskDisplay::updatedOrNow(task, now), ColorManager::black);
+    QWidget *updated = TaskScreenParts::_buildMobileAttributes(
+        AppTranslations::tr(QStringLiteral("Models.ChatConfigurations.last_updated")),
+        TaskDisplay::updatedOrNow(task, now), ColorManager::black);
     updated->setObjectName(QStringLiteral("lastUpdated"));
     dates->addWidget(updated, 1);
     inner->addLayout(dates);
 
-    QWidget *owners =
-        TaskScreenParts::mobileAttribute(AppTranslations::tr(QStringLiteral("Models.Task.owners")),
-                                         TaskDisplay::firstLine(TaskDisplay::ownersText(task)), ColorManager::black);
+    QWidget *owners = TaskScreenParts::_buildMobileAttributes(AppTranslations::tr(QStringLiteral("Models.Task.owners")),
+                                                              TaskDisplay::firstLine(TaskDisplay::ownersText(task)),
+                                                              ColorManager::black);
     owners->setObjectName(QStringLiteral("owners"));
     inner->addWidget(owners);
     inner->addStretch();

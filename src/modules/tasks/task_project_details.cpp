@@ -47,17 +47,17 @@ SubTaskCard::SubTaskCard(const Json::Object &task, std::function<void(const Json
 
     auto *second = new QHBoxLayout;
     second->setSpacing(12);
-    QWidget *due =
-        mobileAttribute(translated("Models.Task.due_date"), TaskDisplay::text(task, "due_date"), ColorManager::black);
+    QWidget *due = _buildMobileAttributes(translated("Models.Task.due_date"), TaskDisplay::text(task, "due_date"),
+                                          ColorManager::black);
     due->setObjectName(QStringLiteral("subTaskDueDate"));
     second->addWidget(due, 1);
-    QWidget *owners = mobileAttribute(translated("Models.Task.owners"),
-                                      TaskDisplay::firstLine(TaskDisplay::ownersText(task)), ColorManager::black);
+    QWidget *owners = _buildMobileAttributes(
+        translated("Models.Task.owners"), TaskDisplay::firstLine(TaskDisplay::ownersText(task)), ColorManager::black);
     owners->setObjectName(QStringLiteral("subTaskOwners"));
     second->addWidget(owners, 1);
     column->addLayout(second);
-    QWidget *updated = mobileAttribute(translated("Models.FaxGroup.last_updated"), TaskDisplay::lastUpdated(task),
-                                       ColorManager::black);
+    QWidget *updated = _buildMobileAttributes(translated("Models.FaxGroup.last_updated"),
+                                              TaskDisplay::lastUpdated(task), ColorManager::black);
     updated->setObjectName(QStringLiteral("subTaskUpdated"));
     column->addWidget(updated);
 }

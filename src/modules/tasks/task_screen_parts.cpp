@@ -149,7 +149,7 @@ QHBoxLayout *sectionHeader(const QString &title, const char *headingName, const 
     return header;
 }
 
-QWidget *mobileAttribute(const QString &label, const QString &value, const QColor &color)
+QWidget *_buildMobileAttributes(const QString &label, const QString &value, const QColor &color)
 {
     auto *pair = new QWidget;
     pair->setObjectName(QStringLiteral("attribute"));

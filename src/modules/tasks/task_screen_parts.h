@@ -41,6 +41,6 @@ QHBoxLayout *attributeColumns(const Json::Object &task, const char *typeLabelKey
 QHBoxLayout *sectionHeader(const QString &title, const char *headingName, const char *buttonName, QToolButton **button);
 
 // A small label above its value, the value on one line cut with an ellipsis.
-QWidget *mobileAttribute(const QString &label, const QString &value, const QColor &color);
+QWidget *_buildMobileAttributes(const QString &label, const QString &value, const QColor &color);
 
 } // namespace TaskScreenParts
