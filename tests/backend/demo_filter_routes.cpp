@@ -18,7 +18,7 @@ constexpr std::string_view seededFilters = R"([
    "filter":"{\"period\":null,\"search\":null,\"filters\":[{\"value\":[\"open\"],\"attribute\":\"list_status\"}],\"sorting\":null}"},
   {"id":4,"name":"All","active":1,"filter_model":"App\\Models\\Task","user_id":1,
    "filter":{"period":null,"search":null,"filters":[],"sorting":null}},
-  {"id":5,"name":"Open tasks","active":0,"filter_model":"App\\Models\\Task","user_id":1,
+  {"id":5,"name":"Open tasks","active":0,"count":6,"filter_model":"App\\Models\\Task","user_id":1,
    "filter":{"period":null,"search":null,"filters":[{"value":["open"],"attribute":"state"}],"sorting":null}},
   {"id":6,"name":"All","active":1,"filter_model":"App\\Models\\Leads","user_id":1,
    "filter":{"period":null,"search":null,"filters":[],"sorting":null}},

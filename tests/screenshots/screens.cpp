@@ -62,6 +62,7 @@
 #include "shared/local/manager_queue.h"
 #include "shared/network/color_manager.h"
 #include "task_forms_gallery.h"
+#include "task_list_gallery.h"
 #include "ticket_create_gallery.h"
 #include "ticket_details_gallery.h"
 #include "tickets_gallery.h"
@@ -674,6 +675,14 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("lead_edit_form_narrow"), QSize(560, 4100), leadEditForm, 900},
         {QStringLiteral("lead_attachment_sheet"), QSize(1280, 1000), leadAttachmentSheet, 600},
         {QStringLiteral("lead_attachment_sheet_narrow"), QSize(560, 1000), leadAttachmentSheet, 600},
+        // the task list: table, cards, loading, empty and busy; a project with sub-tasks and notes
+        {QStringLiteral("task_list_wide"), QSize(1280, 800), taskList, 1000},
+        {QStringLiteral("task_list_narrow"), QSize(760, 900), taskList, 1000},
+        {QStringLiteral("task_list_loading"), QSize(1280, 800), taskListLoading, 600},
+        {QStringLiteral("task_list_empty"), QSize(1280, 800), taskListEmpty, 1000},
+        {QStringLiteral("task_list_busy"), QSize(1280, 800), taskListBusy, 1000},
+        {QStringLiteral("task_project_details_wide"), QSize(1280, 1600), taskProjectDetails, 800},
+        {QStringLiteral("task_project_details_narrow"), QSize(560, 1900), taskProjectDetails, 800},
         // the customer list: table, cards, no customer, the add-payment sheet
         {QStringLiteral("customer_list_table"), QSize(1280, 800), customerListGallery, 800},
         {QStringLiteral("customer_list_cards"), QSize(700, 900), customerListGallery, 800},

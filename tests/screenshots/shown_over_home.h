@@ -3,6 +3,13 @@
 #include "platform/my_app.h"
 #include "screenshot_registry.h"
 
+#include <functional>
+
 // The application with the home screen first and the page pushed over it,
 // mirrored for Arabic.
 std::unique_ptr<MyApp> shownOverHome(ScreenshotContext &context, QWidget *page);
+
+// The same for the screen that screen() makes, in a signed-in session: a
+// stand-in token is stored first when none is; the token and the backend's
+// scripts are put back as they were once the screenshot is gone.
+std::unique_ptr<MyApp> signedInOverHome(ScreenshotContext &context, const std::function<QWidget *()> &screen);

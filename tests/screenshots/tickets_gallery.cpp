@@ -1,11 +1,9 @@
 #include "tickets_gallery.h"
 
-#include "modules/home/home_screen.h"
 #include "modules/tickets/ticket_view_screen.h"
 #include "platform/my_app.h"
-#include "platform/navigator.h"
 #include "shared/components/saved_filter_bar.h"
-#include "shared/local/cache_helper.h"
+#include "shown_over_home.h"
 #include "stand_in_backend.h"
 
 #include <QAbstractButton>
@@ -13,28 +11,15 @@
 
 namespace {
 
-// The ticket list pushed over the home screen of a signed-in session,
-// mirrored for Arabic. The session's token and the backend's scripts are
-// put back as they were once the screenshot is gone.
+// The ticket list over the home screen of a signed-in session.
 std::unique_ptr<MyApp> shown(ScreenshotContext &context, TicketViewScreen **screen = nullptr)
 {
-    const QString tokenKey = QStringLiteral("token");
-    const Json::Value token = CacheHelper::getData(tokenKey);
-    if (!token.is_string())
-        QCoro::waitFor(CacheHelper::saveData(tokenKey, Json::Value("demo-gallery-token")));
-    auto app = std::make_unique<MyApp>(new HomeScreen, MyAppPlatform{});
-    if (context.language == QLatin1String("ar"))
-        app->setLayoutDirection(Qt::RightToLeft);
-    QObject::connect(app.get(), &QObject::destroyed, [&backend = context.backend, token, tokenKey] {
-        backend.clearScripts();
-        if (!token.is_string())
-            CacheHelper::removeData(tokenKey);
+    return signedInOverHome(context, [screen] {
+        auto *tickets = new TicketViewScreen;
+        if (screen)
+            *screen = tickets;
+        return tickets;
     });
-    auto *tickets = new TicketViewScreen;
-    app->navigator()->open(tickets);
-    if (screen)
-        *screen = tickets;
-    return app;
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 #include "modules/notification/notification_icon_with_count.h"
 #include "modules/profile/profile_screen.h"
 #include "modules/schedule/schedule_screens.h"
-#include "modules/tasks/tasks_screens.h"
+#include "modules/tasks/task_view_screen.h"
 #include "modules/tickets/ticket_view_screen.h"
 #include "platform/app_session.h"
 #include "platform/material_icon.h"

@@ -35,6 +35,48 @@ QStringList TaskDisplay::ownerLines(const Json::Object &task)
     return lines;
 }
 
+QString TaskDisplay::ownersText(const Json::Object &task, const QString &missingName)
+{
+    const Json::Array *owners = Json::array(task, "employees");
+    if (!owners || owners->empty())
+        return QStringLiteral("N/A");
+    QStringList lines;
+    for (const Json::Value &owner : *owners) {
+        const Json::Object *entry = owner.if_object();
+        const Json::Value *name = entry ? entry->if_contains("name") : nullptr;
+        const QString shown = name && !name->is_null() ? text(*entry, "name") : missingName;
+        lines.append(QString::number(lines.size() + 1) + QStringLiteral(". ") + shown);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString TaskDisplay::firstLine(const QString &text)
+{
+    return text.section(QLatin1Char('\n'), 0, 0);
+}
+
+bool TaskDisplay::isProject(const Json::Object &task)
+{
+    const Json::Value *type = task.if_contains("task_type");
+    return type && type->is_number() && type->to_number<double>() == 100;
+}
+
+qint64 TaskDisplay::daysSinceUpdate(const Json::Object &task, const QDateTime &now)
+{
+    const std::optional<DateTimeValue> updated = DateText::parse(text(task, "updated_at"));
+    // Integer division rounds toward zero.
+    return updated ? updated->dateTime.secsTo(now) / (24 * 3600) : 0;
+}
+
+QString TaskDisplay::updatedOrNow(const Json::Object &task, const QDateTime &now)
+{
+    const Json::Value *updated = task.if_contains("updated_at");
+    if (!updated || updated->is_null())
+        return DateText::format(now, u"yyyy-MM-dd hh:mm a");
+    const QString shown = lastUpdated(task);
+    return shown.isEmpty() ? text(task, "updated_at") : shown;
+}
+
 QString TaskDisplay::typeText(const Json::Object &task)
 {
     // The forms send the type as its id text, the server lists it as a number.

@@ -2,12 +2,13 @@
 
 #include "shared/utilities/json.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <string_view>
 
-// How the task details screens write a task map and its notes. Every reader
+// How the task screens write a task map and its notes. Every reader
 // takes the map as the server sent it; a missing member gives the empty text.
 class TaskDisplay {
 public:
@@ -18,6 +19,19 @@ public:
     static QString capitalized(const QString &text);
     // "1. Ann", "2. " for the "employees" entries, names capitalised.
     static QStringList ownerLines(const Json::Object &task);
+    // The owners as the list writes them: "1. Ann", "2. " for a missing name
+    // (missingName in its place), one line each; "N/A" without "employees".
+    static QString ownersText(const Json::Object &task, const QString &missingName = {});
+    // The text up to its first line break.
+    static QString firstLine(const QString &text);
+    // "task_type" is the number 100; the text "100" is an ordinary task.
+    static bool isProject(const Json::Object &task);
+    // Whole days from "updated_at" to now, rounded toward zero; 0 when it is
+    // missing or cannot be read.
+    static qint64 daysSinceUpdate(const Json::Object &task, const QDateTime &now);
+    // "updated_at" as "yyyy-MM-dd hh:mm a"; now in that form when it is
+    // missing, the text as sent when it cannot be read.
+    static QString updatedOrNow(const Json::Object &task, const QDateTime &now);
     // The translated task or project for the "task_type" 10 or 100; else empty.
     static QString typeText(const Json::Object &task);
     // "updated_at" as "yyyy-MM-dd hh:mm a", at the clock time written; empty when it cannot be read.

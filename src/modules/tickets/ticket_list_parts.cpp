@@ -5,6 +5,7 @@
 #include "platform/material_icon.h"
 #include "shared/network/color_manager.h"
 #include "widgets/avatars/animated_avatar.h"
+#include "widgets/formFields/text_custom_field.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,52 +31,6 @@ QString textOr(const QString &text, const QString &fallback)
 {
     return text.isEmpty() ? fallback : text;
 }
-
-// A plain text label that shows at most maxLines lines of its width, the last cut with an ellipsis.
-class ClampedLabel : public QLabel {
-public:
-    ClampedLabel(QString text, int maxLines, QWidget *parent = nullptr)
-        : QLabel(parent), _full(std::move(text)), _maxLines(maxLines)
-    {
-        setTextFormat(Qt::PlainText);
-        setWordWrap(true);
-        setAlignment(Qt::AlignLeading | Qt::AlignTop);
-        setToolTip(_full);
-        setText(_full);
-    }
-
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(_clamped(contentsRect().width()));
-    }
-
-private:
-    QString _clamped(int width) const
-    {
-        if (width <= 0)
-            return _full;
-        QTextLayout layout(_full, font());
-        layout.beginLayout();
-        QStringList lines;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            if (lines.size() == _maxLines - 1) {
-                lines.append(fontMetrics().elidedText(_full.mid(line.textStart()), Qt::ElideRight, width));
-                break;
-            }
-            lines.append(_full.mid(line.textStart(), line.textLength()).trimmed());
-        }
-        layout.endLayout();
-        return lines.join(QLatin1Char('\n'));
-    }
-
-    QString _full;
-    int _maxLines;
-};
 
 QLabel *text(const QString &content, int pixels, QFont::Weight weight, const QColor &color, QWidget *parent)
 {

@@ -14,7 +14,7 @@
 #include "modules/services/services_screens.h"
 #include "modules/settings/language_sheet.h"
 #include "modules/settings/settings_screen.h"
-#include "modules/tasks/tasks_screens.h"
+#include "modules/tasks/task_view_screen.h"
 #include "modules/tickets/ticket_view_screen.h"
 #include "modules/vendors/vendors_screens.h"
 

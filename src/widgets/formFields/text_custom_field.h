@@ -22,6 +22,25 @@ private:
     QString _full;
 };
 
+// A plain text label that shows at most maxLines lines of its width, the last cut with an ellipsis.
+class ClampedLabel : public QLabel {
+    Q_OBJECT
+public:
+    ClampedLabel(QString text, int maxLines, QWidget *parent = nullptr);
+
+    QString fullText() const { return _full; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QString _clamped(int width) const;
+
+    QString _full;
+    int _maxLines;
+};
+
 // A read-only label over its value, centred on each other, one line each.
 class TextCustomfield : public QWidget {
     Q_OBJECT

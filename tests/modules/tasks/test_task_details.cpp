@@ -4,7 +4,7 @@
 #include "core/translations/app_translations.h"
 #include "modules/tasks/create_task_note_screen.h"
 #include "modules/tasks/task_edit_screen.h"
-#include "modules/tasks/tasks_screens.h"
+#include "modules/tasks/task_view_screen.h"
 #include "shared/components/default_button.h"
 #include "shared/components/html_view.h"
 #include "support/recorders.h"
