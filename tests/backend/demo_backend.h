@@ -79,6 +79,7 @@ private:
     void _installCustomerRoutes();
     void _installTicketRoutes();
     void _installCustomerFormRoutes();
+    void _installCustomerDetailRoutes();
     void _installTicketDetailRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
 
@@ -103,6 +104,9 @@ private:
     QString _chatServer = QStringLiteral("ws://127.0.0.1:8766");
 };
 
+// A one-page A5 document with a heading band and a few lines of text, where
+// the process can draw text.
+QByteArray documentPdf(const QString &title, const QStringList &lines);
 // The picture as PNG file bytes.
 QByteArray pngBytes(const QImage &image);
 // An uploaded part's file name reduced to a base name that cannot leave the storage folder.
