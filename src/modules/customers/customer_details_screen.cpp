@@ -162,19 +162,17 @@ CustomerDetailsScreen::CustomerDetailsScreen(Json::Object customer, QWidget *par
     page->addWidget(new DetailsAppBar([record] { return new CustomerEditScreen(record); },
                                       [] { return new CustomerViewScreen; }, titleOf(_customer), std::nullopt, this));
 
-    // 1. The tabs.
     _tabs = new QTabWidget(this);
     _tabs->setObjectName(QStringLiteral("tabs"));
-    _tabs->setDocumentMode(true);
     _tabs->setUsesScrollButtons(true);
     _tabs->tabBar()->setExpanding(false);
-    _tabs->setStyleSheet(QStringLiteral("QTabWidget::tab-bar { alignment: center; }"
+    _tabs->setStyleSheet(QStringLiteral("QTabWidget::pane { border: none; } QTabWidget::tab-bar { alignment: center; }"
                                         "QTabBar::tab { padding: 10px 16px; border: none; color: #757575; }"
                                         "QTabBar::tab:selected { color: %1; border-bottom: 3px solid %1; }")
                              .arg(ColorManager::mainColor.name()));
     page->addWidget(_tabs, 1);
 
-    // 2. to 5. The look-ups and the four loaders, none of them awaited.
+    // The look-ups, the loaders and the totals start together; none is awaited.
     getServices();
     fetchCountries();
     const QString id = text(_customer, "id");
@@ -195,13 +193,12 @@ CustomerDetailsScreen::CustomerDetailsScreen(Json::Object customer, QWidget *par
     const struct {
         const char *label;
         MaterialIcon::Glyph icon;
-        ListPageModel *counted;
-    } tabs[] = {{"Models.FaxGroup.details", MaterialIcon::info, nullptr},
-                {"Models.CustomerNote.notes", MaterialIcon::note, _notes},
-                {"Models.Customer.account_summary", MaterialIcon::accountBalance, nullptr},
-                {"Resources.Labels.tickets", MaterialIcon::confirmationNumber, _tickets},
-                {"Resources.Labels.customerServices", MaterialIcon::build, _services},
-                {"Resources.Labels.customerInvoices", MaterialIcon::receipt, _invoices}};
+    } tabs[] = {{"Models.FaxGroup.details", MaterialIcon::info},
+                {"Models.CustomerNote.notes", MaterialIcon::note},
+                {"Models.Customer.account_summary", MaterialIcon::accountBalance},
+                {"Resources.Labels.tickets", MaterialIcon::confirmationNumber},
+                {"Resources.Labels.customerServices", MaterialIcon::build},
+                {"Resources.Labels.customerInvoices", MaterialIcon::receipt}};
     const auto scrolling = [](const char *name) {
         const ScrollColumn tab = scrollColumn(nullptr, 16, 10);
         tab.area->setObjectName(QLatin1String(name));
@@ -236,7 +233,6 @@ CustomerDetailsScreen::CustomerDetailsScreen(Json::Object customer, QWidget *par
         _tickets->loader().initialize();
     if (present(_customer, "prov"))
         fetchProvinces(text(_customer, "country"));
-    // 6.
     _fetchInvoiceTotalDue();
 }
 
