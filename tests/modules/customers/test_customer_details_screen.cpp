@@ -131,6 +131,8 @@ private:
     QStringList documents() const;
 
     ApiFixture _api;
+    // Outlives the server: its routes answer what the screen still sends as it closes.
+    std::unique_ptr<DemoBackend> _demo;
     std::unique_ptr<QTemporaryDir> _temp;
     std::unique_ptr<QWidget> _window;
     Navigator *_navigator = nullptr;
@@ -169,6 +171,7 @@ void TestCustomerDetailsScreen::cleanup()
     _temp.reset();
     SyncStreamManager::setInstance(nullptr);
     _api.tearDown();
+    _demo.reset();
     AppLogger::setInstance(nullptr);
 }
 
@@ -816,9 +819,9 @@ void TestCustomerDetailsScreen::closingReleasesTheLoaders()
 void TestCustomerDetailsScreen::demoBusinessAndPrivateCustomers()
 {
     _api.server->clearScripts();
-    DemoBackend demo(*_api.server);
-    const auto customer = [&demo](std::int64_t id) {
-        for (const Json::Value &row : demo.rows(QStringLiteral("Customer"))) {
+    _demo = std::make_unique<DemoBackend>(*_api.server);
+    const auto customer = [this](std::int64_t id) {
+        for (const Json::Value &row : _demo->rows(QStringLiteral("Customer"))) {
             if (Json::integer(row.as_object(), "id") == id)
                 return row.as_object();
         }
