@@ -262,16 +262,6 @@ GenericDataFetcher &CustomerDetailsScreen::dataFetcherTickets() const
     return _tickets->loader();
 }
 
-QString CustomerDetailsScreen::repeatText(const QString &code)
-{
-    static const QHash<QString, QString> texts{{QStringLiteral("0"), QStringLiteral("Once")},
-                                               {QStringLiteral("1"), QStringLiteral("Daily")},
-                                               {QStringLiteral("2"), QStringLiteral("Weekly")},
-                                               {QStringLiteral("3"), QStringLiteral("Monthly")},
-                                               {QStringLiteral("4"), QStringLiteral("Yearly")}};
-    return texts.value(code);
-}
-
 // ---- start-up calls ----
 
 QCoro::Task<> CustomerDetailsScreen::getServices()

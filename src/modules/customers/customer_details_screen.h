@@ -96,7 +96,6 @@ public:
     const Json::Array &countries() const { return _countries; }
     const Json::Array &provinces() const { return _provinces; }
     const Json::Array &serviceRows() const { return _serviceRows; }
-    static QString repeatText(const QString &code);
 
     QTabWidget *tabs() const { return _tabs; }
     CustomerTabIcon *tabIcon(int tab) const { return _tabIcons.value(tab); }
