@@ -9,6 +9,7 @@
 namespace MaterialIcon {
 
 enum Glyph : char32_t {
+    accountBalance = 0xe84f,
     add = 0xe145,
     addCircleOutline = 0xe148,
     adsClick = 0xe762,
@@ -23,6 +24,7 @@ enum Glyph : char32_t {
     assignmentTurnedIn = 0xe862,
     attachFile = 0xe226,
     brokenImage = 0xe3ad,
+    build = 0xe869,
     business = 0xe0af,
     calendarToday = 0xe935,
     cancel = 0xe5c9,
@@ -33,6 +35,7 @@ enum Glyph : char32_t {
     checkCircle = 0xe86c,
     chevronRight = 0xe5cc,
     close = 0xe5cd,
+    confirmationNumber = 0xe638,
     contentCopy = 0xe14d,
     crop = 0xe3be,
     deleteForever = 0xe872,

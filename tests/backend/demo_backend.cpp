@@ -36,6 +36,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installTaskRoutes();
     _installCustomerRoutes();
     _installCustomerFormRoutes();
+    _installCustomerDetailRoutes();
     _installTicketRoutes();
     _installTicketDetailRoutes();
     _installLeadRoutes();

@@ -79,6 +79,7 @@ private:
     void _installCustomerRoutes();
     void _installTicketRoutes();
     void _installCustomerFormRoutes();
+    void _installCustomerDetailRoutes();
     void _installTicketDetailRoutes();
     void _installLeadRoutes();
     void _installEmployeeRoutes();
@@ -110,6 +111,9 @@ private:
 // A password the write gave, as a server keeps it: its SHA-256 digest, or
 // an empty text for an empty one.
 void keepPasswordDigest(Json::Object &record, const Json::Object &written);
+// A one-page A5 document with a heading band and a few lines of text, where
+// the process can draw text.
+QByteArray documentPdf(const QString &title, const QStringList &lines);
 // The picture as PNG file bytes.
 QByteArray pngBytes(const QImage &image);
 // An uploaded part's file name reduced to a base name that cannot leave the storage folder.

@@ -45,34 +45,6 @@ QByteArray devicePhoto(QSize size, QColor wall, QColor body)
     return pngBytes(image);
 }
 
-// A one-page document with a heading band and a few lines of text, where
-// the process can draw text.
-QByteArray logDocument(const QString &title, const QStringList &lines)
-{
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter pdf(&out);
-        pdf.setTitle(title);
-        pdf.setCreator(QStringLiteral("Orvane demo"));
-        pdf.setPageSize(QPageSize(QPageSize::A5));
-        pdf.setResolution(72);
-        QPainter painter(&pdf);
-        painter.fillRect(QRect(0, 0, 420, 60), QColor(0x1B, 0x16, 0x42));
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            painter.setPen(Qt::white);
-            painter.drawText(QRect(24, 15, 372, 30), Qt::AlignVCenter, title);
-            painter.setPen(Qt::black);
-            int y = 90;
-            for (const QString &line : lines) {
-                painter.drawText(QRect(24, y, 372, 20), Qt::AlignVCenter, line);
-                y += 26;
-            }
-        }
-    }
-    return out.data();
-}
-
 struct SeedNote {
     std::int64_t ticket;
     int hoursAfter; // after the ticket was opened
@@ -99,10 +71,10 @@ void DemoBackend::_installTicketDetailRoutes()
         QByteArray type;
     };
     const QByteArray printerLog =
-        logDocument(QStringLiteral("Printer 3F event log"),
+        documentPdf(QStringLiteral("Printer 3F event log"),
                     {QStringLiteral("08:55  Link down on port 1"), QStringLiteral("08:55  Print queue paused"),
                      QStringLiteral("11:40  Link up at 100 Mb/s"), QStringLiteral("11:41  Print queue resumed")});
-    const QByteArray vpnLog = logDocument(QStringLiteral("VPN client log"),
+    const QByteArray vpnLog = documentPdf(QStringLiteral("VPN client log"),
                                           {QStringLiteral("07:40  Tunnel up"), QStringLiteral("08:40  Rekey requested"),
                                            QStringLiteral("08:40  Tunnel down: rekey timed out")});
     const QList<Stored> stored = {
@@ -163,4 +135,30 @@ void DemoBackend::_installTicketDetailRoutes()
             {"created_at", Json::fromQString(DateText::format(at, u"yyyy-MM-dd'T'HH:mm:ss.SSSSSS'Z'", DateZone::Utc))},
         });
     }
+}
+
+QByteArray documentPdf(const QString &title, const QStringList &lines)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&out);
+        pdf.setTitle(title);
+        pdf.setCreator(QStringLiteral("Orvane demo"));
+        pdf.setPageSize(QPageSize(QPageSize::A5));
+        pdf.setResolution(72);
+        QPainter painter(&pdf);
+        painter.fillRect(QRect(0, 0, 420, 60), QColor(0x1B, 0x16, 0x42));
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            painter.setPen(Qt::white);
+            painter.drawText(QRect(24, 15, 372, 30), Qt::AlignVCenter, title);
+            painter.setPen(Qt::black);
+            int y = 90;
+            for (const QString &line : lines) {
+                painter.drawText(QRect(24, y, 372, 20), Qt::AlignVCenter, line);
+                y += 26;
+            }
+        }
+    }
+    return out.data();
 }

@@ -1,6 +1,7 @@
 #include "modules/AppCubit/app_cubit.h"
 
 #include "Api/api_client.h"
+#include "Api/form_body.h"
 #include "generated/l10n.h"
 #include "models/user/auth_user.h"
 #include "models/user/user_model.h"
@@ -100,17 +101,6 @@ QList<QPair<QString, QString>> profileFields(const AppCubit::ProfileUpdate &upda
     return fields;
 }
 
-QByteArray formEncoded(const QList<QPair<QString, QString>> &fields)
-{
-    QByteArray body;
-    for (const auto &[name, value] : fields) {
-        if (!body.isEmpty())
-            body += '&';
-        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
-    }
-    return body;
-}
-
 SnackBar bar(const QString &text, QRgb colour)
 {
     return SnackBar{text, QColor::fromRgba(colour), 4s};
@@ -205,11 +195,9 @@ QCoro::Task<bool> AppCubit::updateUserData(ProfileUpdate update)
     // Only text values can be form-encoded: a field with nothing to send is left out.
     const QList<QPair<QString, QString>> fields = profileFields(update, record, imageUrl);
 
-    const HttpHeaders headers{ApiHeaders::acceptJson,
-                              ApiHeaders::authorization(*token),
-                              {"Content-Type", "application/x-www-form-urlencoded"}};
+    const HttpHeaders headers{ApiHeaders::acceptJson, ApiHeaders::authorization(*token), FormBody::contentType};
     const QUrl url = _endpoint(QStringLiteral("updateUserProfile?id=%1").arg(*id));
-    const ApiResponse response = co_await ApiClient::post(url, headers, formEncoded(fields));
+    const ApiResponse response = co_await ApiClient::post(url, headers, FormBody::encode(fields));
     if (!self)
         co_return false;
     if (!response.answered()) {
@@ -328,7 +316,8 @@ QCoro::Task<> AppCubit::_deleteUser(QPointer<QObject> context)
     _emit(AppLoadingDeleteUserState{});
     Json::Object data{{"id", CacheHelper::getData(QStringLiteral("id"))}};
     const QString token = AppSession::instance().token().value_or(QString());
-    const Result<DioResponse> answer = co_await DioHelper::postData(QStringLiteral("deleteUser"), std::move(data), token);
+    const Result<DioResponse> answer =
+        co_await DioHelper::postData(QStringLiteral("deleteUser"), std::move(data), token);
     if (!self)
         co_return;
     // Only an accepted deletion signs the user out: a refusal (401, 403,
@@ -355,7 +344,8 @@ QCoro::Task<bool> AppCubit::changeLanguageServer(QString code)
     _emit(AppLoadingChangeLanguageServerState{});
     Json::Object data{{"lang", Json::fromQString(code)}};
     const QString token = AppSession::instance().token().value_or(QString());
-    const Result<DioResponse> answer = co_await DioHelper::postData(QStringLiteral("updateLang"), std::move(data), token);
+    const Result<DioResponse> answer =
+        co_await DioHelper::postData(QStringLiteral("updateLang"), std::move(data), token);
     if (!self)
         co_return false;
     // Only an accepted change applies the language.

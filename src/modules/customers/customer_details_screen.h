@@ -1,17 +1,148 @@
 #pragma once
 
-#include "platform/plain_screen.h"
+#include "platform/material_icon.h"
 #include "shared/utilities/json.h"
 
-// The details of one customer: not built yet, it shows its name and keeps
-// the record it was opened with.
-class CustomerDetailsScreen : public PlainScreen {
+#include <QColor>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QLabel>
+#include <QPointer>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class GenericDataFetcher;
+class ListPageModel;
+class ProvinceLookup;
+class QPushButton;
+
+// The icon of a details tab with a round count badge at its upper end
+// corner; the badge slides in when the count rises from 0.
+class CustomerTabIcon : public QWidget {
+    Q_OBJECT
+public:
+    CustomerTabIcon(MaterialIcon::Glyph glyph, int count, QWidget *parent = nullptr);
+
+    void setCount(int count);
+    int count() const { return _count; }
+    // Null while the count is below 1.
+    QLabel *badge() const { return _badge->isVisibleTo(this) ? _badge : nullptr; }
+
+private:
+    int _count = 0;
+    QLabel *_badge;
+};
+
+// One customer, given as the record map the list holds, in six tabs:
+// details, notes, account summary, tickets, services and invoices. It never
+// reads the record again; it loads the look-ups, the invoice totals and,
+// through four loaders bound to the customer, its notes, invoices, services
+// and tickets.
+class CustomerDetailsScreen : public QWidget {
     Q_OBJECT
 public:
     explicit CustomerDetailsScreen(Json::Object customer, QWidget *parent = nullptr);
+    ~CustomerDetailsScreen() override;
 
     const Json::Object &customer() const { return _customer; }
 
+    QCoro::Task<> getServices();
+    QCoro::Task<> fetchCountries();
+    QCoro::Task<> fetchProvinces(QString country);
+    QCoro::Task<> _fetchInvoiceTotalDue();
+
+    // The loaded name for the id; "Unknown" when none matches.
+    QString getCountryName(const QString &id) const;
+    QString getProvName(const QString &id) const;
+
+    // A flag counts only as the number 1.
+    static bool isSet(const Json::Object &record, std::string_view key);
+    // "organization_name", else "name", else the translated details label.
+    static QString titleOf(const Json::Object &record);
+    // The organisation and " - " when it has one, then " " and the account id.
+    static QString headerOf(const Json::Object &record);
+
+    // The due-date badge of an invoice at that moment; none without a readable due date.
+    struct DueBadge {
+        QString key; // the translation key of its text
+        QColor color;
+    };
+    static std::optional<DueBadge> dueBadge(const Json::Object &invoice, const QDateTime &now);
+    // "$" and "invoice_total_summary"."total_due_this_invoice" with two decimals.
+    static QString invoiceAmount(const Json::Object &invoice);
+    // "updated_at" as "MMM d, yyyy"; empty when it cannot be read.
+    static QString lastUpdated(const Json::Object &invoice);
+
+    QLabel *_buildBillingFrequency(const QString &value);
+    CustomerTabIcon *_buildBadgeIcon(int count, MaterialIcon::Glyph icon);
+    // Null when the invoice has no badge.
+    QWidget *_buildStatusBadge(const Json::Object &invoice);
+    QWidget *_buildDetailItem(MaterialIcon::Glyph icon, const QString &label, const QString &value,
+                              bool highlighted = false);
+    QCoro::Task<> _viewInvoice(QString id);
+    void _showError(const QString &message);
+
+    GenericDataFetcher &dataFetcherNotes() const;
+    GenericDataFetcher &dataFetcherInvoices() const;
+    GenericDataFetcher &dataFetcherServices() const;
+    GenericDataFetcher &dataFetcherTickets() const;
+
+    const Json::Object &invoiceTotals() const { return _invoiceTotals; }
+    bool totalsLoading() const { return _totalsLoading; }
+    const Json::Array &countries() const { return _countries; }
+    const Json::Array &provinces() const { return _provinces; }
+    const Json::Array &serviceRows() const { return _serviceRows; }
+
+    QTabWidget *tabs() const { return _tabs; }
+    CustomerTabIcon *tabIcon(int tab) const { return _tabIcons.value(tab); }
+    QWidget *detailsTab() const { return _detailsTab; }
+    QWidget *summaryTab() const { return _summaryTab; }
+    QWidget *invoicesTab() const { return _invoicesTab; }
+    QLabel *countryValue() const { return _countryValue; }
+    QLabel *provinceValue() const { return _provinceValue; }
+    // The invoice cards' download buttons, in row order.
+    QList<QPushButton *> downloadButtons() const;
+
 private:
-    Json::Object _customer;
+    void _buildDetails(QVBoxLayout *column);
+    // The empty text, or one block per map of the record's list.
+    QWidget *_buildEntries(const char *name, std::string_view key,
+                           const std::function<QWidget *(const Json::Object &)> &block);
+    QWidget *_buildBilling();
+    QWidget *_buildOnlineAccess();
+    QWidget *_buildInvoiceCard(const Json::Object &invoice);
+    void _showBadges();
+    void _showPlaces();
+    void _showSummary();
+    void _showInvoices();
+
+    const Json::Object _customer;
+    const QString _token;
+    Json::Object _invoiceTotals;
+    bool _totalsLoading = true;
+    Json::Array _countries;
+    Json::Array _provinces;
+    Json::Array _serviceRows;
+
+    ListPageModel *_notes;
+    ListPageModel *_invoices;
+    ListPageModel *_services;
+    ListPageModel *_tickets;
+    ProvinceLookup *_provinceLookup;
+
+    QTabWidget *_tabs;
+    QList<CustomerTabIcon *> _tabIcons;
+    QWidget *_detailsTab = nullptr;
+    QWidget *_summaryTab = nullptr;
+    QWidget *_invoicesTab = nullptr;
+    QVBoxLayout *_summarySlot = nullptr;
+    QVBoxLayout *_invoicesSlot = nullptr;
+    QPointer<QWidget> _summaryContent;
+    QPointer<QWidget> _invoicesContent;
+    QLabel *_countryValue = nullptr;
+    QLabel *_provinceValue = nullptr;
 };

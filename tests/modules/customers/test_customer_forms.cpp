@@ -688,7 +688,8 @@ void TestCustomerForms::otherAddressesWaitForTheirOwnCountries()
         R"({"other_addresses":[{"prov":"BY","city":"Munich","country":"DE","unit":"3","address":"Ring 1","postal":"80331"}]})");
     CustomerEditScreen *form = openEdit(customer);
     QVERIFY(loaded(form));
-    QCOMPARE(_fx.server->requestsTo(QStringLiteral("/api/getCountries")).size(), 2);
+    // The form's two, and the one of the details screen beneath it.
+    QCOMPARE(_fx.server->requestsTo(QStringLiteral("/api/getCountries")).size(), 3);
     QCOMPARE(form->addressBlocks().size(), 1);
     AddressWidget *block = form->addressBlocks().front();
     QCOMPARE(block->countryDropdown()->value(), std::optional<QString>(QStringLiteral("DE")));

@@ -1,6 +1,7 @@
 #include "modules/login/cubit/login_cubit.h"
 
 #include "Api/api_client.h"
+#include "Api/form_body.h"
 #include "app_settings.h"
 #include "modules/login/cubit/permission_manager.h"
 #include "modules/login/cubit/role_manager.h"
@@ -40,11 +41,6 @@ bool carriesCredentialsSafely(const QUrl &url)
         return false;
     const QString host = url.host();
     return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
-}
-
-QByteArray formBody(const QString &username, const QString &password)
-{
-    return "username=" + QUrl::toPercentEncoding(username) + "&password=" + QUrl::toPercentEncoding(password);
 }
 
 // The messenger of the screen nearest above the context, else the application's.
@@ -166,7 +162,9 @@ QCoro::Task<> LoginCubit::userLogin(QPointer<QObject> context, QString username,
 QCoro::Task<std::optional<Json::Object>> LoginCubit::_tryCandidates(QStringList bases, QString username,
                                                                     QString password)
 {
-    const HttpHeaders form{{"Content-Type", "application/x-www-form-urlencoded"}};
+    const HttpHeaders form{FormBody::contentType};
+    const QByteArray credentials =
+        FormBody::encode({{QStringLiteral("username"), username}, {QStringLiteral("password"), password}});
     for (const QString &base : bases) {
         const QUrl url(base + QStringLiteral("api/login"));
         if (!carriesCredentialsSafely(url)) {
@@ -175,7 +173,7 @@ QCoro::Task<std::optional<Json::Object>> LoginCubit::_tryCandidates(QStringList 
             continue;
         }
         qCDebug(lcLogin).noquote() << "Trying login at:" << url.toString();
-        const ApiResponse response = co_await ApiClient::post(url, form, formBody(username, password), requestTimeout);
+        const ApiResponse response = co_await ApiClient::post(url, form, credentials, requestTimeout);
         if (!response.answered()) {
             qCDebug(lcLogin).noquote() << "Error with link" << base + QLatin1Char(':') << response.error;
             continue;

@@ -1,0 +1,191 @@
+// What the demo's customer details show: invoices of a few customers with
+// due dates before and after the day the demo runs, their totals and their
+// documents, the customers' services from the service catalogue, notes,
+// and the tickets of Harbor Dental's portal user (user 3).
+#include "demo_backend.h"
+
+#include <QUrlQuery>
+
+namespace {
+
+QString textOf(const Json::Object &object, std::string_view key)
+{
+    const Json::Value *value = object.if_contains(key);
+    return value && !value->is_null() ? QString::fromStdString(Json::mapText(*value)) : QString();
+}
+
+QString day(int offset)
+{
+    return QDate::currentDate().addDays(offset).toString(Qt::ISODate);
+}
+
+QString moment(int offsetDays, int hour)
+{
+    return QDateTime(QDate::currentDate().addDays(offsetDays), QTime(hour, 0), Qt::UTC)
+        .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.000000'Z'"));
+}
+
+struct SeedInvoice {
+    int id;
+    int customer;
+    int number;
+    int issuedDaysAgo;
+    int dueInDays; // from today; below 0 is overdue
+    const char *amount;
+};
+
+constexpr SeedInvoice seedInvoices[] = {
+    {901, 57, 2038, 75, -45, "420.00"}, {902, 57, 2041, 40, -10, "1250.00"}, {903, 57, 2044, 9, 5, "386.5"},
+    {904, 57, 2047, 2, 28, "299.99"},   {905, 58, 2042, 20, 10, "480"},      {906, 63, 2043, 12, 2, "89.99"},
+};
+
+Json::Array invoiceRows()
+{
+    Json::Array rows;
+    for (const SeedInvoice &seed : seedInvoices) {
+        rows.push_back(Json::Object{{"id", Json::fromQString(QString::number(seed.id))},
+                                    {"Customer_id", seed.customer},
+                                    {"invoice_id", seed.number},
+                                    {"invoice_date", Json::fromQString(day(-seed.issuedDaysAgo))},
+                                    {"invoice_due_date", Json::fromQString(day(seed.dueInDays))},
+                                    {"invoice_total_summary", Json::Object{{"total_due_this_invoice", seed.amount}}},
+                                    {"updated_at", Json::fromQString(moment(-seed.issuedDaysAgo + 1, 14))}});
+    }
+    return rows;
+}
+
+Json::Array serviceRows()
+{
+    constexpr std::string_view rows = R"([
+      {"id": 12, "name": "Managed backup", "category": "IT services", "amount": "350"},
+      {"id": 14, "name": "On-site setup", "category": "Installation", "amount": "800"},
+      {"id": 21, "name": "Phone system licence", "category": "Telephony", "amount": "128.1"},
+      {"id": 33, "name": "Barcode scanners", "category": "Hardware", "amount": "350"}
+    ])";
+    return Json::parse(rows).value().get_array();
+}
+
+Json::Array customerServiceRows()
+{
+    Json::Array rows;
+    const struct {
+        int id, customer, service, quantity, repeat;
+        const char *amount;
+        int startDaysAgo;
+    } seeds[] = {{301, 57, 12, 3, 3, "350", 100}, {302, 57, 21, 5, 4, "640.5", 60}, {303, 58, 33, 12, 0, "4200", 30}};
+    for (const auto &seed : seeds) {
+        rows.push_back(Json::Object{{"id", seed.id},
+                                    {"Customer_id", seed.customer},
+                                    {"customer_id", Json::fromQString(QString::number(seed.customer))},
+                                    {"service_id", seed.service},
+                                    {"quantity", seed.quantity},
+                                    {"repeat", Json::fromQString(QString::number(seed.repeat))},
+                                    {"amount", seed.amount},
+                                    {"start_date", Json::fromQString(day(-seed.startDaysAgo))},
+                                    {"end_date", Json::fromQString(day(365 - seed.startDaysAgo))}});
+    }
+    return rows;
+}
+
+Json::Array customerNoteRows()
+{
+    Json::Array rows;
+    const struct {
+        int id, customer, daysAgo;
+        const char *html;
+    } seeds[] = {{401, 57, 12, "<p>Asked for the invoices to go to <b>billing@harbordental.example</b>.</p>"},
+                 {402, 57, 3, "<p>Second chair-side workstation to be added in January.</p>"},
+                 {403, 58, 6, "<p>Dock 4 closes at 17:00; deliveries before then.</p>"}};
+    for (const auto &seed : seeds) {
+        rows.push_back(Json::Object{{"id", seed.id},
+                                    {"customer_id", seed.customer},
+                                    {"notes", seed.html},
+                                    {"created_at", Json::fromQString(moment(-seed.daysAgo, 10))}});
+    }
+    return rows;
+}
+
+Json::Array customerTicketRows()
+{
+    Json::Array rows;
+    const struct {
+        int id, daysAgo;
+        const char *subject, *status, *type;
+    } seeds[] = {{1301, 4, "Front desk scanner jams", "open", "hardware"},
+                 {1302, 1, "Invoice e-mails go to spam", "in_progress", "network"}};
+    for (const auto &seed : seeds) {
+        rows.push_back(
+            Json::Object{{"id", seed.id},
+                         {"Creator_id", 3},
+                         {"ticket_number", Json::fromQString(QStringLiteral("TK-%1").arg(seed.id))},
+                         {"subject", seed.subject},
+                         {"list_status", seed.status},
+                         {"list_ticket_types", seed.type},
+                         {"created_at", Json::fromQString(moment(-seed.daysAgo, 9))},
+                         {"employee", Json::Object{{"user", Json::Object{{"name", "Ann Keller"}, {"image", ""}}}}},
+                         {"team", nullptr}});
+    }
+    return rows;
+}
+
+} // namespace
+
+void DemoBackend::_installCustomerDetailRoutes()
+{
+    _models.insert(QStringLiteral("CustomerInvoice"), invoiceRows());
+    _models.insert(QStringLiteral("Service"), serviceRows());
+    _models.insert(QStringLiteral("CustomerService"), customerServiceRows());
+    _models.insert(QStringLiteral("CustomerNote"), customerNoteRows());
+    _models.insert(QStringLiteral("CustomerTicket"), customerTicketRows());
+
+    // The newest invoice is "this" one; what the older ones still ask for is "previous".
+    _server.route("POST", QStringLiteral("/api/getTotalDueInvoices"), [this](const RecordedRequest &request) {
+        const QString customer = QUrlQuery(QString::fromUtf8(request.body))
+                                     .queryItemValue(QStringLiteral("customer_id"), QUrl::FullyDecoded);
+        double total = 0;
+        double latest = 0;
+        QString latestDue;
+        QString latestDate;
+        for (const Json::Value &row : rows(QStringLiteral("CustomerInvoice"))) {
+            const Json::Object &invoice = row.get_object();
+            if (textOf(invoice, "Customer_id") != customer)
+                continue;
+            const double amount =
+                textOf(invoice.at("invoice_total_summary").as_object(), "total_due_this_invoice").toDouble();
+            total += amount;
+            if (textOf(invoice, "invoice_date") >= latestDate) {
+                latestDate = textOf(invoice, "invoice_date");
+                latestDue = textOf(invoice, "invoice_due_date");
+                latest = amount;
+            }
+        }
+        if (latestDate.isEmpty())
+            return ScriptedAnswer::jsonText(200, R"({"data":{}})");
+        const auto money = [](double value) { return Json::fromQString(QString::number(value, 'f', 2)); };
+        return ScriptedAnswer::json(
+            200, Json::Object{{"data", Json::Object{{"total_due", money(total)},
+                                                    {"total_due_this_invoice", money(latest)},
+                                                    {"total_due_from_previous_invoice", money(total - latest)},
+                                                    {"invoice_due_date", Json::fromQString(latestDue)}}}});
+    });
+
+    _server.route("GET", QStringLiteral("/api/downloadCustomerInvoice"), [this](const RecordedRequest &request) {
+        const QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+        for (const Json::Value &row : rows(QStringLiteral("CustomerInvoice"))) {
+            const Json::Object &invoice = row.get_object();
+            if (textOf(invoice, "id") != id)
+                continue;
+            const QByteArray file =
+                documentPdf(QStringLiteral("Invoice #") + textOf(invoice, "invoice_id"),
+                            {QStringLiteral("Due ") + textOf(invoice, "invoice_due_date"),
+                             QStringLiteral("Amount $") +
+                                 textOf(invoice.at("invoice_total_summary").as_object(), "total_due_this_invoice")})
+                    .toBase64();
+            return ScriptedAnswer::json(
+                200, Json::Object{{"file", std::string_view(file.constData(), std::size_t(file.size()))},
+                                  {"file_name", Json::fromQString(
+                                                    QStringLiteral("INV-%1.pdf").arg(textOf(invoice, "invoice_id")))}});
+        }
+        return ScriptedAnswer::json(404, Json::Object{{"message", "Invoice not found"}});
+    });
+}
