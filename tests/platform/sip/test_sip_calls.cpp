@@ -4,6 +4,7 @@
 // script makes the agent report and send, hold, transfer, a second call,
 // mute and DTMF, and the media failing.
 #include "platform/sip/sip_user_agent.h"
+#include "sip_far_end.h"
 #include "sip_test_fixture.h"
 #include "stand_in_sip_server.h"
 #include "support/fake_timer_source.h"
@@ -13,25 +14,6 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-const QByteArray harborDental = "\"Harbor Dental\" <sip:+14165550142@pbx.test>";
-const QByteArray farContact = "<sip:1001@10.0.0.5:5060;transport=ws>";
-
-// 180, then 200 with the far end's SDP, Contact and two Record-Route entries.
-SipServerAnswer answered()
-{
-    return SipServerAnswer::respond(180, "Ringing")
-        .then(SipServerAnswer::respond(200, "OK")
-                  .with("Contact", farContact)
-                  .with("Record-Route", "<sip:edge.pbx.test;lr>")
-                  .with("Record-Route", "<sip:core.pbx.test;lr>")
-                  .withBody(ScriptedCallMedia::answerSdp)
-                  .after(20ms));
-}
-
-} // namespace
 
 class TestSipCalls : public QObject {
     Q_OBJECT
@@ -174,7 +156,7 @@ QByteArray TestSipCalls::establish(bool incoming)
         [&] { waitFor(QStringLiteral("CONFIRMED")); }();
         return id;
     }
-    _server->script("INVITE", {answered()});
+    _server->script("INVITE", {farEndAnswer()});
     placeCall();
     [&] { waitFor(QStringLiteral("CONFIRMED")); }();
     return callId().toUtf8();
@@ -183,7 +165,7 @@ QByteArray TestSipCalls::establish(bool incoming)
 void TestSipCalls::outgoingInviteAndAck()
 {
     startAgent();
-    _server->script("INVITE", {answered()});
+    _server->script("INVITE", {farEndAnswer()});
     placeCall();
     waitFor(QStringLiteral("CONFIRMED"));
     QTRY_COMPARE(_server->requests("ACK").size(), 1);
@@ -230,7 +212,7 @@ void TestSipCalls::outgoingInviteAndAck()
 void TestSipCalls::challengedInviteIsSentAgainWithCredentials()
 {
     startAgent();
-    _server->script("INVITE", {SipServerAnswer::proxyChallenge(), answered()});
+    _server->script("INVITE", {SipServerAnswer::proxyChallenge(), farEndAnswer()});
     placeCall();
     waitFor(QStringLiteral("CONFIRMED"));
     const QList<SipServerRecord> invites = _server->requests("INVITE");
@@ -310,7 +292,7 @@ void TestSipCalls::reportSequences()
         placeCall();
         waitFor(QStringLiteral("FAILED"));
     } else if (script == QLatin1String("407")) {
-        _server->script("INVITE", {SipServerAnswer::proxyChallenge(), answered()});
+        _server->script("INVITE", {SipServerAnswer::proxyChallenge(), farEndAnswer()});
         placeCall();
         waitFor(QStringLiteral("CONFIRMED"));
     } else if (script == QLatin1String("silent")) {
@@ -406,7 +388,7 @@ void TestSipCalls::incomingCallerIsNamed()
     // An outgoing call names the callee by the To's user part.
     _agent->calls().hangup(callId());
     waitFor(QStringLiteral("ENDED"));
-    _server->script("INVITE", {answered()});
+    _server->script("INVITE", {farEndAnswer()});
     placeCall(QStringLiteral("sip:%2B1%20555@pbx.test"));
     QCOMPARE(_calls.last().first.remoteIdentity, QStringLiteral("+1 555"));
     QVERIFY(!_calls.last().first.isIncoming());
@@ -546,7 +528,7 @@ void TestSipCalls::mediaFailureHangsUp()
         ringIn();
         _agent->calls().answer(callId(), SipCallOptions());
     } else {
-        _server->script("INVITE", {answered()});
+        _server->script("INVITE", {farEndAnswer()});
         placeCall();
         if (failing == QLatin1String("stream")) {
             waitFor(QStringLiteral("CONFIRMED"));
