@@ -3,6 +3,7 @@
 // media: the messages of outgoing and incoming dialogs, what each far-end
 // script makes the agent report and send, hold, transfer, a second call,
 // mute and DTMF, and the media failing.
+#include "demo_phone.h"
 #include "platform/sip/sip_user_agent.h"
 #include "sip_far_end.h"
 #include "sip_test_fixture.h"
@@ -27,6 +28,8 @@ private slots:
     void reportSequences();
     void incomingCallerIsNamed();
     void unacknowledgedAnswerIsResentThenHungUp();
+    void callNeedsTheRegistration();
+    void demoFarEndAnswers();
     void callIsRefused_data();
     void callIsRefused();
     void answerOnlyRingsAnIncomingCall();
@@ -37,7 +40,7 @@ private slots:
     void stopHangsUpTheCall();
 
 private:
-    void startAgent(CallMediaFactory media = {});
+    void startAgent(CallMediaFactory media = {}, bool waitRegistered = true);
     void advance(std::chrono::milliseconds target);
     static void idle(int ms = 150) { QTest::qWait(ms); }
     // The call reports' states, in order.
@@ -82,7 +85,7 @@ void TestSipCalls::cleanup()
     _timers.reset();
 }
 
-void TestSipCalls::startAgent(CallMediaFactory media)
+void TestSipCalls::startAgent(CallMediaFactory media, bool waitRegistered)
 {
     const Result<SipAccount> account = SipAccount::fromSettings(sipSettings(_server->url()));
     QVERIFY(account);
@@ -95,6 +98,8 @@ void TestSipCalls::startAgent(CallMediaFactory media)
         _calls.append({call, state});
     });
     _agent->start();
+    if (!waitRegistered)
+        return;
     QTRY_VERIFY(registered);
     _server->clearRecords();
 }
@@ -245,6 +250,7 @@ void TestSipCalls::reportSequences_data()
     const QStringList inCall{"NEW", "CONNECTING", "PROGRESS", "ACCEPTED", "CONFIRMED"};
     const QStringList incoming{"NEW", "PROGRESS", "ACCEPTED", "CONFIRMED"};
     QTest::newRow("answered") << "answered" << inCall << QStringList{"INVITE", "ACK"};
+    QTest::newRow("180 and 183: one progress") << "183" << inCall << QStringList{"INVITE", "ACK"};
     QTest::newRow("486") << "486" << QStringList{"NEW", "CONNECTING", "FAILED"} << QStringList{"INVITE", "ACK"};
     QTest::newRow("603") << "603" << QStringList{"NEW", "CONNECTING", "FAILED"} << QStringList{"INVITE", "ACK"};
     QTest::newRow("407 then answered") << "407" << inCall << QStringList{"INVITE", "ACK", "INVITE", "ACK"};
@@ -291,6 +297,12 @@ void TestSipCalls::reportSequences()
         _server->script("INVITE", {SipServerAnswer::respond(script.toInt(), "Refused")});
         placeCall();
         waitFor(QStringLiteral("FAILED"));
+    } else if (script == QLatin1String("183")) {
+        _server->script("INVITE", {SipServerAnswer::respond(180, "Ringing")
+                                       .then(SipServerAnswer::respond(183, "Session Progress").after(10ms))
+                                       .then(farEndAnswer())});
+        placeCall();
+        waitFor(QStringLiteral("CONFIRMED"));
     } else if (script == QLatin1String("407")) {
         _server->script("INVITE", {SipServerAnswer::proxyChallenge(), farEndAnswer()});
         placeCall();
@@ -423,6 +435,32 @@ void TestSipCalls::unacknowledgedAnswerIsResentThenHungUp()
     advance(40s);
     idle();
     QCOMPARE(oks(), expected);
+}
+
+void TestSipCalls::callNeedsTheRegistration()
+{
+    _server->scriptAlways("REGISTER", SipServerAnswer::respond(403, "Forbidden"));
+    startAgent({}, false);
+    QTRY_COMPARE(_server->requests("REGISTER").size(), 1);
+    QTest::qWait(100);
+    QVERIFY(!_agent->call(QStringLiteral("sip:1001@pbx.test"), SipCallOptions()));
+    _server->dropConnections();
+    QVERIFY(!_agent->call(QStringLiteral("sip:1001@pbx.test"), SipCallOptions()));
+    idle();
+    QVERIFY(_server->requests("INVITE").isEmpty());
+    QVERIFY(_calls.isEmpty());
+}
+
+void TestSipCalls::demoFarEndAnswers()
+{
+    _server = std::make_unique<StandInSipServer>();
+    configureDemoSipServer(*_server);
+    _server->addAccount("201", sipPassword);
+    QVERIFY(_server->start() != 0);
+    startAgent();
+    placeCall();
+    QTRY_COMPARE_WITH_TIMEOUT(states(), (QStringList{"NEW", "CONNECTING", "PROGRESS", "ACCEPTED", "CONFIRMED"}), 5000);
+    QCOMPARE(_server->requests("ACK").first().message->requestUri, QByteArray("sip:frontdesk@127.0.0.1;transport=ws"));
 }
 
 void TestSipCalls::callIsRefused_data()
