@@ -38,6 +38,7 @@ private slots:
     void mediaFailureHangsUp();
     void unavailableMediaFailsEveryCall();
     void stopHangsUpTheCall();
+    void lostConnectionFailsTheCall();
 
 private:
     void startAgent(CallMediaFactory media = {}, bool waitRegistered = true);
@@ -62,6 +63,7 @@ private:
     std::shared_ptr<ScriptedCallMedia::Log> _media;
     std::unique_ptr<SipUserAgent> _agent;
     QList<QPair<SipCall, SipCallState>> _calls;
+    bool _registered = false;
 };
 
 void TestSipCalls::init()
@@ -91,16 +93,16 @@ void TestSipCalls::startAgent(CallMediaFactory media, bool waitRegistered)
     QVERIFY(account);
     _agent = std::make_unique<SipUserAgent>(account.value(), *_timers,
                                             media ? std::move(media) : ScriptedCallMedia::factory(_media));
-    bool registered = false;
+    _registered = false;
     connect(_agent.get(), &SipUserAgent::registrationStateChanged, this,
-            [&registered](SipRegistrationState state) { registered = state == SipRegistrationState::Registered; });
+            [this](SipRegistrationState state) { _registered = state == SipRegistrationState::Registered; });
     connect(_agent.get(), &SipUserAgent::callStateChanged, this, [this](const SipCall &call, SipCallState state) {
         _calls.append({call, state});
     });
     _agent->start();
     if (!waitRegistered)
         return;
-    QTRY_VERIFY(registered);
+    QTRY_VERIFY(_registered);
     _server->clearRecords();
 }
 
@@ -600,6 +602,19 @@ void TestSipCalls::stopHangsUpTheCall()
     QTRY_COMPARE(_server->requests("BYE").size(), 1);
     idle();
     QCOMPARE(states().last(), QStringLiteral("CONFIRMED"));
+}
+
+void TestSipCalls::lostConnectionFailsTheCall()
+{
+    startAgent();
+    establish(true);
+    _server->dropConnections();
+    waitFor(QStringLiteral("FAILED"));
+    QVERIFY(_media->entries().contains(QStringLiteral("close")));
+    // Once registered again, the next call starts afresh.
+    advance(_timers->now() + 1s);
+    QTRY_VERIFY(_registered);
+    QVERIFY(_agent->call(QStringLiteral("sip:1001@pbx.test"), SipCallOptions()));
 }
 
 QTEST_GUILESS_MAIN(TestSipCalls)
