@@ -336,13 +336,16 @@ std::optional<OsipMessage> TestSipKamailio::udpInvite()
 void TestSipKamailio::agentsCallEachOther_data()
 {
     QTest::addColumn<bool>("from201");
-    QTest::newRow("201 calls 202") << true;
-    QTest::newRow("202 calls 201") << false;
+    QTest::addColumn<bool>("callerHangsUp");
+    QTest::newRow("201 calls 202 and hangs up") << true << true;
+    QTest::newRow("202 calls 201 and hangs up") << false << true;
+    QTest::newRow("201 calls 202, 202 hangs up") << true << false;
 }
 
 void TestSipKamailio::agentsCallEachOther()
 {
     QFETCH(bool, from201);
+    QFETCH(bool, callerHangsUp);
     Peer first;
     Peer second;
     QVERIFY(registerPeers(first, second));
@@ -362,7 +365,8 @@ void TestSipKamailio::agentsCallEachOther()
     QTRY_COMPARE(caller.reports.states, (QStringList{"NEW", "CONNECTING", "PROGRESS", "ACCEPTED", "CONFIRMED"}));
     QCOMPARE(caller.reports.lastCall.id, callee.reports.lastCall.id);
 
-    caller.agent.hangup(caller.reports.lastCall);
+    Peer &hangingUp = callerHangsUp ? caller : callee;
+    hangingUp.agent.hangup(hangingUp.reports.lastCall);
     QTRY_COMPARE_WITH_TIMEOUT(callee.reports.states.last(), QStringLiteral("ENDED"), 10000);
     QTRY_COMPARE(caller.reports.states.last(), QStringLiteral("ENDED"));
     QTRY_COMPARE_WITH_TIMEOUT(relayed(mark),
