@@ -51,6 +51,8 @@ public:
 
     // Raises failed(reason), as an engine whose stream broke.
     void fail(const QString &reason) { emit failed(reason); }
+    // Raises audioStarted(), as an engine whose stream came up.
+    void startAudio() { emit audioStarted(); }
 
 private:
     std::optional<Error> _failure(const QString &operation, const QString &entry);

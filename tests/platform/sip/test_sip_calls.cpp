@@ -36,6 +36,7 @@ private slots:
     void muteAndDtmfGoToTheMedia();
     void mediaFailureHangsUp_data();
     void mediaFailureHangsUp();
+    void audioStartReportsStream();
     void unavailableMediaFailsEveryCall();
     void stopHangsUpTheCall();
     void lostConnectionFailsTheCall();
@@ -581,6 +582,26 @@ void TestSipCalls::mediaFailureHangsUp()
     idle();
     QCOMPARE(states(), reports);
     QVERIFY(_media->entries().contains(QStringLiteral("close")));
+}
+
+void TestSipCalls::audioStartReportsStream()
+{
+    QList<QPointer<ScriptedCallMedia>> made;
+    startAgent([this, &made](const SipCallOptions &) {
+        auto media = std::make_unique<ScriptedCallMedia>(_media);
+        made.append(media.get());
+        return media;
+    });
+    establish(false);
+    QCOMPARE(made.size(), 1);
+    made.first()->startAudio();
+    QCOMPARE(states().last(), QStringLiteral("STREAM"));
+    // A call that ended reports nothing more of its media.
+    _agent->calls().hangup(callId());
+    waitFor(QStringLiteral("ENDED"));
+    if (made.first())
+        made.first()->startAudio();
+    QCOMPARE(states().last(), QStringLiteral("ENDED"));
 }
 
 void TestSipCalls::unavailableMediaFailsEveryCall()
