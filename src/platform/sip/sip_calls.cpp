@@ -77,6 +77,7 @@ struct SipCalls::Call {
     SipMessage invite;
     QByteArray inviteBranch;
     bool challenged = false;
+    bool provisionalSeen = false; // CANCEL waits for one
     bool progressReported = false;
 
     // Incoming: the INVITE, and our 200 until it is acknowledged.
@@ -174,11 +175,18 @@ void SipCalls::_sendInvite(const std::optional<QByteArray> &credentialsHeader, c
 
 void SipCalls::_inviteProgress(quint64 serial, const SipMessage &response)
 {
-    if (!_current(serial) || response.status() <= 100 || _call->progressReported)
+    if (!_current(serial))
         return;
-    _call->progressReported = true;
-    if (_call->phase == Phase::Inviting)
-        _report(SipCallState::Progress);
+    Call &call = *_call;
+    if (!call.provisionalSeen) {
+        call.provisionalSeen = true;
+        if (call.phase == Phase::Cancelling)
+            _sendCancel();
+    }
+    if (response.status() <= 100 || call.progressReported || call.phase != Phase::Inviting)
+        return;
+    call.progressReported = true;
+    _report(SipCallState::Progress);
 }
 
 void SipCalls::_inviteAnswered(quint64 serial, const Result<SipMessage> &result)
@@ -327,8 +335,10 @@ void SipCalls::hangup(const QString &id)
     if (!_call || _call->handle.id != id)
         return;
     if (_call->phase == Phase::Inviting) {
-        // Ended once the INVITE is answered 487, or after 32 s.
-        _sendCancel();
+        // Ended once the INVITE is answered 487, or after 32 s. The CANCEL
+        // waits for a provisional answer when none came yet.
+        if (_call->provisionalSeen)
+            _sendCancel();
         _call->phase = Phase::Cancelling;
         const quint64 serial = _call->serial;
         _call->deadline = _timers.startSingleShot(timeout, [this, serial] {
@@ -553,7 +563,10 @@ void SipCalls::_sendHangup()
     switch (call.phase) {
     case Phase::Offering:
     case Phase::Closed: break;
-    case Phase::Inviting: _sendCancel(); break;
+    case Phase::Inviting:
+        if (call.provisionalSeen)
+            _sendCancel();
+        break;
     case Phase::Cancelling: break;
     case Phase::Ringing:
     case Phase::Answering: _respond(call.incomingInvite, 603, "Decline"); break;

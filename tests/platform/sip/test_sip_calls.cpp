@@ -261,6 +261,8 @@ void TestSipCalls::reportSequences_data()
                                        << QStringList{"INVITE"};
     QTest::newRow("our hang-up while ringing")
         << "cancel" << QStringList{"NEW", "CONNECTING", "PROGRESS", "ENDED"} << QStringList{"INVITE", "CANCEL", "ACK"};
+    QTest::newRow("our hang-up before any answer")
+        << "early cancel" << QStringList{"NEW", "CONNECTING", "ENDED"} << QStringList{"INVITE", "CANCEL", "ACK"};
     QTest::newRow("our hang-up in the call")
         << "bye" << inCall + QStringList{"ENDED"} << QStringList{"INVITE", "ACK", "BYE"};
     QTest::newRow("the peer's BYE") << "peer bye" << inCall + QStringList{"ENDED"}
@@ -323,6 +325,16 @@ void TestSipCalls::reportSequences()
         placeCall();
         waitFor(QStringLiteral("PROGRESS"));
         _agent->calls().hangup(callId());
+        waitFor(QStringLiteral("ENDED"));
+    } else if (script == QLatin1String("early cancel")) {
+        _server->script("INVITE",
+                        {SipServerAnswer::respond(100, "Trying").after(300ms).then(SipServerAnswer::silence())});
+        placeCall();
+        waitFor(QStringLiteral("CONNECTING"));
+        _agent->calls().hangup(callId());
+        // No CANCEL before a provisional answer came.
+        idle(100);
+        QVERIFY(_server->requests("CANCEL").isEmpty());
         waitFor(QStringLiteral("ENDED"));
     } else if (script.startsWith(QLatin1String("incoming"))) {
         const QByteArray id = ringIn();
