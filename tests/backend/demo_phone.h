@@ -20,5 +20,6 @@ const QList<DemoSipAccount> &demoSipAccounts();
 quint16 demoSipPort();
 void setDemoSipPort(quint16 port);
 
-// The demo's SIP server: the organisation's realm and the accounts above.
+// The demo's SIP server: the organisation's realm and the accounts above;
+// every call placed rings for 2 s and is answered with a fixed audio SDP.
 void configureDemoSipServer(StandInSipServer &server);

@@ -138,6 +138,11 @@ std::optional<OsipMessage> OsipMessage::parse(const QByteArray &text)
             OsipVia{bytes(via->protocol), bytes(via->host), bytes(via->port), params(&via->via_params)});
         message.viaTexts.append(written(via, osip_via_to_str));
     }
+    for (int i = 0; i < osip_list_size(&parsed->routes); ++i)
+        message.routes.append(nameAddr(static_cast<const osip_route_t *>(osip_list_get(&parsed->routes, i))));
+    for (int i = 0; i < osip_list_size(&parsed->record_routes); ++i)
+        message.recordRoutes.append(
+            nameAddr(static_cast<const osip_record_route_t *>(osip_list_get(&parsed->record_routes, i))));
     for (int i = 0; i < osip_list_size(&parsed->authorizations); ++i)
         message.authorizations.append(
             credentials(static_cast<const osip_authorization_t *>(osip_list_get(&parsed->authorizations, i))));

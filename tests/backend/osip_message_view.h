@@ -57,6 +57,8 @@ struct OsipMessage {
     OsipNameAddr to;
     QList<OsipNameAddr> contacts;
     QList<OsipVia> vias;
+    QList<OsipNameAddr> routes;       // in the order written
+    QList<OsipNameAddr> recordRoutes; // in the order written
     QList<OsipCredentials> authorizations;
     QList<OsipCredentials> proxyAuthorizations;
     QList<QByteArray> wwwAuthenticates;

@@ -66,6 +66,29 @@ SipServerAnswer SipServerAnswer::drop()
     return answer;
 }
 
+SipServerAnswer SipServerAnswer::proxyChallenge()
+{
+    SipServerAnswer answer = respond(407, "Proxy Authentication Required");
+    answer.kind = Kind::ProxyChallenge;
+    return answer;
+}
+
+SipServerAnswer SipServerAnswer::withBody(const QByteArray &text, const QByteArray &type) &&
+{
+    body = text;
+    contentType = type;
+    return std::move(*this);
+}
+
+SipServerAnswer SipServerAnswer::then(SipServerAnswer following) &&
+{
+    SipServerAnswer *last = this;
+    while (last->next)
+        last = last->next.get();
+    last->next = std::make_shared<SipServerAnswer>(std::move(following));
+    return std::move(*this);
+}
+
 SipServerAnswer SipServerAnswer::with(const QByteArray &name, const QByteArray &value) &&
 {
     headers.append({name, value});
@@ -86,6 +109,7 @@ StandInSipServer::StandInSipServer(TimerSource &timers, QObject *parent) : QObje
 StandInSipServer::~StandInSipServer()
 {
     _pendingAnswers.clear();
+    _inviteAnswers.clear();
     for (Connection &connection : _connections) {
         if (connection.socket) {
             QObject::disconnect(connection.socket, nullptr, this, nullptr);
@@ -174,31 +198,150 @@ void StandInSipServer::setRefuseSubprotocol(bool refuse)
         _server->setSupportedSubprotocols(refuse ? QStringList() : QStringList{QStringLiteral("sip")});
 }
 
+int StandInSipServer::_newestOpenConnection() const
+{
+    for (qsizetype i = _connections.size() - 1; i >= 0; --i) {
+        if (_connections.at(i).open && _connections.at(i).socket)
+            return int(i + 1);
+    }
+    return 0;
+}
+
+QByteArray StandInSipServer::_contactOf(int connection) const
+{
+    const QByteArray &contact = _connections.at(connection - 1).contact;
+    return contact.isEmpty() ? QByteArray("sip:client@client.invalid") : contact;
+}
+
 QByteArray StandInSipServer::sendRequest(const QByteArray &method, const QByteArray &body,
                                          const QByteArray &contentType)
 {
-    for (qsizetype i = _connections.size() - 1; i >= 0; --i) {
-        const Connection &connection = _connections.at(i);
-        if (!connection.open || !connection.socket)
-            continue;
-        const QByteArray target =
-            connection.contact.isEmpty() ? QByteArray("sip:client@client.invalid") : connection.contact;
-        const QByteArray callId = "server-" + QByteArray::number(++_sent) + '-' + randomHex(4);
-        QByteArray text = method + ' ' + target + " SIP/2.0\r\n";
-        text += "Via: SIP/2.0/" + QByteArray(_secure ? "WSS" : "WS") + " 127.0.0.1:" + QByteArray::number(_port) +
-                ";branch=z9hG4bK" + randomHex(8) + "\r\n";
-        text += "Max-Forwards: 70\r\n";
-        text += "From: \"Stand-in\" <sip:server@127.0.0.1>;tag=" + randomHex(4) + "\r\n";
-        text += "To: <" + target + ">\r\n";
-        text += "Call-ID: " + callId + "\r\n";
-        text += "CSeq: 1 " + method + "\r\n";
-        if (!contentType.isEmpty())
-            text += "Content-Type: " + contentType + "\r\n";
-        text += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-        connection.socket->sendTextMessage(QString::fromUtf8(text));
-        return callId;
+    const int connection = _newestOpenConnection();
+    if (!connection)
+        return {};
+    const QByteArray target = _contactOf(connection);
+    const QByteArray callId = "server-" + QByteArray::number(++_sent) + '-' + randomHex(4);
+    QByteArray text = method + ' ' + target + " SIP/2.0\r\n" + _viaLine();
+    text += "Max-Forwards: 70\r\n";
+    text += "From: \"Stand-in\" <sip:server@127.0.0.1>;tag=" + randomHex(4) + "\r\n";
+    text += "To: <" + target + ">\r\n";
+    text += "Call-ID: " + callId + "\r\n";
+    text += "CSeq: 1 " + method + "\r\n";
+    if (!contentType.isEmpty())
+        text += "Content-Type: " + contentType + "\r\n";
+    text += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    _send(connection, text);
+    return callId;
+}
+
+QByteArray StandInSipServer::_viaLine() const
+{
+    return "Via: SIP/2.0/" + QByteArray(_secure ? "WSS" : "WS") + " 127.0.0.1:" + QByteArray::number(_port) +
+           ";branch=z9hG4bK" + randomHex(8) + "\r\n";
+}
+
+bool StandInSipServer::_send(int connection, const QByteArray &text)
+{
+    QWebSocket *socket = _connections.value(connection - 1).socket;
+    if (!socket || !_connections.at(connection - 1).open)
+        return false;
+    socket->sendTextMessage(QString::fromUtf8(text));
+    return true;
+}
+
+QByteArray StandInSipServer::sendInvite(const QByteArray &from, const QByteArray &sdp)
+{
+    const int connection = _newestOpenConnection();
+    if (!connection)
+        return {};
+    const QByteArray target = _contactOf(connection);
+    const QByteArray callId = "server-" + QByteArray::number(++_sent) + '-' + randomHex(4);
+    Dialog dialog;
+    dialog.connection = connection;
+    dialog.serverCalled = true;
+    dialog.target = target;
+    dialog.local = from + ";tag=" + randomHex(4);
+    dialog.remote = '<' + target + '>';
+    dialog.inviteVia = _viaLine();
+    QByteArray text = "INVITE " + target + " SIP/2.0\r\n" + dialog.inviteVia;
+    text += "Max-Forwards: 70\r\nFrom: " + dialog.local + "\r\nTo: " + dialog.remote + "\r\nCall-ID: " + callId +
+            "\r\nCSeq: 1 INVITE\r\nContact: <sip:server@127.0.0.1;transport=ws>\r\n";
+    text += "Content-Type: application/sdp\r\nContent-Length: " + QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
+    _dialogs.insert(callId, dialog);
+    _send(connection, text);
+    return callId;
+}
+
+int StandInSipServer::sendInDialog(const QByteArray &callId, const QByteArray &method, const QByteArray &body,
+                                   const QByteArray &contentType, const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    const auto found = _dialogs.find(callId);
+    if (found == _dialogs.end())
+        return 0;
+    Dialog &dialog = *found;
+    const int cseq = ++dialog.cseq;
+    QByteArray text = method + ' ' + dialog.target + " SIP/2.0\r\n" + _viaLine();
+    text += "Max-Forwards: 70\r\nFrom: " + dialog.local + "\r\nTo: " + dialog.remote + "\r\nCall-ID: " + callId +
+            "\r\nCSeq: " + QByteArray::number(cseq) + ' ' + method + "\r\n";
+    if (method == "INVITE" || method == "UPDATE" || method == "REFER")
+        text += "Contact: <sip:server@127.0.0.1;transport=ws>\r\n";
+    for (const auto &[name, value] : headers)
+        text += name + ": " + value + "\r\n";
+    if (!contentType.isEmpty())
+        text += "Content-Type: " + contentType + "\r\n";
+    text += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return _send(dialog.connection, text) ? cseq : 0;
+}
+
+bool StandInSipServer::sendCancel(const QByteArray &callId)
+{
+    const auto found = _dialogs.constFind(callId);
+    if (found == _dialogs.constEnd() || !found->serverCalled)
+        return false;
+    QByteArray text = "CANCEL " + found->target + " SIP/2.0\r\n" + found->inviteVia;
+    text += "Max-Forwards: 70\r\nFrom: " + found->local + "\r\nTo: <" + found->target + ">\r\nCall-ID: " + callId +
+            "\r\nCSeq: 1 CANCEL\r\nContent-Length: 0\r\n\r\n";
+    return _send(found->connection, text);
+}
+
+QList<SipServerRecord> StandInSipServer::responsesTo(const QByteArray &callId, const QByteArray &method) const
+{
+    QList<SipServerRecord> out;
+    for (const SipServerRecord &record : _records) {
+        if (record.message && !record.message->isRequest && record.message->callId == callId &&
+            record.message->cseqMethod == method)
+            out.append(record);
     }
-    return {};
+    return out;
+}
+
+QByteArray StandInSipServer::_toTag(const QByteArray &callId)
+{
+    auto found = _toTags.find(callId);
+    if (found == _toTags.end())
+        found = _toTags.insert(callId, randomHex(4));
+    return *found;
+}
+
+void StandInSipServer::_received2xxForInvite(int connection, const OsipMessage &response)
+{
+    const auto found = _dialogs.find(response.callId);
+    if (found == _dialogs.end())
+        return;
+    Dialog &dialog = *found;
+    if (dialog.serverCalled && response.cseqNumber == "1") {
+        dialog.answered = true;
+        dialog.remote = response.toText;
+        if (!response.contacts.isEmpty())
+            dialog.target = response.contacts.first().uri;
+    }
+    if (!_acknowledgeAnswers)
+        return;
+    QByteArray text = "ACK " + dialog.target + " SIP/2.0\r\n" + _viaLine();
+    text += "Max-Forwards: 70\r\nFrom: " + dialog.local + "\r\nTo: " + dialog.remote +
+            "\r\nCall-ID: " + response.callId + "\r\nCSeq: " + response.cseqNumber +
+            " ACK\r\nContent-Length: 0\r\n\r\n";
+    _send(connection, text);
 }
 
 void StandInSipServer::dropConnections()
@@ -287,24 +430,76 @@ void StandInSipServer::_received(int connection, const QByteArray &frame)
         emit recorded(record);
         return;
     }
-    if (!record.message->isRequest) {
+    const OsipMessage &message = *record.message;
+    if (!message.isRequest) {
+        if (message.cseqMethod == "INVITE" && message.status >= 200 && message.status < 300)
+            _received2xxForInvite(connection, message);
+        else if (message.cseqMethod == "INVITE" && message.status >= 300 && _dialogs.contains(message.callId))
+            _dialogs[message.callId].answered = true;
         _records.append(record);
         emit recorded(record);
         return;
     }
+    if (message.method == "ACK") {
+        _records.append(record);
+        emit recorded(record);
+        return;
+    }
+    if (message.method == "CANCEL") {
+        _records.append(record);
+        emit recorded(record);
+        _answerCancel(record);
+        return;
+    }
+    if (message.method == "INVITE" && message.to.param("tag").isEmpty() && !_dialogs.contains(message.callId)) {
+        Dialog dialog;
+        dialog.connection = connection;
+        dialog.target = message.contacts.isEmpty() ? QByteArray() : message.contacts.first().uri;
+        dialog.local = message.toText + ";tag=" + _toTag(message.callId);
+        dialog.remote = message.fromText;
+        dialog.cseq = 0;
+        _dialogs.insert(message.callId, dialog);
+    }
+    if (message.method == "INVITE" && !message.proxyAuthorizations.isEmpty())
+        _checkCredentials(record, message.proxyAuthorizations);
     const SipServerAnswer answer =
-        record.message->method == "REGISTER" && !_scripts.contains("REGISTER") && !_always.contains("REGISTER")
+        message.method == "REGISTER" && !_scripts.contains("REGISTER") && !_always.contains("REGISTER")
             ? _answerRegister(record)
             : _answerFor(record);
     _records.append(record);
-    const OsipMessage request = *record.message;
+    const OsipMessage request = message;
+    if (request.method == "INVITE")
+        _invites.insert(request.callId, request);
     emit recorded(record);
-    if (answer.delay.count() > 0) {
-        _pendingAnswers.push_back(_timers.startSingleShot(
-            answer.delay, [this, connection, request, answer] { _deliver(connection, request, answer); }));
-    } else {
+    _schedule(connection, request, answer);
+}
+
+void StandInSipServer::_schedule(int connection, const OsipMessage &request, const SipServerAnswer &answer)
+{
+    if (answer.delay.count() <= 0) {
         _deliver(connection, request, answer);
+        return;
     }
+    std::unique_ptr<SingleShotTimer> timer = _timers.startSingleShot(
+        answer.delay, [this, connection, request, answer] { _deliver(connection, request, answer); });
+    if (request.method == "INVITE")
+        _inviteAnswers[request.callId].push_back(std::move(timer));
+    else
+        _pendingAnswers.push_back(std::move(timer));
+}
+
+void StandInSipServer::_answerCancel(const SipServerRecord &record)
+{
+    const OsipMessage &cancel = *record.message;
+    SipServerAnswer ok = SipServerAnswer::respond(200, "OK");
+    _deliver(record.connection, cancel, ok);
+    const auto invite = _invites.constFind(cancel.callId);
+    const auto dialog = _dialogs.find(cancel.callId);
+    if (invite == _invites.constEnd() || dialog == _dialogs.end() || dialog->answered)
+        return;
+    // Its later answers are dropped; the INVITE ends here.
+    _inviteAnswers.erase(cancel.callId);
+    _deliver(record.connection, *invite, SipServerAnswer::respond(487, "Request Terminated"));
 }
 
 SipServerAnswer StandInSipServer::_answerFor(const SipServerRecord &record)
@@ -342,24 +537,12 @@ SipServerAnswer StandInSipServer::_answerRegister(SipServerRecord &record)
     if (!_accounts.isEmpty()) {
         if (request.authorizations.isEmpty())
             return challenge(false);
-        const OsipCredentials &credentials = request.authorizations.first();
-        const auto account = _accounts.constFind(credentials.username);
-        if (account == _accounts.constEnd())
+        if (!_checkCredentials(record, request.authorizations))
             return challenge(false);
-        const QByteArray ha1 = md5Hex(credentials.username + ':' + _realm + ':' + account->password.toUtf8());
-        const QByteArray ha2 = md5Hex(request.method + ':' + credentials.uri);
-        record.expectedResponse = credentials.qop.isEmpty()
-                                      ? md5Hex(ha1 + ':' + credentials.nonce + ':' + ha2)
-                                      : md5Hex(ha1 + ':' + credentials.nonce + ':' + credentials.nonceCount + ':' +
-                                               credentials.cnonce + ':' + credentials.qop + ':' + ha2);
-        record.credentialsValid = record.expectedResponse == credentials.response && credentials.realm == _realm &&
-                                  _nonces.contains(credentials.nonce) && (credentials.qop.isEmpty() != _qop);
-        if (record.credentialsValid && _staleNonces.contains(credentials.nonce)) {
+        if (_staleNonces.contains(request.authorizations.first().nonce)) {
             record.credentialsValid = false;
             return challenge(true);
         }
-        if (!record.credentialsValid)
-            return challenge(false);
     }
 
     Connection &connection = _connections[record.connection - 1];
@@ -375,6 +558,24 @@ SipServerAnswer StandInSipServer::_answerRegister(SipServerRecord &record)
     return answer;
 }
 
+bool StandInSipServer::_checkCredentials(SipServerRecord &record, const QList<OsipCredentials> &list)
+{
+    const OsipMessage &request = *record.message;
+    const OsipCredentials &credentials = list.first();
+    const auto account = _accounts.constFind(credentials.username);
+    if (account == _accounts.constEnd())
+        return false;
+    const QByteArray ha1 = md5Hex(credentials.username + ':' + _realm + ':' + account->password.toUtf8());
+    const QByteArray ha2 = md5Hex(request.method + ':' + credentials.uri);
+    record.expectedResponse = credentials.qop.isEmpty()
+                                  ? md5Hex(ha1 + ':' + credentials.nonce + ':' + ha2)
+                                  : md5Hex(ha1 + ':' + credentials.nonce + ':' + credentials.nonceCount + ':' +
+                                           credentials.cnonce + ':' + credentials.qop + ':' + ha2);
+    record.credentialsValid = record.expectedResponse == credentials.response && credentials.realm == _realm &&
+                              _nonces.contains(credentials.nonce) && (credentials.qop.isEmpty() != _qop);
+    return record.credentialsValid;
+}
+
 void StandInSipServer::_deliver(int connection, const OsipMessage &request, const SipServerAnswer &answer)
 {
     QWebSocket *socket = _connections.value(connection - 1).socket;
@@ -384,7 +585,27 @@ void StandInSipServer::_deliver(int connection, const OsipMessage &request, cons
         socket->abort();
         return;
     }
-    socket->sendTextMessage(QString::fromUtf8(_responseText(request, answer)));
+    if (request.method == "INVITE") {
+        const auto dialog = _dialogs.find(request.callId);
+        if (dialog != _dialogs.end() && !dialog->serverCalled) {
+            if (dialog->answered)
+                return;
+            if (answer.status >= 200)
+                dialog->answered = true;
+        }
+    }
+    SipServerAnswer sent = answer;
+    if (answer.kind == SipServerAnswer::Kind::ProxyChallenge) {
+        QByteArray value =
+            "Digest realm=\"" + _realm + "\", nonce=\"" + _newNonce() + "\", algorithm=MD5, qop=\"auth\"";
+        sent = std::move(sent).with("Proxy-Authenticate", value);
+        // A new INVITE comes with the credentials: the dialog starts over.
+        if (request.method == "INVITE")
+            _dialogs[request.callId].answered = false;
+    }
+    socket->sendTextMessage(QString::fromUtf8(_responseText(request, sent)));
+    if (answer.next)
+        _schedule(connection, request, *answer.next);
 }
 
 QByteArray StandInSipServer::_responseText(const OsipMessage &request, const SipServerAnswer &answer) const
@@ -395,12 +616,15 @@ QByteArray StandInSipServer::_responseText(const OsipMessage &request, const Sip
     text += "From: " + request.fromText + "\r\n";
     text += "To: " + request.toText;
     if (request.to.param("tag").isEmpty())
-        text += ";tag=" + randomHex(4);
+        text += ";tag=" + const_cast<StandInSipServer *>(this)->_toTag(request.callId);
     text += "\r\nCall-ID: " + request.callId + "\r\n";
     text += "CSeq: " + request.cseqText + "\r\n";
     for (const auto &[name, value] : answer.headers)
         text += name + ": " + value + "\r\n";
-    text += "Server: Orvane stand-in\r\nContent-Length: 0\r\n\r\n";
+    if (!answer.contentType.isEmpty())
+        text += "Content-Type: " + answer.contentType + "\r\n";
+    text += "Server: Orvane stand-in\r\nContent-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" +
+            answer.body;
     return text;
 }
 

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -38,28 +39,41 @@ struct SipServerRecord {
 
 // How the server treats one request.
 struct SipServerAnswer {
-    enum class Kind { Respond, Silence, Drop };
+    enum class Kind { Respond, Silence, Drop, ProxyChallenge };
     Kind kind = Kind::Respond;
     int status = 200;
     QByteArray reason = "OK";
     QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QByteArray contentType;
     std::chrono::milliseconds delay{0};
+    // Sent after this one, its delay counted from this one.
+    std::shared_ptr<SipServerAnswer> next;
 
     static SipServerAnswer respond(int status, QByteArray reason);
     // No answer at all.
     static SipServerAnswer silence();
     // The socket is closed at once, without an answer.
     static SipServerAnswer drop();
+    // 407 with a Digest challenge (qop "auth") for the request's method;
+    // the credentials that come back are checked as REGISTER's are.
+    static SipServerAnswer proxyChallenge();
     SipServerAnswer with(const QByteArray &name, const QByteArray &value) &&;
+    SipServerAnswer withBody(const QByteArray &body, const QByteArray &contentType = "application/sdp") &&;
     SipServerAnswer after(std::chrono::milliseconds wait) &&;
+    SipServerAnswer then(SipServerAnswer following) &&;
 };
 
 // A real SIP-over-WebSocket server on 127.0.0.1 for tests and the demo,
 // plain or secure. It reads every frame with libosip2 and records it. With
 // accounts, REGISTER needs digest credentials (qop "auth"), checked against
 // the account's password; a registration is granted for the expiry asked
-// (or the one set) and echoed in Contact. Other requests are answered 200.
-// Scripts replace the answer per method.
+// (or the one set) and echoed in Contact. Other requests are answered 200,
+// ACK never. Scripts replace the answer per method; an INVITE's scripted
+// answers share one To tag, and a CANCEL before its final answer is
+// answered 200 and the INVITE 487. As far end of a call (the client's, or
+// one it placed with sendInvite), it sends requests within the dialog and
+// acknowledges 2xx answers to its INVITEs unless told not to.
 class StandInSipServer : public QObject {
     Q_OBJECT
 public:
@@ -99,6 +113,17 @@ public:
     // Contact it last registered. Returns its Call-ID; empty when no
     // connection is open.
     QByteArray sendRequest(const QByteArray &method, const QByteArray &body = {}, const QByteArray &contentType = {});
+    // An INVITE to the newest connection's registered Contact, from the
+    // caller's name-addr. Returns its Call-ID; empty when no connection is open.
+    QByteArray sendInvite(const QByteArray &from, const QByteArray &sdp);
+    // A request within the dialog of the call: BYE, INVITE, UPDATE, REFER…
+    // Returns its Call-ID's CSeq number; 0 when the dialog is unknown.
+    int sendInDialog(const QByteArray &callId, const QByteArray &method, const QByteArray &body = {},
+                     const QByteArray &contentType = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    // CANCEL of an INVITE the server placed.
+    bool sendCancel(const QByteArray &callId);
+    // False: 2xx answers to the server's INVITEs get no ACK.
+    void setAcknowledgeAnswers(bool acknowledge) { _acknowledgeAnswers = acknowledge; }
     // Closes every connection from the server's side.
     void dropConnections();
 
@@ -106,6 +131,8 @@ public:
     QList<SipServerRecord> requests(const QByteArray &method) const;
     // The response to a request the server sent, by its Call-ID.
     std::optional<SipServerRecord> responseTo(const QByteArray &callId) const;
+    // Every response the server received for the Call-ID and CSeq method.
+    QList<SipServerRecord> responsesTo(const QByteArray &callId, const QByteArray &method) const;
     void clearRecords() { _records.clear(); }
     // Frames libosip2 refused.
     QList<QByteArray> parseFailures() const { return _parseFailures; }
@@ -134,12 +161,36 @@ private:
     struct Account {
         QString password;
     };
+    // One call's dialog, as the server sees it.
+    struct Dialog {
+        int connection = 0;
+        bool serverCalled = false;
+        QByteArray target;   // the client's Contact
+        QByteArray local;    // the server's name-addr, with its tag
+        QByteArray remote;   // the client's name-addr, with its tag once known
+        QByteArray routeSet; // Record-Route of the server's INVITE, for its requests (none)
+        QByteArray inviteVia;
+        int cseq = 1;
+        bool answered = false; // a final answer to the INVITE went out (or came back)
+    };
 
     quint16 _listen(quint16 port);
     void _opened();
     void _received(int connection, const QByteArray &frame);
     SipServerAnswer _answerFor(const SipServerRecord &record);
     SipServerAnswer _answerRegister(SipServerRecord &record);
+    // Checks the first credentials of the list against the accounts.
+    bool _checkCredentials(SipServerRecord &record, const QList<OsipCredentials> &list);
+    void _answerCancel(const SipServerRecord &record);
+    void _received2xxForInvite(int connection, const OsipMessage &response);
+    void _schedule(int connection, const OsipMessage &request, const SipServerAnswer &answer);
+    QByteArray _toTag(const QByteArray &callId);
+    // 0 when none is open.
+    int _newestOpenConnection() const;
+    // The Contact the connection registered.
+    QByteArray _contactOf(int connection) const;
+    QByteArray _viaLine() const;
+    bool _send(int connection, const QByteArray &text);
     void _deliver(int connection, const OsipMessage &request, const SipServerAnswer &answer);
     QByteArray _responseText(const OsipMessage &request, const SipServerAnswer &answer) const;
     QByteArray _newNonce();
@@ -162,5 +213,11 @@ private:
     QList<SipServerRecord> _records;
     QList<QByteArray> _parseFailures;
     std::vector<std::unique_ptr<SingleShotTimer>> _pendingAnswers;
+    // The delayed answers of each INVITE, by Call-ID, dropped by its CANCEL.
+    std::map<QByteArray, std::vector<std::unique_ptr<SingleShotTimer>>> _inviteAnswers;
+    QHash<QByteArray, QByteArray> _toTags;
+    QHash<QByteArray, Dialog> _dialogs;
+    QHash<QByteArray, OsipMessage> _invites; // the client's INVITEs, by Call-ID
+    bool _acknowledgeAnswers = true;
     int _sent = 0;
 };

@@ -1,14 +1,17 @@
 // The application's SIP agent against a real registrar: Kamailio on
 // loopback over ws and wss, digest registration, an OPTIONS routed to the
-// agent through Kamailio, and the connection dropped by the server or lost
-// to a restart.
+// agent through Kamailio, the connection dropped by the server or lost to a
+// restart, and two agents (201 and 202, scripted media) calling each other
+// through it.
 #include "osip_message_view.h"
 #include "platform/sip/sip_test_fixture.h"
 #include "platform/sip/web_socket_sip_agent.h"
 #include "support/recorders.h"
+#include "support/scripted_call_media.h"
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -20,6 +23,7 @@
 namespace {
 
 const QString password201 = QStringLiteral("kamailio-201-secret");
+const QString password202 = QStringLiteral("kamailio-202-secret");
 const QString modulesFolder = QStringLiteral("/usr/lib/x86_64-linux-gnu/kamailio/modules/");
 
 quint16 freeTcpPort()
@@ -39,6 +43,52 @@ QByteArray token()
     return QByteArray::number(QRandomGenerator::global()->generate64(), 36);
 }
 
+// The final answer of the call that reaches the socket within 5 s, if any.
+std::optional<OsipMessage> finalAnswer(QUdpSocket &socket, const QByteArray &callId)
+{
+    std::optional<OsipMessage> final;
+    (void)QTest::qWaitFor(
+        [&] {
+            while (socket.hasPendingDatagrams()) {
+                QByteArray datagram(qsizetype(socket.pendingDatagramSize()), '\0');
+                socket.readDatagram(datagram.data(), datagram.size());
+                std::optional<OsipMessage> answer = OsipMessage::parse(datagram);
+                if (answer && answer->callId == callId && answer->status >= 200)
+                    final = std::move(answer);
+            }
+            return final.has_value();
+        },
+        5000);
+    return final;
+}
+
+// One agent's calls: the states reported and the last call handle.
+class CallRecorder : public ReportRecorder {
+public:
+    void callStateChanged(const SipCall &call, SipCallState state) override
+    {
+        ReportRecorder::callStateChanged(call, state);
+        lastCall = call;
+        states.append(identifierText(state));
+    }
+    SipCall lastCall;
+    QStringList states;
+};
+
+// An agent of one of the two users, with its scripted media.
+struct Peer {
+    explicit Peer(std::shared_ptr<ScriptedCallMedia::Log> log = std::make_shared<ScriptedCallMedia::Log>())
+        : media(log), agent(ScriptedCallMedia::factory(log))
+    {
+        agent.addListener(&reports);
+    }
+    ~Peer() { agent.removeListener(&reports); }
+
+    std::shared_ptr<ScriptedCallMedia::Log> media;
+    WebSocketSipAgent agent;
+    CallRecorder reports;
+};
+
 } // namespace
 
 class TestSipKamailio : public QObject {
@@ -52,8 +102,20 @@ private slots:
     void registersAndAnswersOptions_data();
     void registersAndAnswersOptions();
     void wrongPasswordFails();
+    void agentsCallEachOther_data();
+    void agentsCallEachOther();
+    void cancelBeforeTheAnswer();
+    void busyInACallAnswers486();
 
 private:
+    // 201 and 202 registered over ws.
+    bool registerPeers(Peer &first, Peer &second);
+    // Kamailio's log lines of the requests it took and the replies to those it
+    // relayed, from the offset on.
+    QStringList relayed(qint64 from) const;
+    qint64 logSize() const;
+    // An INVITE for 202 from 201 sent to Kamailio over UDP; its final answer.
+    std::optional<OsipMessage> udpInvite();
     bool peers(const QStringList &arguments);
     QString url(bool secure) const;
     // Sends OPTIONS for 201 through Kamailio over UDP; the final answer, if any.
@@ -110,12 +172,49 @@ void TestSipKamailio::init()
 void TestSipKamailio::cleanup()
 {
     QVERIFY(!_console->containsText(password201));
+    QVERIFY(!_console->containsText(password202));
     _console.reset();
 }
 
 QString TestSipKamailio::url(bool secure) const
 {
     return secure ? QStringLiteral("wss://127.0.0.1:%1/ws").arg(_wss) : QStringLiteral("ws://127.0.0.1:%1/ws").arg(_ws);
+}
+
+bool TestSipKamailio::registerPeers(Peer &first, Peer &second)
+{
+    SipAgentSettings settings202 = sipSettings(url(false), password202);
+    settings202.uri = QStringLiteral("sip:202@pbx.test");
+    settings202.authorizationUser = QStringLiteral("202");
+    settings202.displayName = QStringLiteral("Front Desk");
+    if (!QCoro::waitFor(first.agent.start(sipSettings(url(false), password201))) ||
+        !QCoro::waitFor(second.agent.start(settings202)))
+        return false;
+    return reported(first.reports, QStringLiteral("registration REGISTERED"), 0) &&
+           reported(second.reports, QStringLiteral("registration REGISTERED"), 0);
+}
+
+qint64 TestSipKamailio::logSize() const
+{
+    return QFileInfo(_folder.filePath(QStringLiteral("kamailio.log"))).size();
+}
+
+QStringList TestSipKamailio::relayed(qint64 from) const
+{
+    QFile file(_folder.filePath(QStringLiteral("kamailio.log")));
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
+        return {};
+    QStringList out;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        for (const char *mark : {"request ", "reply "}) {
+            const qsizetype at = line.indexOf(mark);
+            if (at >= 0 && (at == 0 || line.at(at - 1) == ' ' || line.at(at - 1) == ':'))
+                out.append(QString::fromUtf8(line.mid(at).trimmed()));
+        }
+    }
+    out.removeAll(QStringLiteral("request REGISTER"));
+    out.removeAll(QStringLiteral("reply 200 REGISTER"));
+    return out;
 }
 
 std::optional<OsipMessage> TestSipKamailio::options()
@@ -139,20 +238,7 @@ std::optional<OsipMessage> TestSipKamailio::options()
                                "CSeq: 1 OPTIONS\r\n"
                                "Content-Length: 0\r\n\r\n";
     socket.writeDatagram(request, QHostAddress::LocalHost, _udp);
-    std::optional<OsipMessage> final;
-    (void)QTest::qWaitFor(
-        [&] {
-            while (socket.hasPendingDatagrams()) {
-                QByteArray datagram(qsizetype(socket.pendingDatagramSize()), '\0');
-                socket.readDatagram(datagram.data(), datagram.size());
-                std::optional<OsipMessage> answer = OsipMessage::parse(datagram);
-                if (answer && answer->callId == callId && answer->status >= 200)
-                    final = std::move(answer);
-            }
-            return final.has_value();
-        },
-        5000);
-    return final;
+    return finalAnswer(socket, callId);
 }
 
 bool TestSipKamailio::reported(const ReportRecorder &reports, const QString &registration, int from)
@@ -219,6 +305,116 @@ void TestSipKamailio::wrongPasswordFails()
     QTest::qWait(300);
     QCOMPARE(reports.registrations(), QStringList{"registration REGISTRATION_FAILED"});
     QVERIFY(!agent.isRegistered());
+}
+
+std::optional<OsipMessage> TestSipKamailio::udpInvite()
+{
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress::LocalHost, 0))
+        return std::nullopt;
+    const QByteArray port = QByteArray::number(socket.localPort());
+    const QByteArray callId = token() + "@127.0.0.1";
+    const QByteArray branch = "z9hG4bK" + token();
+    const QByteArray fromTag = token();
+    const QByteArray sdp = ScriptedCallMedia::offer("sendrecv");
+    const QByteArray head = "Via: SIP/2.0/UDP 127.0.0.1:" + port + ";branch=" + branch +
+                            ";rport\r\nMax-Forwards: 70\r\nFrom: <sip:201@pbx.test>;tag=" + fromTag +
+                            "\r\nCall-ID: " + callId + "\r\n";
+    socket.writeDatagram("INVITE sip:202@pbx.test SIP/2.0\r\n" + head +
+                             "To: <sip:202@pbx.test>\r\nCSeq: 1 INVITE\r\nContact: <sip:201@127.0.0.1:" + port +
+                             ">\r\nContent-Type: application/sdp\r\nContent-Length: " + QByteArray::number(sdp.size()) +
+                             "\r\n\r\n" + sdp,
+                         QHostAddress::LocalHost, _udp);
+    const std::optional<OsipMessage> final = finalAnswer(socket, callId);
+    if (final)
+        socket.writeDatagram("ACK sip:202@pbx.test SIP/2.0\r\n" + head + "To: " + final->toText +
+                                 "\r\nCSeq: 1 ACK\r\nContent-Length: 0\r\n\r\n",
+                             QHostAddress::LocalHost, _udp);
+    return final;
+}
+
+void TestSipKamailio::agentsCallEachOther_data()
+{
+    QTest::addColumn<bool>("from201");
+    QTest::addColumn<bool>("callerHangsUp");
+    QTest::newRow("201 calls 202 and hangs up") << true << true;
+    QTest::newRow("202 calls 201 and hangs up") << false << true;
+    QTest::newRow("201 calls 202, 202 hangs up") << true << false;
+}
+
+void TestSipKamailio::agentsCallEachOther()
+{
+    QFETCH(bool, from201);
+    QFETCH(bool, callerHangsUp);
+    Peer first;
+    Peer second;
+    QVERIFY(registerPeers(first, second));
+    Peer &caller = from201 ? first : second;
+    Peer &callee = from201 ? second : first;
+    const QString calleeAddress = from201 ? QStringLiteral("sip:202@pbx.test") : QStringLiteral("sip:201@pbx.test");
+    const qint64 mark = logSize();
+
+    QVERIFY(QCoro::waitFor(caller.agent.call(calleeAddress, SipCallOptions())));
+    QTRY_COMPARE_WITH_TIMEOUT(callee.reports.states, (QStringList{"NEW", "PROGRESS"}), 10000);
+    QCOMPARE(callee.reports.lastCall.remoteIdentity, from201 ? QStringLiteral("201") : QStringLiteral("202"));
+    QCOMPARE(callee.reports.lastCall.remoteDisplayName,
+             from201 ? QStringLiteral("Dana \"D\" Whitfield") : QStringLiteral("Front Desk"));
+    QTRY_COMPARE(caller.reports.states, (QStringList{"NEW", "CONNECTING", "PROGRESS"}));
+    callee.agent.answer(callee.reports.lastCall, SipCallOptions());
+    QTRY_COMPARE_WITH_TIMEOUT(callee.reports.states, (QStringList{"NEW", "PROGRESS", "ACCEPTED", "CONFIRMED"}), 10000);
+    QTRY_COMPARE(caller.reports.states, (QStringList{"NEW", "CONNECTING", "PROGRESS", "ACCEPTED", "CONFIRMED"}));
+    QCOMPARE(caller.reports.lastCall.id, callee.reports.lastCall.id);
+
+    Peer &hangingUp = callerHangsUp ? caller : callee;
+    hangingUp.agent.hangup(hangingUp.reports.lastCall);
+    QTRY_COMPARE_WITH_TIMEOUT(callee.reports.states.last(), QStringLiteral("ENDED"), 10000);
+    QTRY_COMPARE(caller.reports.states.last(), QStringLiteral("ENDED"));
+    QTRY_COMPARE_WITH_TIMEOUT(relayed(mark),
+                              (QStringList{"request INVITE", "reply 100 INVITE", "reply 180 INVITE", "reply 200 INVITE",
+                                           "request ACK", "request BYE", "reply 200 BYE"}),
+                              5000);
+    QCOMPARE(caller.media->entries(), (QStringList{"offer", "apply", "close"}));
+    QCOMPARE(callee.media->entries(), (QStringList{"answer sendrecv", "close"}));
+}
+
+void TestSipKamailio::cancelBeforeTheAnswer()
+{
+    Peer first;
+    Peer second;
+    QVERIFY(registerPeers(first, second));
+    const qint64 mark = logSize();
+    QVERIFY(QCoro::waitFor(first.agent.call(QStringLiteral("sip:202@pbx.test"), SipCallOptions())));
+    QTRY_COMPARE_WITH_TIMEOUT(first.reports.states, (QStringList{"NEW", "CONNECTING", "PROGRESS"}), 10000);
+    first.agent.hangup(first.reports.lastCall);
+    QTRY_COMPARE_WITH_TIMEOUT(second.reports.states, (QStringList{"NEW", "PROGRESS", "ENDED"}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(first.reports.states, (QStringList{"NEW", "CONNECTING", "PROGRESS", "ENDED"}), 10000);
+    const QStringList lines = relayed(mark);
+    QVERIFY2(lines.contains(QStringLiteral("request CANCEL")), qPrintable(lines.join(", ")));
+    QVERIFY2(lines.contains(QStringLiteral("reply 487 INVITE")), qPrintable(lines.join(", ")));
+    QVERIFY(!lines.contains(QStringLiteral("reply 200 INVITE")));
+}
+
+void TestSipKamailio::busyInACallAnswers486()
+{
+    Peer first;
+    Peer second;
+    QVERIFY(registerPeers(first, second));
+    QVERIFY(QCoro::waitFor(first.agent.call(QStringLiteral("sip:202@pbx.test"), SipCallOptions())));
+    QTRY_COMPARE_WITH_TIMEOUT(second.reports.states, (QStringList{"NEW", "PROGRESS"}), 10000);
+    second.agent.answer(second.reports.lastCall, SipCallOptions());
+    QTRY_COMPARE_WITH_TIMEOUT(first.reports.states.last(), QStringLiteral("CONFIRMED"), 10000);
+    // The agent places no second call of its own.
+    QVERIFY(!QCoro::waitFor(first.agent.call(QStringLiteral("sip:202@pbx.test"), SipCallOptions())));
+
+    // A second call from 201 reaches 202 through Kamailio and is refused.
+    const QStringList before = second.reports.states;
+    const std::optional<OsipMessage> answer = udpInvite();
+    QVERIFY(answer);
+    QCOMPARE(answer->status, 486);
+    QTest::qWait(200);
+    QCOMPARE(second.reports.states, before);
+    first.agent.hangup(first.reports.lastCall);
+    QTRY_COMPARE_WITH_TIMEOUT(second.reports.states.last(), QStringLiteral("ENDED"), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestSipKamailio)

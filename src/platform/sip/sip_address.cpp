@@ -206,6 +206,11 @@ bool hasLineBreakOrNul(QStringView text)
     return false;
 }
 
+QByteArray escapedUser(QStringView text)
+{
+    return text.toUtf8().toPercentEncoding("&=+$,;/!~*'()");
+}
+
 QByteArray quoted(QByteArrayView utf8)
 {
     QByteArray out("\"");

@@ -20,6 +20,9 @@ bool isUser(QByteArrayView text);
 // A host name, an IPv4 address or a bracketed IPv6 reference.
 bool isHost(QByteArrayView text);
 bool hasLineBreakOrNul(QStringView text);
+// The text as the user part of a SIP URI: UTF-8, every character but the
+// unreserved ones and "&=+$,;/" escaped as %XX.
+QByteArray escapedUser(QStringView text);
 // Decimal digits only, at most limit.
 std::optional<quint32> readNumber(QByteArrayView digits, quint32 limit);
 

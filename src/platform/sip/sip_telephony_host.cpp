@@ -2,8 +2,8 @@
 
 #include "platform/sip/sip_user_agent.h"
 
-SipTelephonyHost::SipTelephonyHost(Sink sink, std::function<void()> quit, QObject *parent)
-    : QObject(parent), _sink(std::move(sink)), _quit(std::move(quit))
+SipTelephonyHost::SipTelephonyHost(Sink sink, std::function<void()> quit, CallMediaFactory media, QObject *parent)
+    : QObject(parent), _sink(std::move(sink)), _quit(std::move(quit)), _media(std::move(media))
 {
 }
 
@@ -12,12 +12,16 @@ SipTelephonyHost::~SipTelephonyHost() = default;
 void SipTelephonyHost::startRun(quint64 run, SipAccount account)
 {
     stopRun();
-    auto *agent = new SipUserAgent(std::move(account), TimerSource::system(), this);
+    auto *agent = new SipUserAgent(std::move(account), TimerSource::system(), _media, this);
     _current = agent;
+    _currentRun = run;
     connect(agent, &SipUserAgent::registrationStateChanged, this,
             [this, run](SipRegistrationState state) { _sink(run, state); });
     connect(agent, &SipUserAgent::transportStateChanged, this,
             [this, run](SipTransportState state) { _sink(run, state); });
+    connect(agent, &SipUserAgent::callStateChanged, this, [this, run](const SipCall &call, SipCallState state) {
+        _sink(run, SipCallReport{call, state});
+    });
     connect(agent, &SipUserAgent::messageReceived, this,
             [this, run](const SipIncomingMessage &message) { _sink(run, message); });
     connect(agent, &SipUserAgent::finished, this, [this, agent] { _finished(agent); });
@@ -27,6 +31,7 @@ void SipTelephonyHost::startRun(quint64 run, SipAccount account)
 void SipTelephonyHost::stopRun()
 {
     SipUserAgent *agent = std::exchange(_current, nullptr);
+    _currentRun = 0;
     if (!agent)
         return;
     ++_stopping;
@@ -43,9 +48,10 @@ void SipTelephonyHost::shutdown(std::chrono::milliseconds wait)
 
 void SipTelephonyHost::_finished(SipUserAgent *agent)
 {
-    if (agent == _current)
+    if (agent == _current) {
         _current = nullptr;
-    else
+        _currentRun = 0;
+    } else
         --_stopping;
     agent->deleteLater();
     _quitWhenIdle();

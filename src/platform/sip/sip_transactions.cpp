@@ -9,9 +9,14 @@ namespace {
 
 // RFC 3261's magic cookie.
 constexpr char branchPrefix[] = "z9hG4bK";
-constexpr char allowed[] = "OPTIONS, MESSAGE";
+QByteArray pendingKey(const QByteArray &branch, const QByteArray &method)
+{
+    return branch + ' ' + method;
+}
 
 } // namespace
+
+const char SipTransactions::allowedMethods[] = "INVITE, ACK, CANCEL, BYE, UPDATE, REFER, OPTIONS, MESSAGE";
 
 SipTransactions::SipTransactions(SipWebSocketTransport &transport, TimerSource &timers, QByteArray userAgent,
                                  QObject *parent)
@@ -35,34 +40,75 @@ QByteArray SipTransactions::randomToken(int length)
     return token;
 }
 
-void SipTransactions::send(SipMessage request, Completion completion)
+SipMessage SipTransactions::_withVia(const SipMessage &request, const QByteArray &branch) const
 {
-    const QByteArray branch = branchPrefix + randomToken(16);
     SipVia via;
     via.transport = _transport.viaTransport();
     via.host = _transport.viaHost();
     via.params.set("branch", branch);
-    request.removeHeader("Via");
     SipMessage sent = SipMessage::request(request.method(), request.uri());
     sent.addHeader("Via", via.toBytes());
-    for (const SipHeader &header : request.headers())
-        sent.addHeader(header.name, header.value);
+    for (const SipHeader &header : request.headers()) {
+        if (header.name != "Via")
+            sent.addHeader(header.name, header.value);
+    }
     sent.setBody(request.body(), request.header("Content-Type"));
+    return sent;
+}
 
+QByteArray SipTransactions::send(SipMessage request, Completion completion, Provisional provisional, QByteArray branch)
+{
+    if (branch.isEmpty())
+        branch = branchPrefix + randomToken(16);
+    const SipMessage sent = _withVia(request, branch);
     const Status written = _transport.send(sent);
     if (!written) {
         completion(Error{written.error()});
-        return;
+        return branch;
     }
+    const QByteArray key = pendingKey(branch, sent.method());
     auto pending = std::make_shared<Pending>();
     pending->method = sent.method();
+    if (sent.method() == "INVITE")
+        pending->request = sent;
     pending->completion = std::move(completion);
-    pending->timer = _timers.startSingleShot(timeout, [this, branch] {
-        const std::shared_ptr<Pending> timedOut = _pending.take(branch);
+    pending->provisional = std::move(provisional);
+    pending->timer = _timers.startSingleShot(timeout, [this, key] {
+        const std::shared_ptr<Pending> timedOut = _pending.take(key);
         if (timedOut)
             timedOut->completion(Error{QStringLiteral("No answer within 32 s")});
     });
-    _pending.insert(branch, pending);
+    _pending.insert(key, pending);
+    return branch;
+}
+
+Status SipTransactions::sendAlone(SipMessage request)
+{
+    return _transport.send(_withVia(request, branchPrefix + randomToken(16)));
+}
+
+Status SipTransactions::sendResponse(SipMessage response)
+{
+    if (!_userAgent.isEmpty())
+        response.setHeader("Server", _userAgent);
+    return _transport.send(response);
+}
+
+void SipTransactions::_acknowledge(const SipMessage &invite, const SipMessage &response)
+{
+    // The ACK of a refusal belongs to the INVITE's transaction: its branch,
+    // Request-URI and Route, the answer's To.
+    SipMessage ack = SipMessage::request("ACK", invite.uri());
+    for (const SipHeader &header : invite.headers()) {
+        if (header.name == "Via" || header.name == "From" || header.name == "Call-ID" || header.name == "Route" ||
+            header.name == "Max-Forwards")
+            ack.addHeader(header.name, header.value);
+    }
+    ack.addHeader("To", response.header("To"));
+    if (const std::optional<SipCSeq> cseq = invite.cseq())
+        ack.addHeader("CSeq", QByteArray::number(cseq->number) + " ACK");
+    if (const Status sent = _transport.send(ack); !sent)
+        qCWarning(lcSip).noquote() << "SIP ACK not sent:" << sent.error();
 }
 
 void SipTransactions::abandonAll()
@@ -78,19 +124,30 @@ void SipTransactions::_received(const SipMessage &message)
     }
     const std::optional<SipVia> via = message.topVia();
     const std::optional<SipCSeq> cseq = message.cseq();
-    const auto found = via ? _pending.constFind(via->branch()) : _pending.constEnd();
-    if (found == _pending.constEnd() || !cseq || cseq.value().method != found.value()->method) {
+    const QByteArray key = via && cseq ? pendingKey(via->branch(), cseq->method) : QByteArray();
+    const auto found = _pending.constFind(key);
+    if (key.isEmpty() || found == _pending.constEnd()) {
         qCDebug(lcSip) << "SIP response without its request dropped";
         return;
     }
-    if (message.status() < 200)
+    if (message.status() < 200) {
+        const std::shared_ptr<Pending> pending = found.value();
+        if (pending->method == "INVITE")
+            pending->timer.reset();
+        if (pending->provisional)
+            pending->provisional(message);
         return;
-    const std::shared_ptr<Pending> done = _pending.take(via->branch());
+    }
+    const std::shared_ptr<Pending> done = _pending.take(key);
+    if (done->method == "INVITE" && message.status() >= 300)
+        _acknowledge(done->request, message);
     done->completion(message);
 }
 
 void SipTransactions::_answer(const SipMessage &request)
 {
+    if (_requestHandler && _requestHandler(request))
+        return;
     const QByteArray &method = request.method();
     if (method == "ACK")
         return;
@@ -110,9 +167,7 @@ void SipTransactions::_answer(const SipMessage &request)
 void SipTransactions::_respond(const SipMessage &request, int status, const QByteArray &reason)
 {
     SipMessage response = SipMessage::responseTo(request, status, reason, randomToken(10));
-    response.addHeader("Allow", allowed);
-    if (!_userAgent.isEmpty())
-        response.addHeader("Server", _userAgent);
-    if (const Status sent = _transport.send(response); !sent)
+    response.addHeader("Allow", allowedMethods);
+    if (const Status sent = sendResponse(response); !sent)
         qCWarning(lcSip).noquote() << "SIP response not sent:" << sent.error();
 }

@@ -1,10 +1,17 @@
 #include "platform/sip/web_socket_sip_agent.h"
 
 #include "platform/sip/sip_account.h"
+#include "platform/sip/sip_user_agent.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 
 #include <QCoreApplication>
 #include <QEventLoop>
+
 #include <QThread>
+#include <atomic>
 
 #include <vector>
 
@@ -33,7 +40,10 @@ void shutdownLiveAgents()
 
 } // namespace
 
-WebSocketSipAgent::WebSocketSipAgent(QObject *parent) : QObject(parent)
+WebSocketSipAgent::WebSocketSipAgent(QObject *parent) : WebSocketSipAgent(UnavailableCallMedia::factory(), parent) {}
+
+WebSocketSipAgent::WebSocketSipAgent(CallMediaFactory media, QObject *parent)
+    : QObject(parent), _media(std::move(media))
 {
     if (QCoreApplication *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &WebSocketSipAgent::shutdown);
@@ -83,9 +93,64 @@ void WebSocketSipAgent::stop()
             _host, [host = _host] { host->stopRun(); }, Qt::QueuedConnection);
 }
 
-QCoro::Task<bool> WebSocketSipAgent::call(QString, SipCallOptions)
+QCoro::Task<bool> WebSocketSipAgent::call(QString target, SipCallOptions options)
 {
-    co_return false;
+    if (!_activeRun || !_host)
+        co_return false;
+    // A telephony thread that ends first leaves the promise unfinished; its
+    // destruction finishes it, and the call was not started.
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    QMetaObject::invokeMethod(
+        _host,
+        [host = _host, run = _activeRun, promise, started, target = std::move(target), options = std::move(options)] {
+            SipUserAgent *agent = host->agent(run);
+            started->store(agent && agent->call(target, options));
+            promise->finish();
+        },
+        Qt::QueuedConnection);
+    co_await done;
+    co_return started->load();
+}
+
+void WebSocketSipAgent::answer(const SipCall &call, SipCallOptions options)
+{
+    _onCalls([id = call.id, options = std::move(options)](SipCalls &calls) { calls.answer(id, options); });
+}
+
+void WebSocketSipAgent::hangup(const SipCall &call)
+{
+    _onCalls([id = call.id](SipCalls &calls) { calls.hangup(id); });
+}
+
+void WebSocketSipAgent::mute(const SipCall &call)
+{
+    _onCalls([id = call.id](SipCalls &calls) { calls.setMuted(id, true); });
+}
+
+void WebSocketSipAgent::unmute(const SipCall &call)
+{
+    _onCalls([id = call.id](SipCalls &calls) { calls.setMuted(id, false); });
+}
+
+void WebSocketSipAgent::sendDtmf(const SipCall &call, QString tone)
+{
+    _onCalls([id = call.id, tone = std::move(tone)](SipCalls &calls) { calls.sendDtmf(id, tone); });
+}
+
+void WebSocketSipAgent::_onCalls(std::function<void(SipCalls &)> operation)
+{
+    if (!_activeRun || !_host)
+        return;
+    QMetaObject::invokeMethod(
+        _host,
+        [host = _host, run = _activeRun, operation = std::move(operation)] {
+            if (SipUserAgent *agent = host->agent(run))
+                operation(agent->calls());
+        },
+        Qt::QueuedConnection);
 }
 
 void WebSocketSipAgent::shutdown()
@@ -124,7 +189,7 @@ void WebSocketSipAgent::_ensureThread()
                     QMetaObject::invokeMethod(
                         this, [this, run, report = std::move(report)] { _deliver(run, report); }, Qt::QueuedConnection);
                 },
-                [&loop] { loop.quit(); });
+                [&loop] { loop.quit(); }, _media);
             ready.set_value(&telephony);
             loop.exec();
         }
@@ -148,6 +213,7 @@ void WebSocketSipAgent::_deliver(quint64 run, const SipAgentReport &report)
                        [listener](SipRegistrationState state) { listener->registrationStateChanged(state); },
                        [listener](SipTransportState state) { listener->transportStateChanged(state); },
                        [listener](const SipIncomingMessage &message) { listener->messageReceived(message); },
+                       [listener](const SipCallReport &call) { listener->callStateChanged(call.call, call.state); },
                    },
                    report);
     }

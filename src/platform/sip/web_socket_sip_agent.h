@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sip/call_media.h"
 #include "platform/sip/sip_agent.h"
 #include "platform/sip/sip_telephony_host.h"
 
@@ -7,8 +8,11 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
+
+class SipCalls;
 
 // The application's SIP agent, on the GUI thread. The SIP layer runs on one
 // telephony thread, started by the first start: each operation goes there
@@ -16,13 +20,15 @@
 // replaced by a new start, reports nothing more. When the application is
 // about to quit, the agent unregisters (waiting at most 2 s) and the thread
 // is joined; an application destroyed without quitting its event loop joins
-// it as it is destroyed.
+// it as it is destroyed. The media of calls comes from the factory, on the
+// telephony thread.
 class WebSocketSipAgent final : public QObject, public SipAgent {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds quitWait{2000};
 
     explicit WebSocketSipAgent(QObject *parent = nullptr);
+    explicit WebSocketSipAgent(CallMediaFactory media, QObject *parent = nullptr);
     ~WebSocketSipAgent() override;
 
     void addListener(SipAgentListener *listener) override;
@@ -33,14 +39,15 @@ public:
     void stop() override;
     bool isRegistered() const override { return _registered; }
 
-    // Calls are not carried yet: call gives false and the call operations
-    // do nothing.
+    // False, starting nothing, while not connected or registered, while a
+    // call is current, or for a target that is not a SIP address or holds
+    // CR, LF or NUL.
     QCoro::Task<bool> call(QString target, SipCallOptions options) override;
-    void answer(const SipCall &, SipCallOptions) override {}
-    void hangup(const SipCall &) override {}
-    void mute(const SipCall &) override {}
-    void unmute(const SipCall &) override {}
-    void sendDtmf(const SipCall &, QString) override {}
+    void answer(const SipCall &call, SipCallOptions options) override;
+    void hangup(const SipCall &call) override;
+    void mute(const SipCall &call) override;
+    void unmute(const SipCall &call) override;
+    void sendDtmf(const SipCall &call, QString tone) override;
 
     // Stops the run, gives its unregistering at most quitWait and joins the
     // telephony thread. A later start begins a new thread.
@@ -50,7 +57,10 @@ public:
 private:
     void _ensureThread();
     void _deliver(quint64 run, const SipAgentReport &report);
+    // Runs the operation on the current run's calls, on the telephony thread.
+    void _onCalls(std::function<void(SipCalls &)> operation);
 
+    CallMediaFactory _media;
     QList<SipAgentListener *> _listeners;
     // A joinable thread, so that it has ended entirely, its thread-local
     // state included, once joined.

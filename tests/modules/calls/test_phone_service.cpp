@@ -5,6 +5,7 @@
 #include "modules/calls/services/phone_service.h"
 #include "modules/notification/services/local_notification_service.h"
 #include "platform/app_session.h"
+#include "platform/sip/sip_far_end.h"
 #include "platform/sip/web_socket_sip_agent.h"
 #include "stand_in_sip_server.h"
 #include "support/api_fixture.h"
@@ -83,6 +84,10 @@ private slots:
     void incomingCallNotification_data();
     void incomingCallNotification();
     void callOperations();
+    void callThroughTheRealAgent();
+    void dialTexts_data();
+    void dialTexts();
+    void incomingCallThroughTheRealAgent();
 
     // Sign-out and secrets.
     void signOutStopsEverything();
@@ -104,6 +109,16 @@ private:
     int requestsTo(const QString &path) const { return int(_api.server->requestsTo(path).size()); }
     // Initialize, deliver the agent's reports, and leave it registered.
     void initializeRegistered();
+    // A phone on the application's agent with a scripted media, registered
+    // with the stand-in SIP server.
+    void startRealPhone();
+    // The status texts from now on, each change once.
+    void followTexts(QStringList &texts);
+
+    std::unique_ptr<StandInSipServer> _sip;
+    std::shared_ptr<ScriptedCallMedia::Log> _media;
+    std::unique_ptr<WebSocketSipAgent> _realAgent;
+    std::unique_ptr<PhoneService> _realPhone;
 
     ApiFixture _api;
     std::unique_ptr<FakeTimerSource> _timers;
@@ -122,6 +137,9 @@ void TestPhoneService::init()
 
 void TestPhoneService::cleanup()
 {
+    _realPhone.reset();
+    _realAgent.reset();
+    _sip.reset();
     _phone.reset();
     _agent.reset();
     _timers.reset();
@@ -770,6 +788,124 @@ void TestPhoneService::callOperations()
     FakeSipAgent::deliver();
     QCOMPARE(changed.count(), 1);
     QCOMPARE(_phone->statusText(), QStringLiteral("Call ended"));
+}
+
+void TestPhoneService::startRealPhone()
+{
+    _sip = std::make_unique<StandInSipServer>();
+    _sip->addAccount("201", sipSecret);
+    QVERIFY(_sip->start() != 0);
+    _media = std::make_shared<ScriptedCallMedia::Log>();
+    _realAgent = std::make_unique<WebSocketSipAgent>(ScriptedCallMedia::factory(_media));
+    _realPhone = std::make_unique<PhoneService>(PhoneApiService(), *_realAgent, *_timers);
+    const QByteArray changes = R"({"sip_server":")" + _sip->url().toUtf8() + R"("})";
+    scriptSettings(changes.constData());
+    scriptPbx();
+    run(_realPhone->initialize());
+    QTRY_COMPARE(_realPhone->registrationState(), SipRegistrationState::Registered);
+    _sip->clearRecords();
+}
+
+void TestPhoneService::followTexts(QStringList &texts)
+{
+    connect(_realPhone.get(), &PhoneService::changed, this, [this, &texts] {
+        if (texts.isEmpty() || texts.last() != _realPhone->statusText())
+            texts.append(_realPhone->statusText());
+    });
+}
+
+void TestPhoneService::callThroughTheRealAgent()
+{
+    startRealPhone();
+    // Nothing reaches the media without a call.
+    _realPhone->sendDtmf(QStringLiteral("5"));
+    _realPhone->toggleMute();
+    QStringList texts;
+    followTexts(texts);
+    _sip->script("INVITE", {farEndAnswer()});
+    QVERIFY(run(_realPhone->makeCall(QStringLiteral("1001"))));
+    QTRY_COMPARE(_realPhone->callState(), SipCallState::Confirmed);
+    QVERIFY(_realPhone->currentCall());
+    QCOMPARE(_realPhone->currentCall()->remoteIdentity, QStringLiteral("1001"));
+    QVERIFY(!_realPhone->canCall());
+
+    _realPhone->toggleMute();
+    QTRY_COMPARE(_realPhone->callState(), SipCallState::Muted);
+    _realPhone->sendDtmf(QStringLiteral("5"));
+    QTRY_VERIFY(_media->entries().contains(QStringLiteral("dtmf 5")));
+    _realPhone->hangupCall();
+    QTRY_COMPARE(_sip->requests("BYE").size(), 1);
+    QTRY_VERIFY(_media->entries().contains(QStringLiteral("close")));
+    _realPhone->sendDtmf(QStringLiteral("7"));
+    _realPhone->toggleMute();
+    settleEventLoop();
+    QTest::qWait(100);
+
+    QCOMPARE(texts, (QStringList{"Calling 1001", "Connecting call", "Ringing", "In call", "Microphone muted", "Muted",
+                                 "Call ended"}));
+    QCOMPARE(_media->entries(), (QStringList{"offer", "apply", "mute", "dtmf 5", "close"}));
+    QVERIFY(!_realPhone->currentCall());
+    QVERIFY(_realPhone->canCall());
+    QCOMPARE(_sip->requests("INVITE").size(), 1);
+}
+
+void TestPhoneService::dialTexts_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QByteArray>("requestUri");
+
+    QTest::newRow("extension") << "1001" << true << QByteArray("sip:1001@pbx.test");
+    QTest::newRow("SIP address unchanged") << "sip:7@other.test" << true << QByteArray("sip:7@other.test");
+    QTest::newRow("bracket and parameter escaped") << "1001>;x" << true << QByteArray("sip:1001%3E;x@pbx.test");
+    QTest::newRow("blank and hash escaped") << "1 00#" << true << QByteArray("sip:1%2000%23@pbx.test");
+    QTest::newRow("a header after CR LF") << "1001\r\nX: 1" << false << QByteArray();
+    QTest::newRow("NUL") << QStringLiteral("1001") + QChar(0) + QStringLiteral("2") << false << QByteArray();
+    QTest::newRow("not a SIP address") << "sip:bad uri" << false << QByteArray();
+}
+
+void TestPhoneService::dialTexts()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, started);
+    QFETCH(QByteArray, requestUri);
+    startRealPhone();
+    _sip->script("INVITE", {SipServerAnswer::respond(486, "Busy Here")});
+    QCOMPARE(run(_realPhone->makeCall(target)), started);
+    if (started) {
+        QTRY_COMPARE(_sip->requests("INVITE").size(), 1);
+        const SipServerRecord invite = _sip->requests("INVITE").first();
+        QVERIFY(invite.text.startsWith("INVITE " + requestUri + " SIP/2.0\r\n"));
+        QCOMPARE(invite.message->to.uri, requestUri);
+        QVERIFY(!invite.message->header("x").size());
+        QTRY_COMPARE(_realPhone->callState(), SipCallState::Failed);
+    } else {
+        QTest::qWait(200);
+        QVERIFY(_sip->records().isEmpty());
+        QVERIFY(!_realPhone->currentCall());
+    }
+    QVERIFY(_sip->parseFailures().isEmpty());
+}
+
+void TestPhoneService::incomingCallThroughTheRealAgent()
+{
+    startRealPhone();
+    QSignalSpy requested(&LocalNotificationService::instance(), &LocalNotificationService::callNotificationRequested);
+    const QByteArray id = _sip->sendInvite(harborDental, ScriptedCallMedia::offer("sendrecv"));
+    QTRY_VERIFY(_realPhone->isIncomingCall());
+    QCOMPARE(_realPhone->statusText(), QStringLiteral("Incoming call"));
+    QCOMPARE(requested.count(), 1);
+    QCOMPARE(requested.first().at(0).toString(), QString::fromLatin1(id));
+    QCOMPARE(requested.first().at(1).toString(), QStringLiteral("Harbor Dental"));
+    QCOMPARE(_realPhone->currentCall()->remoteIdentity, QStringLiteral("+14165550142"));
+
+    _realPhone->answerCall();
+    QTRY_COMPARE(_realPhone->callState(), SipCallState::Confirmed);
+    QCOMPARE(_realPhone->statusText(), QStringLiteral("In call"));
+    QVERIFY(_sip->sendInDialog(id, "BYE"));
+    QTRY_COMPARE(_realPhone->callState(), SipCallState::Ended);
+    QCOMPARE(_realPhone->statusText(), QStringLiteral("Call ended"));
+    QVERIFY(!_realPhone->currentCall());
 }
 
 void TestPhoneService::signOutStopsEverything()

@@ -120,7 +120,7 @@ void TestSipRegistration::startAgent(const QString &password)
 {
     const Result<SipAccount> account = SipAccount::fromSettings(sipSettings(_server->url(), password));
     QVERIFY(account);
-    _agent = std::make_unique<SipUserAgent>(account.value(), *_timers);
+    _agent = std::make_unique<SipUserAgent>(account.value(), *_timers, UnavailableCallMedia::factory());
     connect(_agent.get(), &SipUserAgent::registrationStateChanged, this,
             [this](SipRegistrationState state) { _reports.registrationStateChanged(state); });
     connect(_agent.get(), &SipUserAgent::transportStateChanged, this,
@@ -331,7 +331,7 @@ void TestSipRegistration::stopBeforeStartIsHarmless()
 {
     const Result<SipAccount> account = SipAccount::fromSettings(sipSettings(_server->url()));
     QVERIFY(account);
-    SipUserAgent agent(account.value(), *_timers);
+    SipUserAgent agent(account.value(), *_timers, UnavailableCallMedia::factory());
     QSignalSpy finished(&agent, &SipUserAgent::finished);
     agent.stop();
     agent.stop();
@@ -421,7 +421,7 @@ void TestSipRegistration::noPongWithin10SecondsIsALoss()
     settings.registerOnStart = false;
     const Result<SipAccount> account = SipAccount::fromSettings(settings);
     QVERIFY(account);
-    _agent = std::make_unique<SipUserAgent>(account.value(), *_timers);
+    _agent = std::make_unique<SipUserAgent>(account.value(), *_timers, UnavailableCallMedia::factory());
     connect(_agent.get(), &SipUserAgent::transportStateChanged, this,
             [this](SipTransportState state) { _reports.transportStateChanged(state); });
     _agent->start();

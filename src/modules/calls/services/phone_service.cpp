@@ -2,6 +2,7 @@
 
 #include "modules/notification/services/local_notification_service.h"
 #include "platform/app_session.h"
+#include "platform/sip/sip_address.h"
 #include "platform/sip/web_socket_sip_agent.h"
 
 #include <QPointer>
@@ -147,12 +148,14 @@ QCoro::Task<> PhoneService::refreshPbxStatus()
 QCoro::Task<bool> PhoneService::makeCall(QString target)
 {
     const QString trimmed = target.trimmed();
-    if (trimmed.isEmpty() || !canCall())
+    // A line break or NUL could add headers to the INVITE.
+    if (trimmed.isEmpty() || SipGrammar::hasLineBreakOrNul(trimmed) || !canCall())
         co_return false;
-    const QString address =
-        trimmed.startsWith(QLatin1String("sip:"))
-            ? trimmed
-            : QStringLiteral("sip:") + trimmed + QLatin1Char('@') + _settings->domain().value_or(QString());
+    // A dial text becomes the escaped user part, so it cannot rewrite the address.
+    const QString address = trimmed.startsWith(QLatin1String("sip:"))
+                                ? trimmed
+                                : QStringLiteral("sip:") + QString::fromLatin1(SipGrammar::escapedUser(trimmed)) +
+                                      QLatin1Char('@') + _settings->domain().value_or(QString());
     _statusText = QStringLiteral("Calling ") + trimmed;
     emit changed();
     const QPointer<PhoneService> self(this);
