@@ -381,7 +381,7 @@ QCoro::Task<> ChatListScreen::_navigateToChat(Json::Object room, QString image)
     const QString roomId = ChatRoomDisplay::roomId(room);
     if (!roomId.isEmpty())
         _webSocketManager.setActiveRoom(roomId);
-    auto *screen = new ChatScreen(roomId, _getRoomDisplayName(room), image, _currentUsername,
+    auto *screen = new ChatScreen(_timers, {}, roomId, _getRoomDisplayName(room), image, _currentUsername,
                                   _sessionToken.value_or(QString()), ChatRoomDisplay::fieldText(room, "description"));
     QCoro::Task<QVariant> closed = navigator->push(screen);
     // Slides in from the right edge.
