@@ -2,7 +2,10 @@
 
 #include "demo_chat_server.h"
 #include "modules/chatV2/chat_list_screen.h"
+#include "modules/chatV2/chat_protocol.h"
 #include "modules/chatV2/chat_room_lists.h"
+#include "modules/chatV2/chat_screen.h"
+#include "modules/chatV2/web_socket_manager.h"
 #include "modules/home/home_screen.h"
 #include "platform/my_app.h"
 #include "platform/navigator.h"
@@ -11,6 +14,7 @@
 #include "shared/local/hive_service.h"
 #include "stand_in_chat_server.h"
 
+#include <QEventLoop>
 #include <QTimer>
 
 namespace {
@@ -117,5 +121,102 @@ std::unique_ptr<QWidget> chatListCreateSheet(ScreenshotContext &context)
                 sheet->toggleRoomSelection(*row->room().id);
         }
     });
+    return app;
+}
+
+namespace {
+
+// The demo's chat partners as the chat list stores them.
+Json::Array demoClients()
+{
+    Json::Array clients;
+    for (const DemoChatUser &user : DemoChatServer::users())
+        clients.push_back(Json::Object{{"id", user.id},
+                                       {"name", Json::fromQString(user.name)},
+                                       {"username", Json::fromQString(user.username)},
+                                       {"image", Json::fromQString(user.image)}});
+    return clients;
+}
+
+// The shared chat connection signed on as dana, as the chat list leaves it.
+void signOnAsDana(const ScreenshotContext &context)
+{
+    WebSocketManager &manager = WebSocketManager::instance();
+    if (manager.connectionState() == ConnectionState::connected && manager.sessionToken())
+        return;
+    QCoro::waitFor(
+        manager.connect(ChatProtocol::endpointAddress(context.chat.chatServer(), StandInChatServer::chatPath())));
+    QCoro::waitFor(
+        manager.send(ChatProtocol::registerFrame(QStringLiteral("dana"), DemoChatServer::chatToken("dana"))));
+    QEventLoop wait;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+        if (manager.sessionToken())
+            wait.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(3000, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+// A demo room pushed over the home screen of dana's session, mirrored for Arabic.
+std::unique_ptr<MyApp> room(ScreenshotContext &context, const QString &id, const QString &name, const QString &image,
+                            const QString &description)
+{
+    auto app = std::make_unique<MyApp>(new HomeScreen, MyAppPlatform{});
+    if (context.language == QLatin1String("ar"))
+        app->setLayoutDirection(Qt::RightToLeft);
+    if (!CacheHelper::getData(QStringLiteral("token")).is_string())
+        saveWhileShown(app.get(), QStringLiteral("token"), Json::Value("demo-gallery-token"));
+    saveWhileShown(app.get(), QStringLiteral("id"), Json::Value(1));
+    saveWhileShown(app.get(), QStringLiteral("username"), Json::Value("dana"));
+    writeWhileShown(app.get(), QStringLiteral("authUser"), danaRecord(context));
+    writeWhileShown(app.get(), QStringLiteral("clients"), demoClients());
+    signOnAsDana(context);
+    const std::optional<QString> token = WebSocketManager::instance().sessionToken();
+    app->navigator()->open(
+        new ChatScreen(id, name, image, QStringLiteral("dana"), token.value_or(QString()), description));
+    return app;
+}
+
+} // namespace
+
+std::unique_ptr<QWidget> chatRoomDirect(ScreenshotContext &context)
+{
+    return room(context, QStringLiteral("101"), QStringLiteral("omar"), QStringLiteral("avatars/omar.png"),
+                QStringLiteral("Direct message"));
+}
+
+std::unique_ptr<QWidget> chatRoomGroup(ScreenshotContext &context)
+{
+    return room(context, QStringLiteral("102"), QStringLiteral("Front Desk"), QString(),
+                QStringLiteral("Reception and walk-ins"));
+}
+
+std::unique_ptr<QWidget> chatRoomEmpty(ScreenshotContext &context)
+{
+    const QString event = QStringLiteral("GetLastMessagesInRoom");
+    context.chat.script(event,
+                        ChatAnswer::json(Json::Object{{"event", "last_messages_in_room"}, {"data", Json::Array()}}));
+    std::unique_ptr<MyApp> app = room(context, QStringLiteral("103"), QStringLiteral("Dispatch"), QString(),
+                                      QStringLiteral("Vans, parcels and pick-ups"));
+    QObject::connect(app.get(), &QObject::destroyed, [&chat = context.chat, event] { chat.removeScript(event); });
+    return app;
+}
+
+std::unique_ptr<QWidget> chatRoomDisconnected(ScreenshotContext &context)
+{
+    // A connection manager that never connected stands in for the application's while the room shows.
+    auto *offline = new WebSocketManager;
+    WebSocketManager::setInstanceForTesting(offline);
+    std::unique_ptr<MyApp> app = std::make_unique<MyApp>(new HomeScreen, MyAppPlatform{});
+    if (context.language == QLatin1String("ar"))
+        app->setLayoutDirection(Qt::RightToLeft);
+    saveWhileShown(app.get(), QStringLiteral("username"), Json::Value("dana"));
+    writeWhileShown(app.get(), QStringLiteral("clients"), demoClients());
+    app->navigator()->open(new ChatScreen(QStringLiteral("102"), QStringLiteral("Front Desk"), QString(),
+                                          QStringLiteral("dana"), QString(), QStringLiteral("Reception and walk-ins")));
+    offline->setParent(app.get());
+    QObject::connect(app.get(), &QObject::destroyed, [] { WebSocketManager::setInstanceForTesting(nullptr); });
     return app;
 }

@@ -51,13 +51,15 @@ QFont sized(QFont font, int pixels, QFont::Weight weight = QFont::Normal)
     return font;
 }
 
-// The message text: the application's font with the colour-emoji fonts behind it.
+// The message text: the application's font with the colour-emoji fonts
+// behind it. The families a name stands for come first, so that only what
+// they lack is taken from the emoji fonts.
 QFont textFont(const QFont &base)
 {
     QFont font = sized(base, 16);
-    QStringList families = base.families();
-    if (families.isEmpty())
-        families.append(base.family());
+    QStringList families;
+    for (const QString &family : base.families().isEmpty() ? QStringList{base.family()} : base.families())
+        families << family << QFont::substitutes(family);
     families << QStringLiteral("Apple Color Emoji") << QStringLiteral("Segoe UI Emoji")
              << QStringLiteral("Noto Color Emoji") << QStringLiteral("Android Emoji");
     font.setFamilies(families);
@@ -92,13 +94,19 @@ QFont separatorFont(const QFont &base)
     return sized(base, 12);
 }
 
+// A text runs in its own direction, whatever the page's.
+int directionOf(const QString &text)
+{
+    return text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+}
+
 // The size of wrapped text at most `width` wide.
 QSize wrapped(const QFont &font, const QString &text, int width)
 {
     if (text.isEmpty())
         return {0, 0};
     const QRect bounds = QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width), 1 << 20),
-                                                         Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
+                                                         Qt::TextWordWrap | directionOf(text), text);
     return {std::min(bounds.width() + 1, width), bounds.height()};
 }
 
@@ -209,7 +217,8 @@ public:
         if (!bubble.own && !bubble.senderName.isEmpty()) {
             painter->setPen(nameBlue);
             painter->setFont(nameFont(option.font));
-            painter->drawText(place(bubble.senderRect), align | Qt::AlignVCenter, bubble.senderName);
+            painter->drawText(place(bubble.senderRect), align | Qt::AlignVCenter | directionOf(bubble.senderName),
+                              bubble.senderName);
         }
         if (bubble.quote)
             _paintQuote(painter, place(bubble.quoteRect), bubble, rtl, option.font);
@@ -220,11 +229,12 @@ public:
         if (!bubble.text.isEmpty()) {
             painter->setPen(ink);
             painter->setFont(textFont(option.font));
-            painter->drawText(place(bubble.textRect), align | Qt::TextWordWrap | Qt::TextWrapAnywhere, bubble.text);
+            painter->drawText(place(bubble.textRect), align | Qt::TextWordWrap | directionOf(bubble.text), bubble.text);
         }
         painter->setPen(bubble.own ? QColor(255, 255, 255, 179) : grey);
         painter->setFont(timeFont(option.font));
-        painter->drawText(place(bubble.timeRect), (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+        painter->drawText(place(bubble.timeRect),
+                          (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter | directionOf(bubble.time),
                           bubble.time);
         painter->restore();
     }
@@ -261,11 +271,12 @@ private:
         painter->setPen(ink);
         painter->setFont(quoteNameFont(font));
         const int nameHeight = QFontMetrics(quoteNameFont(font)).height();
-        painter->drawText(QRect(inner.left(), inner.top(), inner.width(), nameHeight), align, bubble.quote->name);
+        painter->drawText(QRect(inner.left(), inner.top(), inner.width(), nameHeight),
+                          align | directionOf(bubble.quote->name), bubble.quote->name);
         painter->setFont(quoteTextFont(font));
         painter->drawText(
             QRect(inner.left(), inner.top() + nameHeight + 2, inner.width(), inner.height() - nameHeight - 2),
-            align | Qt::TextWordWrap | Qt::TextWrapAnywhere, bubble.quote->text);
+            align | Qt::TextWordWrap | directionOf(bubble.quote->text), bubble.quote->text);
     }
 
     void _paintTile(QPainter *painter, const QRect &box, const ChatBubble::Tile &tile, const QFont &font) const
@@ -305,7 +316,7 @@ private:
         const QRect label = rtl ? box.adjusted(10, 0, -38, 0) : box.adjusted(38, 0, -10, 0);
         painter->setPen(bubble.own ? QColor(Qt::white) : nearBlack);
         painter->setFont(documentFont(font));
-        painter->drawText(label, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+        painter->drawText(label, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | directionOf(name),
                           QFontMetrics(documentFont(font)).elidedText(name, Qt::ElideRight, label.width()));
     }
 
