@@ -280,6 +280,19 @@ Json::Object decodeContent(const Json::Value *message)
 {
     if (!message || message->is_null())
         return Json::Object{{"text", ""}};
+    // A text is decoded from its own bytes; JSON that parses is valid UTF-8 already.
+    if (message->is_string()) {
+        const std::string_view raw = message->get_string();
+        std::optional<QByteArray> bytes = raw.size() % 4 == 0 ? Base64::decode(raw) : std::nullopt;
+        if (bytes) {
+            std::optional<Json::Value> parsed = Json::parse(*bytes);
+            if (parsed && parsed->is_object())
+                return std::move(parsed->get_object());
+            if (isValidUtf8(*bytes))
+                return Json::Object{{"text", boost::json::string(view(*bytes))}};
+        }
+        return Json::Object{{"text", message->get_string()}};
+    }
     const QString raw = valueText(message);
     const std::optional<QByteArray> bytes = decodeBase64Utf8(raw);
     if (!bytes)

@@ -25,6 +25,8 @@ QDate localDate(qint64 timeMs)
 
 QString ChatMessage::idText() const
 {
+    if (id.is_int64())
+        return QString::number(id.get_int64());
     return ChatProtocol::valueText(&id);
 }
 
@@ -64,13 +66,36 @@ qint64 getTimestamp(const Json::Value &createdAt, qint64 nowMs)
     return ChatProtocol::timeMillis(createdAt).value_or(nowMs);
 }
 
-void sortByTime(std::vector<ChatMessage> &messages)
+namespace {
+
+// Pages come in order, or newest first: those need no sorting, or only turning round.
+template <typename Messages> void sortInTime(Messages &messages)
 {
-    std::stable_sort(messages.begin(), messages.end(),
-                     [](const ChatMessage &a, const ChatMessage &b) { return a.time < b.time; });
+    const auto earlier = [](const ChatMessage &a, const ChatMessage &b) { return a.time < b.time; };
+    if (std::is_sorted(messages.begin(), messages.end(), earlier))
+        return;
+    const bool newestFirst = std::adjacent_find(messages.begin(), messages.end(), [](const auto &a, const auto &b) {
+                                 return a.time <= b.time;
+                             }) == messages.end();
+    if (newestFirst)
+        std::reverse(messages.begin(), messages.end());
+    else
+        std::stable_sort(messages.begin(), messages.end(), earlier);
 }
 
-bool shouldShowDateSeparator(const std::vector<ChatMessage> &messages, std::size_t index)
+} // namespace
+
+void sortByTime(std::vector<ChatMessage> &messages)
+{
+    sortInTime(messages);
+}
+
+void sortByTime(std::deque<ChatMessage> &messages)
+{
+    sortInTime(messages);
+}
+
+bool shouldShowDateSeparator(const std::deque<ChatMessage> &messages, std::size_t index)
 {
     if (index == 0)
         return true;
@@ -184,44 +209,40 @@ void ChatRoomMessageList::clear()
 void ChatRoomMessageList::replaceAll(std::vector<ChatMessage> messages)
 {
     clear();
-    _messages.reserve(messages.size());
-    QHash<QString, std::size_t> at;
+    _ids.reserve(qsizetype(messages.size()));
     for (ChatMessage &message : messages) {
         const QString id = message.hasId() ? message.idText() : QString();
-        if (!id.isEmpty()) {
-            const auto found = at.constFind(id);
-            if (found != at.cend()) {
-                _messages[*found] = std::move(message);
-                continue;
-            }
-            at.insert(id, _messages.size());
+        // An id twice in one page is rare: only then is its first record looked for.
+        if (const std::optional<std::size_t> held = indexOf(id)) {
+            _messages[*held] = std::move(message);
+            continue;
         }
+        if (!id.isEmpty())
+            _ids.insert(id);
         _messages.push_back(std::move(message));
     }
     ChatRoomMessages::sortByTime(_messages);
-    _reindex();
 }
 
 std::size_t ChatRoomMessageList::prependOlder(std::vector<ChatMessage> older)
 {
     std::vector<ChatMessage> before;
     before.reserve(older.size());
-    QHash<QString, std::size_t> inPage;
     for (ChatMessage &message : older) {
         const QString id = message.hasId() ? message.idText() : QString();
-        if (const std::optional<std::size_t> held = indexOf(id)) {
-            _messages[*held] = std::move(message);
+        // An id seen before is held, or earlier in this page: only then is its record looked for.
+        if (!id.isEmpty() && _ids.contains(id)) {
+            const auto earlier = std::find_if(before.begin(), before.end(), [&id](const ChatMessage &kept) {
+                return kept.hasId() && kept.idText() == id;
+            });
+            if (earlier != before.end())
+                *earlier = std::move(message);
+            else if (const std::optional<std::size_t> held = indexOf(id))
+                _messages[*held] = std::move(message);
             continue;
         }
-        if (!id.isEmpty()) {
-            const auto found = inPage.constFind(id);
-            if (found != inPage.cend()) {
-                before[*found] = std::move(message);
-                continue;
-            }
-            inPage.insert(id, before.size());
+        if (!id.isEmpty())
             _ids.insert(id);
-        }
         before.push_back(std::move(message));
     }
     ChatRoomMessages::sortByTime(before);
@@ -265,13 +286,4 @@ bool ChatRoomMessageList::confirmFirstPending(const Json::Value &id)
     if (first->hasId())
         _ids.insert(first->idText());
     return true;
-}
-
-void ChatRoomMessageList::_reindex()
-{
-    _ids.clear();
-    for (const ChatMessage &message : _messages) {
-        if (message.hasId())
-            _ids.insert(message.idText());
-    }
 }

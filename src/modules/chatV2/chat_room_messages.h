@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -38,9 +39,10 @@ std::vector<ChatMessage> parseMessages(const Json::Array &raw, qint64 nowMs);
 // Milliseconds since the epoch of a "created_at"; `now` when it does not read.
 qint64 getTimestamp(const Json::Value &createdAt, qint64 nowMs);
 void sortByTime(std::vector<ChatMessage> &messages);
+void sortByTime(std::deque<ChatMessage> &messages);
 
 // Whether the message at `index` starts a new local calendar day (the first always does).
-bool shouldShowDateSeparator(const std::vector<ChatMessage> &messages, std::size_t index);
+bool shouldShowDateSeparator(const std::deque<ChatMessage> &messages, std::size_t index);
 // "Today", "Yesterday" (the calendar day before today) or "MMM dd, yyyy".
 QString dateSeparatorLabel(qint64 timeMs, const QDateTime &now);
 // "h:mm a" in local time.
@@ -67,10 +69,13 @@ QString storedAddress(const QString &path, const QString &storageBaseUrl);
 } // namespace ChatRoomMessages
 
 // The room's messages, oldest first, each message id held once: a message
-// received with a held id replaces the held record.
+// received with a held id replaces the held record. Older pages go in front
+// without moving what is held.
 class ChatRoomMessageList {
 public:
-    const std::vector<ChatMessage> &all() const { return _messages; }
+    using Messages = std::deque<ChatMessage>;
+
+    const Messages &all() const { return _messages; }
     std::size_t size() const { return _messages.size(); }
     bool empty() const { return _messages.empty(); }
     const ChatMessage &operator[](std::size_t index) const { return _messages[index]; }
@@ -95,8 +100,6 @@ public:
     bool confirmFirstPending(const Json::Value &id);
 
 private:
-    void _reindex();
-
-    std::vector<ChatMessage> _messages;
+    Messages _messages;
     QSet<QString> _ids;
 };

@@ -128,6 +128,7 @@ private slots:
     void timesOfOneInstantSortAsEqual();
     void separatorLabelsByCalendarDate_data();
     void separatorLabelsByCalendarDate();
+    void idsHeldOnceAcrossPages();
 
     // Opening and the last messages.
     void openingListensAndAsksAfterHalfASecond_data();
@@ -280,6 +281,37 @@ void TestChatScreen::separatorLabelsByCalendarDate()
     QFETCH(QDateTime, message);
     QFETCH(QString, label);
     QCOMPARE(ChatRoomMessages::dateSeparatorLabel(message.toMSecsSinceEpoch(), now), label);
+}
+
+void TestChatScreen::idsHeldOnceAcrossPages()
+{
+    const auto texts = [](const ChatRoomMessageList &list) {
+        QStringList shown;
+        for (const ChatMessage &message : list.all())
+            shown.append(ChatRoomMessages::textOf(message.message));
+        return shown;
+    };
+    ChatRoomMessageList list;
+    // Within one page, the later record of an id wins.
+    list.replaceAll(ChatRoomMessages::parseMessages(Json::Array{record(5, "bob", 500, text("five")),
+                                                                record(6, "bob", 600, text("six")),
+                                                                record(5, "bob", 500, text("five again"))},
+                                                    0));
+    QCOMPARE(texts(list), (QStringList{"five again", "six"}));
+    // An older page: its held id replaces the record in place, its own duplicate once, the rest in front.
+    const std::size_t added = list.prependOlder(ChatRoomMessages::parseMessages(
+        Json::Array{record(3, "bob", 300, text("three")), record(6, "bob", 600, text("six edited")),
+                    record(4, "bob", 400, text("four")), record(3, "bob", 300, text("three again"))},
+        0));
+    QCOMPARE(added, std::size_t(2));
+    QCOMPARE(texts(list), (QStringList{"three again", "four", "five again", "six edited"}));
+    // Received: a held id replaces its record; a new one goes in by time.
+    ChatMessage received = ChatRoomMessages::parseMessage(record(4, "bob", 400, text("four edited")), 0);
+    list.addReceived(received);
+    list.addReceived(ChatRoomMessages::parseMessage(record(7, "bob", 350, text("seven")), 0));
+    QCOMPARE(texts(list), (QStringList{"three again", "seven", "four edited", "five again", "six edited"}));
+    QVERIFY(list.holds(QStringLiteral("7")));
+    QVERIFY(!list.holds(QStringLiteral("8")));
 }
 
 void TestChatScreen::openingListensAndAsksAfterHalfASecond_data()
