@@ -3,6 +3,7 @@
 // Boost.JSON; a page of 100 older messages put before the held ones, against
 // appending the same page; and one repaint of a screenful of bubbles, against
 // a minimal QListView of as many plain-text rows.
+#include "plain_rows_repaint.h"
 #include "ratio_reporter.h"
 
 #include "modules/chatV2/chat_message_list.h"
@@ -12,8 +13,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QListView>
-#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -120,28 +119,10 @@ void BM_PrependPage(benchmark::State &state)
 }
 BENCHMARK(BM_PrependPage)->Unit(benchmark::kMicrosecond);
 
-// Baseline: a plain list view of the same size with as many rows of text as bubbles show.
+// Baseline: rows of text about as tall as the bubbles, as many in view.
 void BM_PlainRowsRepaint(benchmark::State &state)
 {
-    QStandardItemModel model;
-    for (int i = 0; i < messageCount; ++i) {
-        auto *row = new QStandardItem(texts[i % texts.size()]);
-        row->setSizeHint(QSize(-1, 80));
-        model.appendRow(row);
-    }
-    QListView view;
-    view.setModel(&model);
-    view.setUniformItemSizes(true);
-    view.resize(window);
-    view.show();
-    QCoreApplication::processEvents();
-    view.scrollToBottom();
-    QImage frame(window, QImage::Format_ARGB32_Premultiplied);
-    view.render(&frame);
-    for (auto _ : state) {
-        view.render(&frame);
-        benchmark::DoNotOptimize(frame.constBits());
-    }
+    plainRowsRepaint(state, texts, messageCount, 80, window);
 }
 BENCHMARK(BM_PlainRowsRepaint)->Unit(benchmark::kMicrosecond);
 

@@ -55,9 +55,8 @@ void writeWhileShown(QObject *owner, const QString &key, Json::Value value)
     QObject::connect(owner, &QObject::destroyed, [key, before] { HiveService::writeData(key, before); });
 }
 
-// The chat list pushed over the home screen of dana's session, mirrored for
-// Arabic, with her own list "Field Team" beside the three default ones.
-std::unique_ptr<MyApp> shown(ScreenshotContext &context, const Json::Object &record, ChatListScreen **screen = nullptr)
+// Dana's session with the home screen as its first page, mirrored for Arabic.
+std::unique_ptr<MyApp> danaSession(ScreenshotContext &context, const Json::Object &record)
 {
     auto app = std::make_unique<MyApp>(new HomeScreen, MyAppPlatform{});
     if (context.language == QLatin1String("ar"))
@@ -67,6 +66,14 @@ std::unique_ptr<MyApp> shown(ScreenshotContext &context, const Json::Object &rec
     saveWhileShown(app.get(), QStringLiteral("id"), Json::Value(1));
     saveWhileShown(app.get(), QStringLiteral("username"), Json::Value("dana"));
     writeWhileShown(app.get(), QStringLiteral("authUser"), record);
+    return app;
+}
+
+// The chat list pushed over the home screen of dana's session, with her own
+// list "Field Team" beside the three default ones.
+std::unique_ptr<MyApp> shown(ScreenshotContext &context, const Json::Object &record, ChatListScreen **screen = nullptr)
+{
+    std::unique_ptr<MyApp> app = danaSession(context, record);
     Json::Array lists = ChatRoomLists::defaults();
     lists.push_back(Json::Object{{"name", "Field Team"}, {"room_ids", Json::Array{101, 103}}});
     writeWhileShown(app.get(), ChatRoomLists::storageKey(), std::move(lists));
@@ -159,18 +166,11 @@ void signOnAsDana(const ScreenshotContext &context)
     wait.exec();
 }
 
-// A demo room pushed over the home screen of dana's session, mirrored for Arabic.
+// A demo room pushed over the home screen of dana's session.
 std::unique_ptr<MyApp> room(ScreenshotContext &context, const QString &id, const QString &name, const QString &image,
                             const QString &description)
 {
-    auto app = std::make_unique<MyApp>(new HomeScreen, MyAppPlatform{});
-    if (context.language == QLatin1String("ar"))
-        app->setLayoutDirection(Qt::RightToLeft);
-    if (!CacheHelper::getData(QStringLiteral("token")).is_string())
-        saveWhileShown(app.get(), QStringLiteral("token"), Json::Value("demo-gallery-token"));
-    saveWhileShown(app.get(), QStringLiteral("id"), Json::Value(1));
-    saveWhileShown(app.get(), QStringLiteral("username"), Json::Value("dana"));
-    writeWhileShown(app.get(), QStringLiteral("authUser"), danaRecord(context));
+    std::unique_ptr<MyApp> app = danaSession(context, danaRecord(context));
     writeWhileShown(app.get(), QStringLiteral("clients"), demoClients());
     signOnAsDana(context);
     const std::optional<QString> token = WebSocketManager::instance().sessionToken();
@@ -209,10 +209,7 @@ std::unique_ptr<QWidget> chatRoomDisconnected(ScreenshotContext &context)
     // A connection manager that never connected stands in for the application's while the room shows.
     auto *offline = new WebSocketManager;
     WebSocketManager::setInstanceForTesting(offline);
-    std::unique_ptr<MyApp> app = std::make_unique<MyApp>(new HomeScreen, MyAppPlatform{});
-    if (context.language == QLatin1String("ar"))
-        app->setLayoutDirection(Qt::RightToLeft);
-    saveWhileShown(app.get(), QStringLiteral("username"), Json::Value("dana"));
+    std::unique_ptr<MyApp> app = danaSession(context, danaRecord(context));
     writeWhileShown(app.get(), QStringLiteral("clients"), demoClients());
     app->navigator()->open(new ChatScreen(QStringLiteral("102"), QStringLiteral("Front Desk"), QString(),
                                           QStringLiteral("dana"), QString(), QStringLiteral("Reception and walk-ins")));

@@ -50,7 +50,8 @@ bool isRegistrationSuccess(const QString &event)
 ChatListScreen::ChatListScreen(QWidget *parent) : ChatListScreen(TimerSource::system(), parent) {}
 
 ChatListScreen::ChatListScreen(TimerSource &timers, QWidget *parent)
-    : TitledPage(QStringLiteral("Chats"), parent), _timers(timers), _webSocketManager(WebSocketManager::instance())
+    : TitledPage(QStringLiteral("Chats"), parent), _timers(timers), _webSocketManager(WebSocketManager::instance()),
+      _steps(timers)
 {
     const Json::Value filter = CacheHelper::getData(QStringLiteral("chatsFiltered"));
     _filterName = filter.is_string() ? Json::toQString(filter.get_string()) : QStringLiteral("all");
@@ -564,11 +565,5 @@ QString ChatListScreen::_decodeMessage(const Json::Value *raw)
 
 void ChatListScreen::_later(std::chrono::milliseconds delay, std::function<void()> step)
 {
-    std::erase_if(_steps, [](const auto &entry) { return *entry.first; });
-    auto fired = std::make_shared<bool>(false);
-    // Marked once it has run, so that a step that starts another does not drop its own timer.
-    _steps.emplace_back(fired, _timers.startSingleShot(delay, [fired, step = std::move(step)] {
-        step();
-        *fired = true;
-    }));
+    _steps.later(delay, std::move(step));
 }

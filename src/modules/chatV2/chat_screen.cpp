@@ -52,7 +52,7 @@ ChatScreen::ChatScreen(TimerSource &timers, Clock now, QString roomId, QString r
     : TitledPage(roomName, parent), _timers(timers), _now(std::move(now)),
       _webSocketManager(WebSocketManager::instance()), _roomId(std::move(roomId)), _roomName(std::move(roomName)),
       _roomImage(std::move(roomImage)), _userName(std::move(userName)), _chatSessionToken(std::move(chatSessionToken)),
-      _description(std::move(description))
+      _description(std::move(description)), _steps(timers)
 {
     if (!_now)
         _now = [] { return QDateTime::currentDateTime(); };
@@ -132,12 +132,7 @@ void ChatScreen::_send(Json::Object frame)
 
 void ChatScreen::_later(std::chrono::milliseconds delay, std::function<void()> step)
 {
-    std::erase_if(_steps, [](const auto &entry) { return *entry.first; });
-    auto fired = std::make_shared<bool>(false);
-    _steps.emplace_back(fired, _timers.startSingleShot(delay, [fired, step = std::move(step)] {
-        *fired = true;
-        step();
-    }));
+    _steps.later(delay, std::move(step));
 }
 
 void ChatScreen::_setupMessageListener()

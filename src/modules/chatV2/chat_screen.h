@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/chatV2/chat_room_messages.h"
+#include "modules/chatV2/chat_steps.h"
 #include "platform/titled_page.h"
 #include "shared/utilities/json.h"
 #include "shared/utilities/result.h"
@@ -16,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class ChatBackButton;
 class ChatMessageListView;
 class InitialsAvatar;
 class ProgressCircle;
@@ -157,9 +159,9 @@ private:
     QString _displayName;
     QVariantAnimation *_fadeController = nullptr;
     std::unique_ptr<SingleShotTimer> _loadingTimeout;
-    std::vector<std::pair<std::shared_ptr<bool>, std::unique_ptr<SingleShotTimer>>> _steps;
+    ChatSteps _steps;
 
-    QToolButton *_backButton = nullptr;
+    ChatBackButton *_backButton = nullptr;
     InitialsAvatar *_roomPicture = nullptr;
     QLabel *_titleLabel = nullptr;
     QToolButton *_menuButton = nullptr;

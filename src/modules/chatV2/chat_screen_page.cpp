@@ -1,3 +1,4 @@
+#include "modules/chatV2/chat_back_button.h"
 #include "modules/chatV2/chat_message_list.h"
 #include "modules/chatV2/chat_screen.h"
 #include "modules/chatV2/web_socket_manager.h"
@@ -125,15 +126,8 @@ QWidget *ChatScreen::_buildAppBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(12);
-    _backButton = new QToolButton(bar);
+    _backButton = new ChatBackButton(this, bar);
     _backButton->setObjectName(QStringLiteral("chatRoomBack"));
-    _backButton->setAutoRaise(true);
-    _backButton->setCursor(Qt::PointingHandCursor);
-    _backButton->setIconSize(QSize(24, 24));
-    connect(_backButton, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->close(this);
-    });
     row->addWidget(_backButton);
 
     InitialsAvatar::Look look;
@@ -286,9 +280,6 @@ void ChatScreen::_placeSuccessOverlay()
 void ChatScreen::showEvent(QShowEvent *event)
 {
     TitledPage::showEvent(event);
-    const MaterialIcon::Glyph arrow =
-        layoutDirection() == Qt::RightToLeft ? MaterialIcon::arrowForward : MaterialIcon::arrowBack;
-    _backButton->setIcon(MaterialIcon::icon(arrow, 24, Qt::white));
     const Navigator *navigator = Navigator::of(this);
     const QList<QWidget *> routes = navigator ? navigator->routes() : QList<QWidget *>();
     _backButton->setVisible(routes.contains(this) && routes.constFirst() != this);
