@@ -161,6 +161,7 @@ private slots:
     void documentNamesAndOpening();
     void voiceNoteAddresses();
     void quotesCutAndFollowLoadedMessages();
+    void quoteTapBringsABuiltBubbleIntoView();
     void senderNameAsksTheUserStatus();
     void avatarsFetchedOncePerSender();
     void profileOpensForItsOwnAnswerOnly();
@@ -731,6 +732,33 @@ void TestChatScreen::quotesCutAndFollowLoadedMessages()
     QVERIFY(waitFor([&] { return _screen->messages().size() == 4; }));
     QVERIFY(list->bubble(3).quote);
     QCOMPARE(list->bubble(3).quote->text, QStringLiteral("old"));
+}
+
+void TestChatScreen::quoteTapBringsABuiltBubbleIntoView()
+{
+    Json::Array messages;
+    for (int i = 0; i < 60; ++i)
+        messages.push_back(record(100 + i, "bob", today(9, i), text(QStringLiteral("line %1").arg(i))));
+    messages.push_back(record(200, "dana", today(11), text(QStringLiteral("far back")), 101));
+    messages.push_back(record(201, "dana", today(11, 1), text(QStringLiteral("a screen above")), 150));
+    QVERIFY(openWith(messages));
+    ChatMessageListView *list = _screen->messageList();
+    QScrollBar *bar = list->verticalScrollBar();
+    QVERIFY(waitFor([&] { return bar->maximum() > 2000 && bar->value() == bar->maximum(); }));
+    // Message 150 has been drawn once; the view is back at the end, a screen below it.
+    bar->setValue(bar->value() + list->rowRect(50).top());
+    QVERIFY(waitFor([&] { return list->messageKeys().contains(QStringLiteral("150")); }));
+    bar->setValue(bar->maximum());
+    QVERIFY(list->rowRect(50).bottom() < 0);
+    QVERIFY(list->rowRect(50).bottom() > -list->viewport()->height());
+
+    // The quoted message far back has never been drawn: nothing moves.
+    list->tapQuote(60);
+    QTest::qWait(400);
+    QCOMPARE(bar->value(), bar->maximum());
+    // The one a screen above is: it comes to the top of the view.
+    list->tapQuote(61);
+    QVERIFY(waitFor([&] { return list->rowRect(50).top() == 0; }));
 }
 
 void TestChatScreen::senderNameAsksTheUserStatus()
