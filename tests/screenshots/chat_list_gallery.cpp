@@ -2,6 +2,7 @@
 
 #include "demo_chat_server.h"
 #include "modules/chatV2/chat_list_screen.h"
+#include "modules/chatV2/chat_message_list.h"
 #include "modules/chatV2/chat_protocol.h"
 #include "modules/chatV2/chat_room_lists.h"
 #include "modules/chatV2/chat_screen.h"
@@ -15,6 +16,7 @@
 #include "stand_in_chat_server.h"
 
 #include <QEventLoop>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -185,6 +187,24 @@ std::unique_ptr<QWidget> chatRoomDirect(ScreenshotContext &context)
 {
     return room(context, QStringLiteral("101"), QStringLiteral("omar"), QStringLiteral("avatars/omar.png"),
                 QStringLiteral("Direct message"));
+}
+
+std::unique_ptr<QWidget> chatRoomDirectEarlier(ScreenshotContext &context)
+{
+    std::unique_ptr<QWidget> app = chatRoomDirect(context);
+    auto *screen = qobject_cast<ChatScreen *>(static_cast<MyApp *>(app.get())->navigator()->top());
+    // Once the messages are in and the list has run to its end: back up to the quote's document.
+    QTimer::singleShot(1800, screen, [screen] {
+        ChatMessageListView *list = screen->messageList();
+        const ChatRoomMessageList &messages = screen->messages();
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            if (messages[i].message.contains("document")) {
+                list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + list->rowRect(i).top() - 8);
+                break;
+            }
+        }
+    });
+    return app;
 }
 
 std::unique_ptr<QWidget> chatRoomGroup(ScreenshotContext &context)

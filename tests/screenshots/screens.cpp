@@ -411,6 +411,8 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         // Dana's rooms: the direct room, the group with photos, an empty room and one while disconnected.
         {QStringLiteral("chat_room_direct"), QSize(1280, 800), chatRoomDirect, 2500},
         {QStringLiteral("chat_room_direct_narrow"), QSize(420, 800), chatRoomDirect, 2500},
+        {QStringLiteral("chat_room_direct_earlier"), QSize(1280, 800), chatRoomDirectEarlier, 2600},
+        {QStringLiteral("chat_room_direct_earlier_narrow"), QSize(420, 800), chatRoomDirectEarlier, 2600},
         {QStringLiteral("chat_room_group"), QSize(1280, 800), chatRoomGroup, 2500},
         {QStringLiteral("chat_room_group_narrow"), QSize(420, 800), chatRoomGroup, 2500},
         {QStringLiteral("chat_room_empty"), QSize(1280, 800), chatRoomEmpty, 1500},

@@ -504,7 +504,7 @@ void ChatMessageListView::_layout(ChatBubble &bubble, int width) const
     for (std::size_t i = 0; i < bubble.documents.size(); ++i)
         parts.push_back(
             {&documents[i],
-             {std::min(maxContent, documentText.horizontalAdvance(bubble.documents[i].name) + 48), documentHeight}});
+             {std::min(maxContent, documentText.horizontalAdvance(bubble.documents[i].name) + 52), documentHeight}});
     if (bubble.audio)
         parts.push_back({&bubble.audioRect, {std::min(maxContent, audioSize.width()), audioSize.height()}});
     if (!bubble.text.isEmpty())
