@@ -57,7 +57,6 @@ ChatScreen::ChatScreen(TimerSource &timers, Clock now, QString roomId, QString r
     if (!_now)
         _now = [] { return QDateTime::currentDateTime(); };
     const QString link = storedText(QStringLiteral("link"));
-    _apiBaseUrl = link + QStringLiteral("api/");
     _storageBaseUrl = link + QStringLiteral("storage/");
 
     _initializeAnimations();

@@ -154,7 +154,6 @@ private:
     bool _isLoadingMore = false;
     bool _awaitingRoomUsers = false;
     Json::Array _clients;
-    QString _apiBaseUrl;
     QString _storageBaseUrl;
     QString _displayName;
     QVariantAnimation *_fadeController = nullptr;
