@@ -3,6 +3,7 @@
 // by their last messages), against std::sort of the same 500 times; and one
 // repaint of the visible tiles, against a minimal QListView of the same size
 // painting as many plain-text rows.
+#include "plain_rows_repaint.h"
 #include "ratio_reporter.h"
 
 #include "modules/chatV2/chat_list_screen.h"
@@ -13,8 +14,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QListView>
-#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -121,24 +120,7 @@ ChatRoomTile tileOf(const Json::Object &room)
 // Baseline: a plain list view of the same size, its rows of text as tall as the tiles.
 void BM_PlainRowsRepaint(benchmark::State &state)
 {
-    QStandardItemModel model;
-    for (int i = 0; i < roomCount; ++i) {
-        auto *row = new QStandardItem(texts[i % texts.size()]);
-        row->setSizeHint(QSize(-1, ChatRoomTileList::tileHeight));
-        model.appendRow(row);
-    }
-    QListView view;
-    view.setModel(&model);
-    view.setUniformItemSizes(true);
-    view.resize(window);
-    view.show();
-    QCoreApplication::processEvents();
-    QImage frame(window, QImage::Format_ARGB32_Premultiplied);
-    view.render(&frame);
-    for (auto _ : state) {
-        view.render(&frame);
-        benchmark::DoNotOptimize(frame.constBits());
-    }
+    plainRowsRepaint(state, texts, roomCount, ChatRoomTileList::tileHeight, window);
 }
 BENCHMARK(BM_PlainRowsRepaint)->Unit(benchmark::kMicrosecond);
 

@@ -2,7 +2,11 @@
 
 #include "demo_chat_server.h"
 #include "modules/chatV2/chat_list_screen.h"
+#include "modules/chatV2/chat_message_list.h"
+#include "modules/chatV2/chat_protocol.h"
 #include "modules/chatV2/chat_room_lists.h"
+#include "modules/chatV2/chat_screen.h"
+#include "modules/chatV2/web_socket_manager.h"
 #include "modules/home/home_screen.h"
 #include "platform/my_app.h"
 #include "platform/navigator.h"
@@ -11,6 +15,8 @@
 #include "shared/local/hive_service.h"
 #include "stand_in_chat_server.h"
 
+#include <QEventLoop>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -51,9 +57,8 @@ void writeWhileShown(QObject *owner, const QString &key, Json::Value value)
     QObject::connect(owner, &QObject::destroyed, [key, before] { HiveService::writeData(key, before); });
 }
 
-// The chat list pushed over the home screen of dana's session, mirrored for
-// Arabic, with her own list "Field Team" beside the three default ones.
-std::unique_ptr<MyApp> shown(ScreenshotContext &context, const Json::Object &record, ChatListScreen **screen = nullptr)
+// Dana's session with the home screen as its first page, mirrored for Arabic.
+std::unique_ptr<MyApp> danaSession(ScreenshotContext &context, const Json::Object &record)
 {
     auto app = std::make_unique<MyApp>(new HomeScreen, MyAppPlatform{});
     if (context.language == QLatin1String("ar"))
@@ -63,6 +68,14 @@ std::unique_ptr<MyApp> shown(ScreenshotContext &context, const Json::Object &rec
     saveWhileShown(app.get(), QStringLiteral("id"), Json::Value(1));
     saveWhileShown(app.get(), QStringLiteral("username"), Json::Value("dana"));
     writeWhileShown(app.get(), QStringLiteral("authUser"), record);
+    return app;
+}
+
+// The chat list pushed over the home screen of dana's session, with her own
+// list "Field Team" beside the three default ones.
+std::unique_ptr<MyApp> shown(ScreenshotContext &context, const Json::Object &record, ChatListScreen **screen = nullptr)
+{
+    std::unique_ptr<MyApp> app = danaSession(context, record);
     Json::Array lists = ChatRoomLists::defaults();
     lists.push_back(Json::Object{{"name", "Field Team"}, {"room_ids", Json::Array{101, 103}}});
     writeWhileShown(app.get(), ChatRoomLists::storageKey(), std::move(lists));
@@ -117,5 +130,110 @@ std::unique_ptr<QWidget> chatListCreateSheet(ScreenshotContext &context)
                 sheet->toggleRoomSelection(*row->room().id);
         }
     });
+    return app;
+}
+
+namespace {
+
+// The demo's chat partners as the chat list stores them.
+Json::Array demoClients()
+{
+    Json::Array clients;
+    for (const DemoChatUser &user : DemoChatServer::users())
+        clients.push_back(Json::Object{{"id", user.id},
+                                       {"name", Json::fromQString(user.name)},
+                                       {"username", Json::fromQString(user.username)},
+                                       {"image", Json::fromQString(user.image)}});
+    return clients;
+}
+
+// The shared chat connection signed on as dana, as the chat list leaves it.
+void signOnAsDana(const ScreenshotContext &context)
+{
+    WebSocketManager &manager = WebSocketManager::instance();
+    if (manager.connectionState() == ConnectionState::connected && manager.sessionToken())
+        return;
+    QCoro::waitFor(
+        manager.connect(ChatProtocol::endpointAddress(context.chat.chatServer(), StandInChatServer::chatPath())));
+    QCoro::waitFor(
+        manager.send(ChatProtocol::registerFrame(QStringLiteral("dana"), DemoChatServer::chatToken("dana"))));
+    QEventLoop wait;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+        if (manager.sessionToken())
+            wait.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(3000, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+// A demo room pushed over the home screen of dana's session.
+std::unique_ptr<MyApp> room(ScreenshotContext &context, const QString &id, const QString &name, const QString &image,
+                            const QString &description)
+{
+    std::unique_ptr<MyApp> app = danaSession(context, danaRecord(context));
+    writeWhileShown(app.get(), QStringLiteral("clients"), demoClients());
+    signOnAsDana(context);
+    const std::optional<QString> token = WebSocketManager::instance().sessionToken();
+    app->navigator()->open(
+        new ChatScreen(id, name, image, QStringLiteral("dana"), token.value_or(QString()), description));
+    return app;
+}
+
+} // namespace
+
+std::unique_ptr<QWidget> chatRoomDirect(ScreenshotContext &context)
+{
+    return room(context, QStringLiteral("101"), QStringLiteral("omar"), QStringLiteral("avatars/omar.png"),
+                QStringLiteral("Direct message"));
+}
+
+std::unique_ptr<QWidget> chatRoomDirectEarlier(ScreenshotContext &context)
+{
+    std::unique_ptr<QWidget> app = chatRoomDirect(context);
+    auto *screen = qobject_cast<ChatScreen *>(static_cast<MyApp *>(app.get())->navigator()->top());
+    // Once the messages are in and the list has run to its end: back up to the quote's document.
+    QTimer::singleShot(1800, screen, [screen] {
+        ChatMessageListView *list = screen->messageList();
+        const ChatRoomMessageList &messages = screen->messages();
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            if (messages[i].message.contains("document")) {
+                list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + list->rowRect(i).top() - 8);
+                break;
+            }
+        }
+    });
+    return app;
+}
+
+std::unique_ptr<QWidget> chatRoomGroup(ScreenshotContext &context)
+{
+    return room(context, QStringLiteral("102"), QStringLiteral("Front Desk"), QString(),
+                QStringLiteral("Reception and walk-ins"));
+}
+
+std::unique_ptr<QWidget> chatRoomEmpty(ScreenshotContext &context)
+{
+    const QString event = QStringLiteral("GetLastMessagesInRoom");
+    context.chat.script(event,
+                        ChatAnswer::json(Json::Object{{"event", "last_messages_in_room"}, {"data", Json::Array()}}));
+    std::unique_ptr<MyApp> app = room(context, QStringLiteral("103"), QStringLiteral("Dispatch"), QString(),
+                                      QStringLiteral("Vans, parcels and pick-ups"));
+    QObject::connect(app.get(), &QObject::destroyed, [&chat = context.chat, event] { chat.removeScript(event); });
+    return app;
+}
+
+std::unique_ptr<QWidget> chatRoomDisconnected(ScreenshotContext &context)
+{
+    // A connection manager that never connected stands in for the application's while the room shows.
+    auto *offline = new WebSocketManager;
+    WebSocketManager::setInstanceForTesting(offline);
+    std::unique_ptr<MyApp> app = danaSession(context, danaRecord(context));
+    writeWhileShown(app.get(), QStringLiteral("clients"), demoClients());
+    app->navigator()->open(new ChatScreen(QStringLiteral("102"), QStringLiteral("Front Desk"), QString(),
+                                          QStringLiteral("dana"), QString(), QStringLiteral("Reception and walk-ins")));
+    offline->setParent(app.get());
+    QObject::connect(app.get(), &QObject::destroyed, [] { WebSocketManager::setInstanceForTesting(nullptr); });
     return app;
 }

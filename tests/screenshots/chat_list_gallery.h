@@ -9,3 +9,14 @@ std::unique_ptr<QWidget> chatList(ScreenshotContext &context);
 std::unique_ptr<QWidget> chatListEmpty(ScreenshotContext &context);
 std::unique_ptr<QWidget> chatListError(ScreenshotContext &context);
 std::unique_ptr<QWidget> chatListCreateSheet(ScreenshotContext &context);
+
+// The rooms of dana's session on the demo chat server: her direct room with
+// Omar (a document, a quote and a voice note further up), the "Front Desk" group with a
+// message of five photos and a reply, an empty room, and a room while the
+// connection is down.
+std::unique_ptr<QWidget> chatRoomDirect(ScreenshotContext &context);
+// The direct room backed up to the document, its reply and the voice note.
+std::unique_ptr<QWidget> chatRoomDirectEarlier(ScreenshotContext &context);
+std::unique_ptr<QWidget> chatRoomGroup(ScreenshotContext &context);
+std::unique_ptr<QWidget> chatRoomEmpty(ScreenshotContext &context);
+std::unique_ptr<QWidget> chatRoomDisconnected(ScreenshotContext &context);

@@ -19,7 +19,6 @@
 #include "list_components_gallery.h"
 #include "list_options_gallery.h"
 #include "modules/calls/calls_screen.h"
-#include "modules/chatV2/chat_screen.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "modules/filters/leads/leads_create_filter_screen.h"
 #include "modules/filters/task/task_create_filter_screen.h"
@@ -414,11 +413,17 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
              return app;
          },
          800},
-        {QStringLiteral("chat_screen"), QSize(1280, 800),
-         [](ScreenshotContext &) {
-             return pushed(new ChatScreen(QStringLiteral("12"), QStringLiteral("Chat"), QString(),
-                                          QStringLiteral("dana"), QString(), QStringLiteral("Chat notification")));
-         }},
+        // Dana's rooms: the direct room, the group with photos, an empty room and one while disconnected.
+        {QStringLiteral("chat_room_direct"), QSize(1280, 800), chatRoomDirect, 2500},
+        {QStringLiteral("chat_room_direct_narrow"), QSize(420, 800), chatRoomDirect, 2500},
+        {QStringLiteral("chat_room_direct_earlier"), QSize(1280, 800), chatRoomDirectEarlier, 2600},
+        {QStringLiteral("chat_room_direct_earlier_narrow"), QSize(420, 800), chatRoomDirectEarlier, 2600},
+        {QStringLiteral("chat_room_group"), QSize(1280, 800), chatRoomGroup, 2500},
+        {QStringLiteral("chat_room_group_narrow"), QSize(420, 800), chatRoomGroup, 2500},
+        {QStringLiteral("chat_room_empty"), QSize(1280, 800), chatRoomEmpty, 1500},
+        {QStringLiteral("chat_room_empty_narrow"), QSize(420, 800), chatRoomEmpty, 1500},
+        {QStringLiteral("chat_room_disconnected"), QSize(1280, 800), chatRoomDisconnected, 800},
+        {QStringLiteral("chat_room_disconnected_narrow"), QSize(420, 800), chatRoomDisconnected, 800},
         // Dana's rooms on the demo chat server, her lists' chips, the empty state, a failed sign-on and the new-list
         // sheet.
         {QStringLiteral("chat_list_screen"), QSize(1280, 800), chatList, 2500},

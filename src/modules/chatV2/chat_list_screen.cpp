@@ -1,6 +1,7 @@
 #include "modules/chatV2/chat_list_screen.h"
 
 #include "Api/get_list_api.h"
+#include "modules/chatV2/chat_feedback.h"
 #include "modules/chatV2/chat_logging.h"
 #include "modules/chatV2/chat_protocol.h"
 #include "modules/chatV2/chat_screen.h"
@@ -8,7 +9,6 @@
 #include "shared/components/navigation.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
-#include "shared/utilities/messenger.h"
 
 #include <QDateTime>
 #include <QEasingCurve>
@@ -25,10 +25,6 @@ const QString chatListKey = QStringLiteral("chat_list");
 const QString lastMessagesKeyPrefix = QStringLiteral("last_msg_");
 const QString sessionTokenKey = QStringLiteral("chat_session_token");
 constexpr int maxReconnectAttempts = 5;
-
-// Material red and green, shade 600.
-const QColor errorColor = QColor::fromRgba(0xFFE53935);
-const QColor successColor = QColor::fromRgba(0xFF43A047);
 
 // The room's "id" as text; empty when it has none.
 QString roomIdOf(const Json::Value &room)
@@ -54,7 +50,8 @@ bool isRegistrationSuccess(const QString &event)
 ChatListScreen::ChatListScreen(QWidget *parent) : ChatListScreen(TimerSource::system(), parent) {}
 
 ChatListScreen::ChatListScreen(TimerSource &timers, QWidget *parent)
-    : TitledPage(QStringLiteral("Chats"), parent), _timers(timers), _webSocketManager(WebSocketManager::instance())
+    : TitledPage(QStringLiteral("Chats"), parent), _timers(timers), _webSocketManager(WebSocketManager::instance()),
+      _steps(timers)
 {
     const Json::Value filter = CacheHelper::getData(QStringLiteral("chatsFiltered"));
     _filterName = filter.is_string() ? Json::toQString(filter.get_string()) : QStringLiteral("all");
@@ -325,7 +322,8 @@ void ChatListScreen::_openCreatedRoom(const Json::Value *data)
     const Json::Value *name = present(*room, "name");
     const QString roomName = name ? ChatProtocol::valueText(name) : QStringLiteral("Chat");
     _showSnackBar(QStringLiteral("Chat created! Opening..."));
-    navigateTo(this, new ChatScreen(roomId, roomName, QString(), _currentUsername, _sessionToken.value_or(QString()),
+    navigateTo(this, new ChatScreen(_timers, {}, roomId, roomName, QString(), _currentUsername,
+                                    _sessionToken.value_or(QString()),
                                     ChatProtocol::valueText(room->if_contains("description"))));
 }
 
@@ -381,13 +379,7 @@ void ChatListScreen::_getUserStatus(const QString &username)
 
 void ChatListScreen::_showSnackBar(const QString &text, bool isError)
 {
-    SnackBar bar;
-    bar.text = text;
-    bar.background = isError ? errorColor : successColor;
-    bar.duration = isError ? 4s : 2s;
-    bar.cornerRadius = 8;
-    QMetaObject::invokeMethod(
-        this, [bar] { Messenger::show(nullptr, bar); }, Qt::QueuedConnection);
+    ChatFeedback::showSnackBar(this, text, isError);
 }
 
 int ChatListScreen::_roomsWithId() const
@@ -580,11 +572,5 @@ QString ChatListScreen::_decodeMessage(const Json::Value *raw)
 
 void ChatListScreen::_later(std::chrono::milliseconds delay, std::function<void()> step)
 {
-    std::erase_if(_steps, [](const auto &entry) { return *entry.first; });
-    auto fired = std::make_shared<bool>(false);
-    // Marked once it has run, so that a step that starts another does not drop its own timer.
-    _steps.emplace_back(fired, _timers.startSingleShot(delay, [fired, step = std::move(step)] {
-        step();
-        *fired = true;
-    }));
+    _steps.later(delay, std::move(step));
 }

@@ -2,6 +2,7 @@
 
 #include "modules/chatV2/chat_room_display.h"
 #include "modules/chatV2/chat_room_tiles.h"
+#include "modules/chatV2/chat_steps.h"
 #include "modules/chatV2/create_list_sheet.h"
 #include "platform/titled_page.h"
 #include "shared/utilities/json.h"
@@ -198,7 +199,7 @@ private:
     std::unique_ptr<SingleShotTimer> _registrationTimeout;
     // The 3 s wait for the room being waited for.
     std::unique_ptr<SingleShotTimer> _roomTimeout;
-    std::vector<std::pair<std::shared_ptr<bool>, std::unique_ptr<SingleShotTimer>>> _steps;
+    ChatSteps _steps;
     QVariantAnimation *_fadeController = nullptr;
     QString _filterName;
     QList<qint64> _selectedRoomIds;
@@ -206,7 +207,6 @@ private:
     std::vector<const Json::Object *> _shownRooms;
     bool _refreshing = false;
 
-    QToolButton *_backButton = nullptr;
     ChatErrorBanner *_errorBanner = nullptr;
     QTabBar *_tabBar = nullptr;
     QStackedWidget *_tabPages = nullptr;

@@ -1,6 +1,7 @@
 // The chat list's page: app bar, error banner, the "Chats" and "Contacts"
 // tabs, the room tiles with the room-list chips, opening a room and the
 // room lists' sheet and deletion.
+#include "modules/chatV2/chat_back_button.h"
 #include "modules/chatV2/chat_create_screen.h"
 #include "modules/chatV2/chat_error_banner.h"
 #include "modules/chatV2/chat_list_screen.h"
@@ -35,7 +36,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString backArrow = QStringLiteral("assets/icons/duotone-icons/navigation/arrow-left.svg");
 const QString chatIcon = QStringLiteral("assets/icons/duotone-icons/communication/chat-1.svg");
 constexpr int floatingSize = 56;
 constexpr int floatingMargin = 16;
@@ -91,16 +91,9 @@ QWidget *ChatListScreen::_buildAppBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 16, 0);
     row->setSpacing(8);
-    _backButton = new QToolButton(bar);
-    _backButton->setObjectName(QStringLiteral("chatListBack"));
-    _backButton->setAutoRaise(true);
-    _backButton->setCursor(Qt::PointingHandCursor);
-    _backButton->setIconSize(QSize(24, 24));
-    connect(_backButton, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->close(this);
-    });
-    row->addWidget(_backButton);
+    auto *back = new ChatBackButton(this, bar);
+    back->setObjectName(QStringLiteral("chatListBack"));
+    row->addWidget(back);
     auto *icon = new QLabel(bar);
     icon->setPixmap(tintedPicture(chatIcon, QSize(28, 28), Qt::white));
     row->addWidget(icon);
@@ -294,11 +287,6 @@ void ChatListScreen::resizeEvent(QResizeEvent *event)
 void ChatListScreen::showEvent(QShowEvent *event)
 {
     TitledPage::showEvent(event);
-    // The arrow points to the start side.
-    QPixmap arrow = tintedPicture(backArrow, QSize(24, 24), Qt::white);
-    if (layoutDirection() == Qt::RightToLeft)
-        arrow = arrow.transformed(QTransform().scale(-1, 1));
-    _backButton->setIcon(QIcon(arrow));
     _placeFloatingButton();
 }
 
@@ -381,7 +369,7 @@ QCoro::Task<> ChatListScreen::_navigateToChat(Json::Object room, QString image)
     const QString roomId = ChatRoomDisplay::roomId(room);
     if (!roomId.isEmpty())
         _webSocketManager.setActiveRoom(roomId);
-    auto *screen = new ChatScreen(roomId, _getRoomDisplayName(room), image, _currentUsername,
+    auto *screen = new ChatScreen(_timers, {}, roomId, _getRoomDisplayName(room), image, _currentUsername,
                                   _sessionToken.value_or(QString()), ChatRoomDisplay::fieldText(room, "description"));
     QCoro::Task<QVariant> closed = navigator->push(screen);
     // Slides in from the right edge.

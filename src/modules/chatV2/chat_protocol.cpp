@@ -37,12 +37,20 @@ Json::Array texts(const QStringList &values)
     return array;
 }
 
-bool isValidUtf8(const QByteArray &bytes)
+// The text of UTF-8 bytes; nothing when they are not UTF-8.
+std::optional<QString> utf8Text(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    [[maybe_unused]] const QString decoded = decoder.decode(bytes);
-    return !decoder.hasError();
+    QString decoded = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return decoded;
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    return utf8Text(bytes).has_value();
 }
 
 std::string_view view(const QByteArray &bytes)
@@ -280,6 +288,19 @@ Json::Object decodeContent(const Json::Value *message)
 {
     if (!message || message->is_null())
         return Json::Object{{"text", ""}};
+    // A text is decoded from its own bytes; JSON that parses is valid UTF-8 already.
+    if (message->is_string()) {
+        const std::string_view raw = message->get_string();
+        std::optional<QByteArray> bytes = raw.size() % 4 == 0 ? Base64::decode(raw) : std::nullopt;
+        if (bytes) {
+            std::optional<Json::Value> parsed = Json::parse(*bytes);
+            if (parsed && parsed->is_object())
+                return std::move(parsed->get_object());
+            if (isValidUtf8(*bytes))
+                return Json::Object{{"text", boost::json::string(view(*bytes))}};
+        }
+        return Json::Object{{"text", message->get_string()}};
+    }
     const QString raw = valueText(message);
     const std::optional<QByteArray> bytes = decodeBase64Utf8(raw);
     if (!bytes)
@@ -294,6 +315,14 @@ QString decodeMessageInformation(const Json::Value *information)
 {
     if (!information || information->is_null())
         return QStringLiteral("{\"replies\":[]}");
+    // A text is decoded from its own bytes, and read as UTF-8 once.
+    if (information->is_string()) {
+        const std::string_view raw = information->get_string();
+        const std::optional<QByteArray> bytes = raw.size() % 4 == 0 ? Base64::decode(raw) : std::nullopt;
+        if (std::optional<QString> decoded = bytes ? utf8Text(*bytes) : std::nullopt)
+            return std::move(*decoded);
+        return Json::toQString(information->get_string());
+    }
     const QString raw = valueText(information);
     const std::optional<QByteArray> bytes = decodeBase64Utf8(raw);
     return bytes ? QString::fromUtf8(*bytes) : raw;

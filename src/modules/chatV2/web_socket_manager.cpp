@@ -575,6 +575,7 @@ void WebSocketManager::_setState(ConnectionState state)
         return;
     _connectionState = state;
     qCDebug(lcChat).noquote() << connectionStateText(state);
+    emit connectionStateChanged(state);
 }
 
 QString WebSocketManager::_redacted(QString text) const

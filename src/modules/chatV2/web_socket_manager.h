@@ -83,6 +83,8 @@ public:
     void _handleRawMessage(const QString &message);
 
 signals:
+    // The connection's state became another.
+    void connectionStateChanged(ConnectionState state);
     // The unseen-counts stream: a copy of every room's count after each change.
     void unseenCountsChanged(const WebSocketManager::UnseenCounts &counts);
     // The notification stream: {"event": "notification", "data": notification}.

@@ -32,6 +32,8 @@ public:
     // GET of a lead note's audio text; nothing when there is none to be had.
     QCoro::Task<std::optional<QString>> fetchLeadNoteVoice();
 
+    // The address the card plays from.
+    QString address() const { return _address; }
     bool isLoading() const { return _isLoading; }
     std::optional<QString> errorText() const { return _errorText; }
     AudioPlayback::State playerState() const { return _playerState; }
