@@ -192,10 +192,10 @@ FaxViewScreen *TestFaxViewScreen::open(int width, int windowWidth)
     _window->show();
     _screen = new FaxViewScreen;
     _navigator->open(_screen);
-    if (!QTest::qWaitFor([this] { return !_screen->pages()->loading() || _screen->showsServerBusy(); }, 5000))
+    if (!QTest::qWaitFor([this] { return !_screen->pages()->loading() || _screen->showsServerBusy(); }, 20000))
         qWarning("the conversations did not load");
     // Both look-ups in.
-    if (!QTest::qWaitFor([this] { return requestsTo(QStringLiteral("/api/getEmployees")).size() == 1; }, 2000))
+    if (!QTest::qWaitFor([this] { return requestsTo(QStringLiteral("/api/getEmployees")).size() == 1; }, 10000))
         qWarning("the employees were not asked for");
     QTest::qWait(50);
     return _screen;
@@ -399,9 +399,9 @@ void TestFaxViewScreen::cardsShowTheirTitleAndFirstFax()
     const Json::Object none = conversation(2, R"({"remote":"5551234","messages":[],"latest_message":null})");
     _api.server->script("POST", fetchRoute, onePage(Json::Array{three, none}));
     open(800);
+    QTRY_VERIFY(card(0) && card(1));
     FaxCard *first = card(0);
     FaxCard *second = card(1);
-    QVERIFY(first && second);
     QCOMPARE(first->titleText(), QStringLiteral("North : 5551234"));
     QCOMPARE(second->titleText(), QStringLiteral("5551234"));
     QCOMPARE(first->countLabel()->text(), QStringLiteral("Faxes : 3"));

@@ -456,7 +456,11 @@ void TestVendorForms::editSendsWhatChanged()
     QTRY_VERIFY(!isOpen(renamed));
     items = _fx.items();
     QCOMPARE(items.size(), 2);
-    QCOMPARE(written(items.back().requestBody), R"({"name":"Office Supply Depot Ltd",)" + lists + "}");
+    // The outbox lists its items in no particular order.
+    QStringList bodies;
+    for (const QueueItem &item : items)
+        bodies.append(written(item.requestBody));
+    QVERIFY2(bodies.contains(R"({"name":"Office Supply Depot Ltd",)" + lists + "}"), qPrintable(bodies.join('\n')));
 
     QCOMPARE(_fx.replayed(editPath).size(), 2);
     QCOMPARE(_fx.server->requestsTo(editPath).front().query.toString(), QStringLiteral("model=VendorForm&id=31"));
