@@ -23,22 +23,26 @@ protected:
     QVariant loadResource(int, const QUrl &) override { return {}; }
 };
 
-// Calls the visitor with a cursor over each image element of the document.
-template <typename Visit> void forEachImage(const QTextDocument &document, Visit visit)
+// Calls the visitor with a cursor over each image element of the document;
+// the positions are read first, so the visitor may change the formats.
+template <typename Visit> void forEachImage(QTextDocument &document, Visit visit)
 {
+    QList<int> positions;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
             const QTextFragment part = fragment.fragment();
-            if (!part.charFormat().isImageFormat())
-                continue;
             // An image fragment holds one object character per image.
-            for (int at = part.position(); at < part.position() + part.length(); ++at) {
-                QTextCursor cursor(const_cast<QTextDocument *>(&document));
-                cursor.setPosition(at);
-                cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
-                visit(cursor);
+            if (part.charFormat().isImageFormat()) {
+                for (int at = part.position(); at < part.position() + part.length(); ++at)
+                    positions.append(at);
             }
         }
+    }
+    for (const int at : positions) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(at);
+        cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+        visit(cursor);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "modules/employees/employee_details_screen.h"
 #include "modules/employees/employee_form_screen.h"
 #include "modules/employees/employee_note_create_screen.h"
+#include "modules/employees/employees_view_screen.h"
 #include "modules/employees/image_detail_screen.h"
 #include "shared/components/default_button.h"
 #include "shared/components/html_view.h"
@@ -292,7 +293,6 @@ void TestEmployeeDetails::notePicturesAreFetchedOnlyFromWebAddresses()
     auto *view = new HtmlView(html);
     view->resize(600, 100);
     view->showPictures(200);
-    _fx.window->layout();
     QTRY_COMPARE(_fx.server->requestsTo(QStringLiteral("/storage/pic.png")).size(), 1);
     QTRY_VERIFY(view->document()->resource(QTextDocument::ImageResource, QUrl(web)).value<QImage>().width() == 400);
     settleEventLoop();
@@ -308,8 +308,9 @@ void TestEmployeeDetails::notePicturesAreFetchedOnlyFromWebAddresses()
         QCOMPARE(box.width(), 200);
         QCOMPARE(box.pixel(10, 10), qRgba(0, 0, 0, 0));
     }
-    // Every image is laid out 200 wide, the fetched one at its own proportions.
-    QTRY_COMPARE(view->document()->size().width() >= 200, true);
+    // The fetched picture is laid out 200 wide at its own proportions (400 x 100).
+    const std::optional<QString> first = view->pictureAt(QPoint(199, 49));
+    QCOMPARE(first, std::optional<QString>(web));
     delete view;
 }
 
@@ -384,6 +385,15 @@ void TestEmployeeDetails::barsOpenTheFormAndTheList()
     screen->tabs()->setCurrentIndex(1);
     screen->addNoteButton()->click();
     QVERIFY(qobject_cast<CreateNoteCreateScreen *>(_fx.navigator->top()));
+    _fx.navigator->pop();
+
+    // The back arrow puts a new list in the details' place.
+    auto *back = screen->findChild<QToolButton *>(QStringLiteral("back"));
+    QVERIFY(back);
+    const QPointer<EmployeeDetailsScreen> details(screen);
+    back->click();
+    QVERIFY(qobject_cast<EmployeesViewScreen *>(_fx.navigator->top()));
+    QTRY_VERIFY(!details);
 }
 
 void TestEmployeeDetails::buttonShowsOnlyWhileThereIsText()
