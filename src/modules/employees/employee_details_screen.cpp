@@ -292,22 +292,30 @@ void EmployeeDetailsScreen::_buildDetailsTab()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
 
-    // Two-column rows between the headings, each column stacked top to bottom.
-    QHBoxLayout *pair = nullptr;
+    // Two-column rows between the headings, each column stacked top to bottom
+    // and 40 % of the window wide.
+    _halfColumns.clear();
     QVBoxLayout *left = nullptr;
     QVBoxLayout *right = nullptr;
+    bool paired = false;
+    const auto halfColumn = [&](QHBoxLayout *pair) {
+        auto *half = new QWidget(tab);
+        auto *stack = new QVBoxLayout(half);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(12);
+        stack->setAlignment(Qt::AlignTop);
+        pair->addWidget(half, 0, Qt::AlignTop);
+        _halfColumns.append(half);
+        return stack;
+    };
     const auto startPair = [&] {
-        pair = new QHBoxLayout;
+        auto *pair = new QHBoxLayout;
         pair->setSpacing(16);
-        left = new QVBoxLayout;
-        right = new QVBoxLayout;
-        left->setSpacing(12);
-        right->setSpacing(12);
-        left->setAlignment(Qt::AlignTop);
-        right->setAlignment(Qt::AlignTop);
-        pair->addLayout(left, 1);
-        pair->addLayout(right, 1);
+        left = halfColumn(pair);
+        pair->addStretch();
+        right = halfColumn(pair);
         column->addLayout(pair);
+        paired = true;
     };
     for (const EmployeeDetailItem &item : detailItems(_employee, _roles, _employees)) {
         QWidget *shown = nullptr;
@@ -322,7 +330,7 @@ void EmployeeDetailsScreen::_buildDetailsTab()
             label->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
             alignToLeadingEdge(label);
             column->addWidget(label);
-            pair = nullptr;
+            paired = false;
             continue;
         }
         case EmployeeDetailItem::Kind::Box:
@@ -344,10 +352,10 @@ void EmployeeDetailsScreen::_buildDetailsTab()
         shown->setProperty("labelKey", item.labelKey);
         if (item.place == EmployeeDetailItem::Place::Full) {
             column->addWidget(shown);
-            pair = nullptr;
+            paired = false;
             continue;
         }
-        if (!pair)
+        if (!paired)
             startPair();
         (item.place == EmployeeDetailItem::Place::Left ? left : right)->addWidget(shown);
     }
@@ -363,6 +371,20 @@ void EmployeeDetailsScreen::_buildDetailsTab()
     // The old page goes with the scroll area's exchange.
     _detailsScroll->setWidget(tab);
     _detailsTab = tab;
+    _sizeHalfColumns();
+}
+
+void EmployeeDetailsScreen::_sizeHalfColumns()
+{
+    const int width = int(window()->width() * 0.4);
+    for (QWidget *half : std::as_const(_halfColumns))
+        half->setFixedWidth(width);
+}
+
+void EmployeeDetailsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _sizeHalfColumns();
 }
 
 void EmployeeDetailsScreen::_buildNotesTab()

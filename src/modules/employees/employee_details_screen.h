@@ -77,8 +77,12 @@ public:
     // The notes tab's view: 0 spinner, 1 server busy, 2 notes, 3 empty.
     int notesView() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void _buildDetailsTab();
+    void _sizeHalfColumns();
     void _buildNotesTab();
     void _showNotes();
     void _openNoteForm();
@@ -92,6 +96,7 @@ private:
     QTabWidget *_tabs;
     QScrollArea *_detailsScroll = nullptr;
     QWidget *_detailsTab = nullptr;
+    QList<QWidget *> _halfColumns; // of the shown details page
     QToolButton *_add = nullptr;
     QStackedWidget *_notesStack = nullptr;
     QWidget *_notesList = nullptr;
