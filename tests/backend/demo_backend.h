@@ -84,6 +84,7 @@ private:
     void _installLeadRoutes();
     void _installEmployeeRoutes();
     void _installVendorRoutes();
+    void _installWorkforceRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
 
     // A write of the generic create or edit, as a model's hook sees it.
@@ -114,6 +115,8 @@ void keepPasswordDigest(Json::Object &record, const Json::Object &written);
 // A one-page A5 document with a heading band and a few lines of text, where
 // the process can draw text.
 QByteArray documentPdf(const QString &title, const QStringList &lines);
+// The whiteboard photo of the demo's employee note, as PNG file bytes.
+QByteArray whiteboardPicture();
 // The picture as PNG file bytes.
 QByteArray pngBytes(const QImage &image);
 // An uploaded part's file name reduced to a base name that cannot leave the storage folder.

@@ -69,6 +69,10 @@ void DemoBackend::_installStorageRoutes()
         _server.route("GET", QStringLiteral("/storage/") + path,
                       [png](const RecordedRequest &) { return ScriptedAnswer::text(200, png, "image/png"); });
     }
+    // The picture of an employee note.
+    const QByteArray whiteboard = whiteboardPicture();
+    _server.route("GET", QStringLiteral("/storage/notes/whiteboard.png"),
+                  [whiteboard](const RecordedRequest &) { return ScriptedAnswer::text(200, whiteboard, "image/png"); });
 }
 
 void DemoBackend::_installUploadRoutes()

@@ -12,6 +12,7 @@
 #include "date_dialogs_gallery.h"
 #include "demo_backend.h"
 #include "employee_form_gallery.h"
+#include "employees_gallery.h"
 #include "fax_gallery.h"
 #include "feedback_gallery.h"
 #include "form_pieces_gallery.h"
@@ -712,6 +713,17 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("employee_form_marked_narrow"), QSize(600, 2550), employeeFormMarked, 900},
         {QStringLiteral("employee_roles_dialog"), QSize(1280, 900), employeeRolesDialog, 900},
         {QStringLiteral("employee_roles_dialog_narrow"), QSize(600, 900), employeeRolesDialog, 900},
+        // the employee list, both details tabs, a note's picture and the note form
+        {QStringLiteral("employee_list_table"), QSize(1280, 800), employeeList, 1000},
+        {QStringLiteral("employee_list_cards"), QSize(600, 1000), employeeList, 1000},
+        {QStringLiteral("employee_details"), QSize(1280, 1100), employeeDetails, 800},
+        {QStringLiteral("employee_details_narrow"), QSize(600, 1300), employeeDetails, 800},
+        {QStringLiteral("employee_details_notes"), QSize(1280, 900), employeeDetailsNotes, 1000},
+        {QStringLiteral("employee_details_notes_narrow"), QSize(600, 1000), employeeDetailsNotes, 1000},
+        {QStringLiteral("employee_note_image"), QSize(1280, 800), employeeNoteImage, 800},
+        {QStringLiteral("employee_note_image_narrow"), QSize(600, 900), employeeNoteImage, 800},
+        {QStringLiteral("employee_note_form"), QSize(1280, 800), employeeNoteForm},
+        {QStringLiteral("employee_note_form_narrow"), QSize(600, 900), employeeNoteForm},
         // the vendor forms, empty and with a demo vendor, and the billing placeholder
         {QStringLiteral("vendor_create_form"), QSize(1280, 1600), vendorCreateForm, 800},
         {QStringLiteral("vendor_create_form_narrow"), QSize(480, 1700), vendorCreateForm, 800},

@@ -1,10 +1,5 @@
 #include "modules/employees/employees_screens.h"
 
-EmployeesViewScreen::EmployeesViewScreen(QWidget *parent)
-    : PlainScreen(QStringLiteral("Employees"), QStringLiteral("EmployeesViewScreen"), parent)
-{
-}
-
 TeamsViewScreen::TeamsViewScreen(QWidget *parent)
     : PlainScreen(QStringLiteral("Teams"), QStringLiteral("TeamsViewScreen"), parent)
 {

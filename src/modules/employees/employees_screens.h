@@ -3,12 +3,6 @@
 
 #include "platform/plain_screen.h"
 
-class EmployeesViewScreen : public PlainScreen {
-    Q_OBJECT
-public:
-    explicit EmployeesViewScreen(QWidget *parent = nullptr);
-};
-
 class TeamsViewScreen : public PlainScreen {
     Q_OBJECT
 public:

@@ -4,31 +4,15 @@
 #include "core/translations/app_translations.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/tasks/task_user_names.h"
-#include "platform/material_icon.h"
 #include "platform/navigator.h"
-#include "shared/components/app_bars/app_bar_parts.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_page.h"
 #include "shared/local/manager_queue.h"
-#include "shared/network/color_manager.h"
 
-#include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-QString fieldStyle(bool invalid)
-{
-    return QStringLiteral("QPlainTextEdit { border: %1px solid %2; border-radius: 8px; padding: 8px; background: "
-                          "white; }")
-        .arg(invalid ? 2 : 1)
-        .arg(invalid ? QStringLiteral("#B3261E") : ColorManager::gray.name());
-}
-
-} // namespace
 
 CreateTaskNoteScreen::CreateTaskNoteScreen(Json::Object task, NoteAdded onNoteAdded, QWidget *parent)
     : QWidget(parent), _task(std::move(task)), _onNoteAdded(std::move(onNoteAdded))
@@ -48,20 +32,9 @@ CreateTaskNoteScreen::CreateTaskNoteScreen(Json::Object task, NoteAdded onNoteAd
 
 QWidget *CreateTaskNoteScreen::_buildAppBar()
 {
-    QHBoxLayout *row = nullptr;
-    QWidget *bar = AppBarParts::bar(new QWidget(this), ColorManager::mainColorDark, AppBarParts::toolbarHeight, &row);
-    _closeButton = new QToolButton(bar);
-    _closeButton->setObjectName(QStringLiteral("close"));
-    _closeButton->setAutoRaise(true);
-    _closeButton->setCursor(Qt::PointingHandCursor);
-    _closeButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    _closeButton->setIcon(MaterialIcon::icon(MaterialIcon::close, 24, ColorManager::white));
-    _closeButton->setIconSize(QSize(24, 24));
+    QWidget *bar =
+        FormPage::noteBar(this, AppTranslations::tr(QStringLiteral("Resources.Actions.add_note")), &_closeButton);
     connect(_closeButton, &QToolButton::clicked, this, &CreateTaskNoteScreen::_close);
-    AppBarParts::addLeading(row, 56, {16, 8, 0, 8}, _closeButton);
-    row->addWidget(AppBarParts::barText(AppTranslations::tr(QStringLiteral("Resources.Actions.add_note")), QString(),
-                                        20, ColorManager::white),
-                   1);
     return bar;
 }
 
@@ -71,13 +44,7 @@ QWidget *CreateTaskNoteScreen::_buildForm()
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
-    _noteField = new QPlainTextEdit(form);
-    _noteField->setObjectName(QStringLiteral("note"));
-    _noteField->setPlaceholderText(AppTranslations::tr(QStringLiteral("Models.Task.note")));
-    _noteField->setStyleSheet(fieldStyle(false));
-    // Four lines high.
-    const int line = QFontMetrics(_noteField->font()).lineSpacing();
-    _noteField->setFixedHeight(4 * line + 2 * (8 + 1) + int(2 * _noteField->document()->documentMargin()));
+    _noteField = FormPage::noteField(AppTranslations::tr(QStringLiteral("Models.Task.note")), form);
     connect(_noteField, &QPlainTextEdit::textChanged, this, [this] {
         _description = _noteField->toPlainText();
         _redraw();
@@ -95,7 +62,7 @@ QWidget *CreateTaskNoteScreen::_buildForm()
 bool CreateTaskNoteScreen::_validate()
 {
     const bool valid = !_noteField->toPlainText().isEmpty();
-    _noteField->setStyleSheet(fieldStyle(!valid));
+    FormPage::markNoteField(_noteField, !valid);
     return valid;
 }
 

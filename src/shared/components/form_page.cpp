@@ -4,11 +4,15 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
+#include "shared/components/app_bars/app_bar_parts.h"
 #include "shared/components/app_bars/details_app_bar.h"
 #include "shared/components/default_button.h"
 #include "shared/network/color_manager.h"
 
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -118,6 +122,42 @@ QWidget *openProgressDialog(QWidget *context, QWidget *content)
     options.dismissible = false;
     navigator->open(dialog, options);
     return dialog;
+}
+
+QWidget *noteBar(QWidget *page, const QString &title, QToolButton **close)
+{
+    QHBoxLayout *row = nullptr;
+    QWidget *bar = AppBarParts::bar(new QWidget(page), ColorManager::mainColorDark, AppBarParts::toolbarHeight, &row);
+    auto *button = new QToolButton(bar);
+    button->setObjectName(QStringLiteral("close"));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    button->setIcon(MaterialIcon::icon(MaterialIcon::close, 24, ColorManager::white));
+    button->setIconSize(QSize(24, 24));
+    AppBarParts::addLeading(row, 56, {16, 8, 0, 8}, button);
+    row->addWidget(AppBarParts::barText(title, QString(), 20, ColorManager::white), 1);
+    *close = button;
+    return bar;
+}
+
+QPlainTextEdit *noteField(const QString &hint, QWidget *parent)
+{
+    auto *field = new QPlainTextEdit(parent);
+    field->setObjectName(QStringLiteral("note"));
+    field->setPlaceholderText(hint);
+    markNoteField(field, false);
+    const int line = QFontMetrics(field->font()).lineSpacing();
+    field->setFixedHeight(4 * line + 2 * (8 + 1) + int(2 * field->document()->documentMargin()));
+    return field;
+}
+
+void markNoteField(QPlainTextEdit *field, bool invalid)
+{
+    field->setStyleSheet(QStringLiteral("QPlainTextEdit { border: %1px solid %2; border-radius: 8px; padding: 8px; "
+                                        "background: white; }")
+                             .arg(invalid ? 2 : 1)
+                             .arg(invalid ? QStringLiteral("#B3261E") : ColorManager::gray.name()));
 }
 
 } // namespace FormPage

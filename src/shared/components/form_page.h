@@ -8,6 +8,7 @@
 class DefaultButton;
 class ProgressCircle;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -44,5 +45,14 @@ SaveRow saveRow(std::function<void()> action, const QString &label);
 // Opens the content in a dialog ("progressDialog") that cannot be dismissed,
 // on the context's navigator; only the form closes it. Null without a navigator.
 QWidget *openProgressDialog(QWidget *context, QWidget *content);
+
+// The dark bar of the note pages: a close icon ("close") at the start, which
+// the page connects, and the title.
+QWidget *noteBar(QWidget *page, const QString &title, QToolButton **close);
+
+// The outlined note field ("note"), four lines high, with the hint.
+QPlainTextEdit *noteField(const QString &hint, QWidget *parent);
+// Outlines the note field in red while it is invalid.
+void markNoteField(QPlainTextEdit *field, bool invalid);
 
 } // namespace FormPage
