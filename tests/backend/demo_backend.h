@@ -83,6 +83,7 @@ private:
     void _installLeadRoutes();
     void _installEmployeeRoutes();
     void _installVendorRoutes();
+    void _installWorkforceRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
 
     // A write of the generic create or edit, as a model's hook sees it.
@@ -110,6 +111,8 @@ private:
 // A password the write gave, as a server keeps it: its SHA-256 digest, or
 // an empty text for an empty one.
 void keepPasswordDigest(Json::Object &record, const Json::Object &written);
+// The demo user a request's token belongs to ("demo-<username>-<id>").
+QString demoUserOf(const RecordedRequest &request);
 // The picture as PNG file bytes.
 QByteArray pngBytes(const QImage &image);
 // An uploaded part's file name reduced to a base name that cannot leave the storage folder.

@@ -5,11 +5,6 @@ EmployeesViewScreen::EmployeesViewScreen(QWidget *parent)
 {
 }
 
-TeamsViewScreen::TeamsViewScreen(QWidget *parent)
-    : PlainScreen(QStringLiteral("Teams"), QStringLiteral("TeamsViewScreen"), parent)
-{
-}
-
 NewAvailabilityRequestScreen::NewAvailabilityRequestScreen(QWidget *parent)
     : PlainScreen(QStringLiteral("Time off request"), QStringLiteral("NewAvailabilityRequestScreen"), parent)
 {

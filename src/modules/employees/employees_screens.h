@@ -9,12 +9,6 @@ public:
     explicit EmployeesViewScreen(QWidget *parent = nullptr);
 };
 
-class TeamsViewScreen : public PlainScreen {
-    Q_OBJECT
-public:
-    explicit TeamsViewScreen(QWidget *parent = nullptr);
-};
-
 class NewAvailabilityRequestScreen : public PlainScreen {
     Q_OBJECT
 public:
