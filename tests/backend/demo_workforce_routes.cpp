@@ -20,7 +20,7 @@ constexpr std::string_view teams = R"([
    "created_at": "2026-06-01T22:00:00.000000Z", "updated_at": "2026-06-01T22:00:00.000000Z"}
 ])";
 
-// Dana's teams: five members with pictures (one missing from storage), one
+// Dana's teams, and anyone else's but Omar's: five members with pictures (one missing from storage), one
 // member, and none under a manager without a user.
 constexpr std::string_view danaTeams = R"([
   {"name": "Field Service",
@@ -34,7 +34,8 @@ constexpr std::string_view danaTeams = R"([
   {"name": "Night Shift", "manager": {"id": 17}, "members": []}
 ])";
 
-constexpr std::string_view otherTeams = R"([
+// Omar's one team.
+constexpr std::string_view omarTeams = R"([
   {"name": "Field Service",
    "manager": {"id": 12, "user": {"name": "Ann Keller", "image": "avatars/akeller.png"}},
    "members": [{"name": "Omar Haddad", "image": "avatars/omar.png"}]}
@@ -50,7 +51,7 @@ void DemoBackend::_installWorkforceRoutes()
                   [](const RecordedRequest &) { return ScriptedAnswer::json(200, employeeNames()); });
     _server.route("GET", QStringLiteral("/api/getAuthEmployeeTeams"), [](const RecordedRequest &request) {
         const std::optional<Json::Value> list =
-            Json::parse(demoUserOf(request) == QLatin1String("dana") ? danaTeams : otherTeams);
+            Json::parse(demoUserOf(request) == QLatin1String("omar") ? omarTeams : danaTeams);
         return ScriptedAnswer::json(
             200,
             Json::Object{{"data", Json::Object{{"original", Json::Object{{"data", list.value_or(Json::Array())}}}}}});

@@ -220,7 +220,7 @@ QWidget *TeamsViewScreen::_buildTeamCard(const Json::Object &team, int index)
     bold.setPointSize(18);
     bold.setBold(true);
     name->setFont(bold);
-    column->addWidget(name);
+    column->addWidget(name, 0, Qt::AlignLeading);
     auto *description = new TextCustomfield(translated("Models.Team.team_description"),
                                             TeamRecords::shown(team, "team description"), card);
     description->setObjectName(QStringLiteral("teamDescription"));
@@ -250,7 +250,8 @@ QWidget *TeamsViewScreen::_buildTeamCard(const Json::Object &team, int index)
         row->addWidget(MaterialIcon::label(MaterialIcon::person, 16, ColorManager::mainColor, list));
         QLabel *text = elided(member, list);
         text->setObjectName(QStringLiteral("memberName"));
-        row->addWidget(text, 1);
+        row->addWidget(text);
+        row->addStretch(1);
         rows->addLayout(row);
     }
     rows->addStretch(1);
