@@ -6,6 +6,7 @@
 #include "shared/components/default_button.h"
 #include "support/form_helpers.h"
 #include "support/outbox_fixture.h"
+#include "support/recorders.h"
 #include "widgets/formFields/outlined_text_field.h"
 
 #include <QComboBox>
@@ -48,6 +49,7 @@ private slots:
     void dialogSearchAndConfirm();
     void dialogCancelChangesNothing();
     void unknownChipCannotBeRemoved();
+    void refusedOutboxKeepsTheEntries();
 
 private:
     TeamFormScreen *open(std::optional<Json::Object> team = std::nullopt);
@@ -311,6 +313,26 @@ void TestTeamForm::unknownChipCannotBeRemoved()
     settleEventLoop();
     QCOMPARE(form->selectedMembers(), (QList<qint64>{42}));
     QCOMPARE(form->chipLabels(), (QStringList{"Unknown"}));
+}
+
+void TestTeamForm::refusedOutboxKeepsTheEntries()
+{
+    TeamFormScreen *form = open(record(QString::fromLatin1(opsTeam)));
+    // The outbox's box cannot be written: its folder would sit under a file.
+    const QString blocker = _fx.home->path() + QStringLiteral("/blocker");
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    BoxDatabase::shared().setFolder(blocker + QStringLiteral("/boxes"));
+    const ConsoleRecorder console;
+    form->saveButton()->click();
+    QTRY_VERIFY(!form->isSaving());
+    QVERIFY(console.containsText(QStringLiteral("Error Team Save! :")));
+    QCOMPARE(_fx.messenger->bars.size(), 1);
+    QVERIFY(_fx.messenger->bars[0].text.startsWith(QStringLiteral("Error saving team: ")));
+    QCOMPARE(_fx.navigator->top(), form);
+    QCOMPARE(form->nameController()->text(), QStringLiteral("Ops"));
+    QVERIFY(form->saveButton()->isEnabled());
 }
 
 QTEST_MAIN(TestTeamForm)
