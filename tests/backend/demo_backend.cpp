@@ -43,6 +43,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installEmployeeRoutes();
     _installVendorRoutes();
     _installWorkforceRoutes();
+    _installTeamRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

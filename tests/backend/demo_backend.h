@@ -85,6 +85,7 @@ private:
     void _installEmployeeRoutes();
     void _installVendorRoutes();
     void _installWorkforceRoutes();
+    void _installTeamRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
 
     // A write of the generic create or edit, as a model's hook sees it.
@@ -117,6 +118,8 @@ void keepPasswordDigest(Json::Object &record, const Json::Object &written);
 QByteArray documentPdf(const QString &title, const QStringList &lines);
 // The whiteboard photo of the demo's employee note, as PNG file bytes.
 QByteArray whiteboardPicture();
+// The demo user a request's token belongs to ("demo-<username>-<id>").
+QString demoUserOf(const RecordedRequest &request);
 // The picture as PNG file bytes.
 QByteArray pngBytes(const QImage &image);
 // An uploaded part's file name reduced to a base name that cannot leave the storage folder.

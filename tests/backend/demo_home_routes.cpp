@@ -24,15 +24,14 @@ QByteArray banner(QSize size, QColor from, QColor to)
     return pngBytes(image);
 }
 
-// The demo user a request's token belongs to ("demo-<username>-<id>").
-QString userOf(const RecordedRequest &request)
+} // namespace
+
+QString demoUserOf(const RecordedRequest &request)
 {
     const QByteArray authorization = request.header("Authorization");
     const QList<QByteArray> parts = authorization.mid(int(qstrlen("Bearer "))).split('-');
     return parts.size() >= 2 ? QString::fromUtf8(parts.at(1)) : QString();
 }
-
-} // namespace
 
 void DemoBackend::_installHomeRoutes()
 {
@@ -58,7 +57,7 @@ void DemoBackend::_installHomeRoutes()
 
     // The customer portal: Harbor Dental Group (customer 57).
     _server.route("GET", QStringLiteral("/api/getCustomerId"), [](const RecordedRequest &request) {
-        const Json::Value id = userOf(request) == QLatin1String("harbor") ? Json::Value(57) : Json::Value(nullptr);
+        const Json::Value id = demoUserOf(request) == QLatin1String("harbor") ? Json::Value(57) : Json::Value(nullptr);
         return ScriptedAnswer::json(200, Json::Object{{"data", id}});
     });
     _server.route("GET", QStringLiteral("/api/ticketStatusCounts"), [](const RecordedRequest &) {

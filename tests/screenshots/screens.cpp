@@ -30,7 +30,6 @@
 #include "modules/login/login_screen.h"
 #include "modules/logs/log_screen.h"
 #include "modules/logs/logs_configurations_screen.h"
-#include "modules/manager/teams_information_screen.h"
 #include "modules/notification/notification_drawer.h"
 #include "modules/profile/profile_screen.h"
 #include "modules/queue_control_panel/queue_control_panel_screen.h"
@@ -64,6 +63,7 @@
 #include "shared/network/color_manager.h"
 #include "task_forms_gallery.h"
 #include "task_list_gallery.h"
+#include "teams_gallery.h"
 #include "ticket_create_gallery.h"
 #include "ticket_details_gallery.h"
 #include "tickets_gallery.h"
@@ -436,8 +436,6 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("chat_list_create_sheet"), QSize(1280, 800), chatListCreateSheet, 2600},
         {QStringLiteral("chat_list_create_sheet_narrow"), QSize(420, 800), chatListCreateSheet, 2600},
         {QStringLiteral("calls_screen"), QSize(1280, 800), [](ScreenshotContext &) { return pushed(new CallsScreen); }},
-        {QStringLiteral("teams_information_screen"), QSize(1280, 800),
-         [](ScreenshotContext &) { return pushed(new TeamsInformationScreen); }},
         {QStringLiteral("connectivity_bar"), QSize(1280, 800),
          [](ScreenshotContext &) { return root(new LoginScreen, new OfflineMonitor); }},
         {QStringLiteral("connectivity_bar_retrying"), QSize(1280, 800),
@@ -724,6 +722,21 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("employee_note_image_narrow"), QSize(600, 900), employeeNoteImage, 800},
         {QStringLiteral("employee_note_form"), QSize(1280, 800), employeeNoteForm},
         {QStringLiteral("employee_note_form_narrow"), QSize(600, 900), employeeNoteForm},
+        // the teams: the list, details, the form in both modes with its members dialog; the user's own teams
+        {QStringLiteral("team_list_wide"), QSize(1280, 800), teamList, 1000},
+        {QStringLiteral("team_list_narrow"), QSize(600, 1000), teamList, 1000},
+        {QStringLiteral("team_details"), QSize(1280, 800), teamDetails, 800},
+        {QStringLiteral("team_details_narrow"), QSize(600, 1000), teamDetails, 800},
+        {QStringLiteral("team_create_form"), QSize(1280, 800), teamCreateForm, 800},
+        {QStringLiteral("team_create_form_narrow"), QSize(600, 1000), teamCreateForm, 800},
+        {QStringLiteral("team_edit_form"), QSize(1280, 800), teamEditForm, 800},
+        {QStringLiteral("team_edit_form_narrow"), QSize(600, 1000), teamEditForm, 800},
+        {QStringLiteral("team_members_dialog"), QSize(1280, 900), teamMembersDialog, 900},
+        {QStringLiteral("team_members_dialog_narrow"), QSize(600, 900), teamMembersDialog, 900},
+        {QStringLiteral("teams_information_screen"), QSize(1280, 1000), myTeams, 1000},
+        {QStringLiteral("teams_information_screen_narrow"), QSize(600, 1200), myTeams, 1000},
+        {QStringLiteral("teams_information_empty"), QSize(1280, 800), myTeamsEmpty, 800},
+        {QStringLiteral("teams_information_busy"), QSize(1280, 800), myTeamsBusy, 800},
         // the vendor forms, empty and with a demo vendor, and the billing placeholder
         {QStringLiteral("vendor_create_form"), QSize(1280, 1600), vendorCreateForm, 800},
         {QStringLiteral("vendor_create_form_narrow"), QSize(480, 1700), vendorCreateForm, 800},

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -129,39 +128,8 @@ void EmployeeFormScreen::_showRoles()
         QStringLiteral("QFrame#rolesBox { border: 1.5px solid %1; border-radius: 8px; background: white; }")
             .arg(count > 0 ? QStringLiteral("rgba(103, 88, 234, 0.3)") : QStringLiteral("#E0E0E0")));
     _chips->setVisible(count > 0);
-    QStringList shown;
-    for (int i = 0; i < _chipsLayout->count(); ++i)
-        shown.append(_chipsLayout->itemAt(i)->widget()->property("role").toString());
-    if (shown == names)
-        return;
-    // A chip may be taking its own delete press: the old ones go once it is over.
-    while (QLayoutItem *item = _chipsLayout->takeAt(0)) {
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
-    }
-    for (const QString &name : names) {
-        auto *chip = new QFrame(_chips);
-        chip->setObjectName(QStringLiteral("roleChip"));
-        chip->setProperty("role", name);
-        chip->setStyleSheet(QStringLiteral("QFrame#roleChip { background: #6758EA; border-radius: 16px; }"));
-        auto *line = new QHBoxLayout(chip);
-        line->setContentsMargins(12, 4, 4, 4);
-        line->setSpacing(4);
-        auto *text = new QLabel(name, chip);
-        text->setObjectName(QStringLiteral("chipText"));
-        text->setStyleSheet(QStringLiteral("color: white;"));
-        line->addWidget(text);
-        auto *remove = new QToolButton(chip);
-        remove->setObjectName(QStringLiteral("removeChip"));
-        remove->setAutoRaise(true);
-        remove->setCursor(Qt::PointingHandCursor);
-        remove->setIcon(MaterialIcon::icon(MaterialIcon::close, 16, Qt::white));
-        connect(remove, &QToolButton::clicked, this, [this, name] { _removeRoleChip(name); });
-        line->addWidget(remove);
-        _chipsLayout->addWidget(chip);
-        chip->show();
-    }
+    showChips(_chipsLayout, this, names, QStringLiteral("roleChip"),
+              [this](const QString &name) { _removeRoleChip(name); });
 }
 
 void EmployeeFormScreen::_removeRoleChip(const QString &name)

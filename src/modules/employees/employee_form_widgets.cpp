@@ -1,11 +1,15 @@
 #include "modules/employees/employee_form_widgets.h"
 
+#include "platform/material_icon.h"
 #include "shared/network/color_manager.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 #include <QWidget>
 
 QFont sizedFont(int size, int weight)
@@ -150,4 +154,49 @@ void PressableFrame::keyPressEvent(QKeyEvent *event)
         _action();
     else
         QFrame::keyPressEvent(event);
+}
+
+QStringList chipNames(const FlowLayout *layout)
+{
+    QStringList names;
+    for (int i = 0; i < layout->count(); ++i)
+        names.append(layout->itemAt(i)->widget()->property("chipName").toString());
+    return names;
+}
+
+void showChips(FlowLayout *layout, QWidget *host, const QStringList &names, const QString &chipName,
+               const std::function<void(const QString &name)> &onRemove)
+{
+    if (chipNames(layout) == names)
+        return;
+    // A chip may be taking its own delete press: the old ones go once it is over.
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    QWidget *place = layout->parentWidget();
+    for (const QString &name : names) {
+        auto *chip = new QFrame(place);
+        chip->setObjectName(chipName);
+        chip->setProperty("chipName", name);
+        chip->setStyleSheet(QStringLiteral("QFrame#%1 { background: #6758EA; border-radius: 16px; }").arg(chipName));
+        auto *line = new QHBoxLayout(chip);
+        line->setContentsMargins(12, 4, 4, 4);
+        line->setSpacing(4);
+        auto *text = new QLabel(name, chip);
+        text->setObjectName(QStringLiteral("chipText"));
+        text->setTextFormat(Qt::PlainText);
+        text->setStyleSheet(QStringLiteral("color: white;"));
+        line->addWidget(text);
+        auto *remove = new QToolButton(chip);
+        remove->setObjectName(QStringLiteral("removeChip"));
+        remove->setAutoRaise(true);
+        remove->setCursor(Qt::PointingHandCursor);
+        remove->setIcon(MaterialIcon::icon(MaterialIcon::close, 16, Qt::white));
+        QObject::connect(remove, &QToolButton::clicked, host, [onRemove, name] { onRemove(name); });
+        line->addWidget(remove);
+        layout->addWidget(chip);
+        chip->show();
+    }
 }

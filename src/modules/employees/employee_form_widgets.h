@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLayout>
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 
@@ -63,3 +64,11 @@ protected:
 private:
     std::function<void()> _action;
 };
+
+// Puts one chip per name in the layout, in order, each with a delete button
+// ("removeChip") that runs onRemove with the chip's name; the chips are named
+// chipName and their label "chipText". Chips already showing those names stay.
+void showChips(FlowLayout *layout, QWidget *host, const QStringList &names, const QString &chipName,
+               const std::function<void(const QString &name)> &onRemove);
+// The names of the chips in the layout, in order.
+QStringList chipNames(const FlowLayout *layout);

@@ -1,10 +1,5 @@
 #include "modules/employees/employees_screens.h"
 
-TeamsViewScreen::TeamsViewScreen(QWidget *parent)
-    : PlainScreen(QStringLiteral("Teams"), QStringLiteral("TeamsViewScreen"), parent)
-{
-}
-
 NewAvailabilityRequestScreen::NewAvailabilityRequestScreen(QWidget *parent)
     : PlainScreen(QStringLiteral("Time off request"), QStringLiteral("NewAvailabilityRequestScreen"), parent)
 {

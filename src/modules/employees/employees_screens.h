@@ -3,12 +3,6 @@
 
 #include "platform/plain_screen.h"
 
-class TeamsViewScreen : public PlainScreen {
-    Q_OBJECT
-public:
-    explicit TeamsViewScreen(QWidget *parent = nullptr);
-};
-
 class NewAvailabilityRequestScreen : public PlainScreen {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "modules/customer_portal/customer_portal_screens.h"
 #include "modules/customers/customer_view_screen.h"
 #include "modules/deliveries/deliveries_screens.h"
+#include "modules/employee_team/teams_view_screen.h"
 #include "modules/employees/employees_screens.h"
 #include "modules/employees/employees_view_screen.h"
 #include "modules/fax_sms/fax_sms_screens.h"

@@ -2,6 +2,7 @@
 
 #include "platform/network_image_loader.h"
 #include "shared/local/cache_helper.h"
+#include "shared/utilities/initials.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,12 +15,6 @@ namespace {
 constexpr int defaultRoom = 6; // around the circle, for the shadow and the grown size
 constexpr int fittedRoom = 2;
 const QColor pink = QColor::fromRgba(0xFFE91E63);
-
-// The first character of a word, a whole surrogate pair when it is one.
-QString firstCharacter(const QString &word)
-{
-    return word.left(word.front().isHighSurrogate() ? 2 : 1);
-}
 
 } // namespace
 
@@ -46,12 +41,7 @@ AnimatedAvatar::AnimatedAvatar(std::optional<QString> name, std::optional<QStrin
 
 QString AnimatedAvatar::buildAvatarByName(const std::optional<QString> &name)
 {
-    const QStringList words = name.value_or(QString()).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return QStringLiteral("-");
-    if (words.size() == 1)
-        return firstCharacter(words[0]).toUpper();
-    return (firstCharacter(words[0]) + firstCharacter(words[1])).toUpper();
+    return Initials::of(name.value_or(QString()), QStringLiteral("-"));
 }
 
 void AnimatedAvatar::fitTo(int side)

@@ -608,7 +608,7 @@ void TestEmployeeForm::removingAChipSendsTheOtherRole()
     EmployeeFormScreen *form = open(recordWith(annRecord, R"({"roles":[3,5]})"));
     QFrame *technician = nullptr;
     for (QFrame *chip : form->findChildren<QFrame *>(QStringLiteral("roleChip"))) {
-        if (chip->property("role").toString() == u"Technician")
+        if (chip->property("chipName").toString() == u"Technician")
             technician = chip;
     }
     QVERIFY(technician);
