@@ -8,6 +8,7 @@
 #include "platform/navigator.h"
 #include "platform/network_image_loader.h"
 #include "platform/text_editing_controller.h"
+#include "shared/components/app_bars/details_app_bar.h"
 #include "shared/components/attachment_sheet.h"
 #include "shared/components/default_button.h"
 #include "shared/components/form_page.h"
@@ -69,6 +70,13 @@ VendorInvoiceFormFrame::VendorInvoiceFormFrame(Differences differences, QWidget 
       _differences(std::move(differences))
 {
     QVBoxLayout *column = FormPage::build(this, _differences.title);
+    // The bar's leading button leaves the form unsaved, drawn as a close icon.
+    if (auto *bar = findChild<EditAppBar *>()) {
+        if (auto *close = bar->findChild<QToolButton *>()) {
+            close->setObjectName(QStringLiteral("close"));
+            close->setIcon(MaterialIcon::icon(MaterialIcon::close, 24, ColorManager::white));
+        }
+    }
     column->setContentsMargins(16, 16, 16, 16);
 
     const QString numberRequired = _differences.numberRequired;
@@ -321,7 +329,7 @@ void VendorInvoiceFormFrame::_showAttachments()
         delete item;
     }
     for (int i = 0; i < _attachments.size(); ++i)
-        _tileRow->addWidget(_tile(i));
+        _tileRow->addWidget(_tile(i), 0, Qt::AlignTop);
     _tileRow->addStretch();
     _strip->setVisible(!_attachments.isEmpty());
     _empty->setVisible(_attachments.isEmpty());

@@ -45,6 +45,9 @@ public:
 
     // Save's action; a press while a save runs does nothing.
     QCoro::Task<> save();
+    // The attachment sheet's choices: picked files and a taken photo go to the end of the list.
+    QCoro::Task<> _pickFiles();
+    QCoro::Task<> _takePhoto();
 
 protected:
     struct Differences {
@@ -100,8 +103,6 @@ private:
     bool _validate();
     QCoro::Task<> _pickDate();
     void _openAttachmentSheet();
-    QCoro::Task<> _pickFiles();
-    QCoro::Task<> _takePhoto();
     QWidget *_tile(int index);
     void _showAttachments();
     void _setSaving(bool saving);

@@ -53,6 +53,7 @@ private slots:
     void cleanup();
 
     void createSendsTheBodyThenSyncsThenCallsBackThenCloses();
+    void closeIconLeavesWithoutSaving();
     void amountChecks_data();
     void amountChecks();
     void emptyNumber_data();
@@ -218,6 +219,24 @@ void TestVendorInvoiceForms::createSendsTheBodyThenSyncsThenCallsBackThenCloses(
     QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
     QVERIFY(_fx.server->requestsTo(uploadPath).isEmpty());
     QVERIFY(_fx.messenger->bars.isEmpty());
+    // The demo keeps the typed amounts and the vendor as numbers, the number as its text.
+    const Json::Object stored = _demo->rows(QStringLiteral("VendorInvoices")).back().as_object();
+    QVERIFY(stored.at("vendor_id").is_int64() && stored.at("total").is_int64());
+    QCOMPARE(Json::integer(stored, "vendor_id"), 12);
+    QCOMPARE(Json::text(stored, "invoice_number"), QStringLiteral("0"));
+}
+
+void TestVendorInvoiceForms::closeIconLeavesWithoutSaving()
+{
+    VendorInvoiceCreateScreen *form = openCreate();
+    pickFiles(form, {localFile(QStringLiteral("a.pdf"))});
+    form->findChild<QToolButton *>(QStringLiteral("close"))->click();
+    QTRY_VERIFY(!isOpen(form));
+    settleEventLoop();
+    QVERIFY(_fx.server->requestsTo(uploadPath).isEmpty());
+    QVERIFY(_fx.server->requestsTo(addPath).isEmpty());
+    QVERIFY(_fx.server->requestsTo(syncPath).isEmpty());
+    QCOMPARE(_saved, 0);
 }
 
 void TestVendorInvoiceForms::amountChecks_data()
