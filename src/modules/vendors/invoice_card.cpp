@@ -9,6 +9,7 @@
 #include "shared/components/navigation.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/date_text.h"
+#include "widgets/formFields/text_custom_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -193,13 +194,14 @@ QWidget *InvoiceCard::_buildTimestampRow(const QString &label, const QString &sh
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addWidget(MaterialIcon::label(MaterialIcon::schedule, 14, grey));
-    const QString line = label + QStringLiteral(": ") + shown;
-    QLabel *textLabel = text(line, name, 12, grey);
-    textLabel->setMinimumWidth(1);
-    textLabel->setToolTip(line);
     // One line, cut with an ellipsis as the card narrows.
-    textLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(textLabel, 1);
+    auto *line = new ElidedLabel(label + QStringLiteral(": ") + shown);
+    line->setObjectName(name);
+    line->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    line->setFont(FormPage::dmSans(12));
+    line->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(grey.name(QColor::HexArgb)));
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(line, 1);
     return place;
 }
 

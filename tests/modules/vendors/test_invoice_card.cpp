@@ -6,6 +6,7 @@
 #include "modules/vendors/vender_invoice_edit_screen.h"
 #include "support/outbox_fixture.h"
 #include "widgets/formFields/outlined_text_field.h"
+#include "widgets/formFields/text_custom_field.h"
 
 #include <QLabel>
 #include <QTest>
@@ -29,6 +30,8 @@ QString rowText(InvoiceCard *card, const char *row)
 
 QString labelText(InvoiceCard *card, const char *name)
 {
+    if (auto *line = card->findChild<ElidedLabel *>(QString::fromLatin1(name)))
+        return line->fullText();
     auto *label = card->findChild<QLabel *>(QString::fromLatin1(name));
     return label ? label->text() : QStringLiteral("(none)");
 }
@@ -54,6 +57,7 @@ private slots:
     void numberPill_data();
     void numberPill();
     void twoWordLabelShowsItsFirstWord();
+    void narrowCardCutsItsStamps();
     void tapOpensTheEditForm();
 
 private:
@@ -187,6 +191,16 @@ void TestInvoiceCard::twoWordLabelShowsItsFirstWord()
     run(AppTranslations::load(QStringLiteral("en")));
     InvoiceCard card(record(R"({"total_before_tax":125000})"));
     QCOMPARE(rowText(&card, "subtotalRow"), QStringLiteral("Sub|$1,250.00"));
+}
+
+void TestInvoiceCard::narrowCardCutsItsStamps()
+{
+    InvoiceCard card(record(R"({"created_at":"2024-05-17T08:30:00.000000Z"})"));
+    card.resize(200, 200);
+    card.show();
+    auto *line = card.findChild<ElidedLabel *>(QStringLiteral("createdRow"));
+    QTRY_VERIFY(line->text().endsWith(QChar(0x2026)));
+    QCOMPARE(line->fullText(), QStringLiteral("Created At: Friday, May 17, 2024 08:30 AM"));
 }
 
 void TestInvoiceCard::tapOpensTheEditForm()

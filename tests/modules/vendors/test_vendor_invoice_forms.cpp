@@ -62,6 +62,7 @@ private slots:
     void uploadAnswers_data();
     void uploadAnswers();
     void lostUploadKeepsTheForm();
+    void vanishedFileIsLeftOutAndNamed();
     void editFiles_data();
     void editFiles();
     void storedEntryNamingALocalFileIsNeverRead();
@@ -380,6 +381,23 @@ void TestVendorInvoiceForms::lostUploadKeepsTheForm()
     QCOMPARE(_saved, 0);
 }
 
+void TestVendorInvoiceForms::vanishedFileIsLeftOutAndNamed()
+{
+    VendorInvoiceCreateScreen *form = openCreate();
+    const QString gone = localFile(QStringLiteral("gone.pdf"));
+    const QString kept = localFile(QStringLiteral("kept.pdf"));
+    pickFiles(form, {gone, kept});
+    QVERIFY(QFile::remove(gone));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("File does not exist: ") + gone));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Uploading file: ") + kept));
+    save(form);
+    QTRY_VERIFY(!isOpen(form));
+    QCOMPARE(_fx.server->requestsTo(uploadPath).size(), 1);
+    QCOMPARE(written(sentBody(addPath).at("files")), QStringLiteral(R"(["uploads/kept.pdf"])"));
+    QCOMPARE(_fx.messenger->bars.size(), 1);
+    QCOMPARE(_fx.messenger->bars.front().text, QStringLiteral("Failed to upload file: gone.pdf"));
+}
+
 void TestVendorInvoiceForms::editFiles_data()
 {
     QTest::addColumn<bool>("addFile");
@@ -566,8 +584,10 @@ void TestVendorInvoiceForms::cameraAppendsItsPhoto()
         settleEventLoop();
     };
     _camera->answer = Result<std::optional<QString>>(std::optional<QString>());
+    QTest::ignoreMessage(QtDebugMsg, "No photo taken.");
     takePhoto();
     _camera->answer = Result<std::optional<QString>>(Error{QStringLiteral("no camera")});
+    QTest::ignoreMessage(QtWarningMsg, "Error taking photo: no camera");
     takePhoto();
     QVERIFY(form->attachments().isEmpty());
     _camera->answer = Result<std::optional<QString>>(std::optional<QString>(localFile(QStringLiteral("shot.jpg"))));
