@@ -1,7 +1,14 @@
 // The demo's vendors: office supplies, printing, courier and IT hardware
 // vendors in Toronto, Montreal and Buffalo. The list, create and edit are the
-// generic routes of the model "VendorForm".
+// generic routes of the model "VendorForm". Their invoices ("VendorInvoices",
+// amounts in hundredths) are written through "addNote" and "editNote", their
+// files served from storage.
 #include "demo_backend.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QPainter>
+#include <QRegularExpression>
 
 namespace {
 
@@ -72,10 +79,165 @@ constexpr std::string_view vendors = R"([
    "created_at": "2026-11-18T14:25:36.000000Z", "updated_at": "2026-12-05T09:00:00.000000Z"}
 ])";
 
+constexpr std::string_view invoices = R"([
+  {"id": 501, "vendor_id": 31, "invoice_number": "INV-1001", "invoice_date": "2026-11-03T00:00:00.000000Z",
+   "total_before_tax": 125000, "tax": 16250, "shipping": 2500, "total": 143750,
+   "files": ["vendor_invoices/INV-1001.pdf", "vendor_invoices/INV-1001-receipt.png"],
+   "created_at": "2026-11-03T14:12:05.000000Z", "updated_at": "2026-11-04T09:30:00.000000Z"},
+  {"id": 502, "vendor_id": 31, "invoice_number": "INV-1017", "invoice_date": "2026-12-01T00:00:00.000000Z",
+   "total_before_tax": 48000, "tax": 6240, "shipping": 0, "total": 54240, "files": [],
+   "created_at": "2026-12-01T10:05:44.000000Z", "updated_at": "2026-12-01T10:05:44.000000Z"},
+  {"id": 503, "vendor_id": 34, "invoice_number": "INV-2040", "invoice_date": "2026-10-20T00:00:00.000000Z",
+   "total_before_tax": 310000, "tax": 46345, "shipping": 4500, "total": 360845,
+   "files": ["vendor_invoices/INV-2040.pdf"],
+   "created_at": "2026-10-20T16:40:00.000000Z", "updated_at": "2026-10-22T08:15:10.000000Z"},
+  {"id": 504, "vendor_id": 37, "invoice_number": "INV-3302", "invoice_date": "2026-12-09T00:00:00.000000Z",
+   "total_before_tax": 8950, "tax": 1164, "shipping": 0, "total": 10114,
+   "files": ["vendor_invoices/INV-3302-receipt.png"],
+   "created_at": "2026-12-09T18:22:31.000000Z", "updated_at": "2026-12-09T18:22:31.000000Z"},
+  {"id": 505, "vendor_id": 40, "invoice_number": "INV-4410", "invoice_date": "2026-11-28T00:00:00.000000Z",
+   "total_before_tax": 1249900, "tax": 162487, "shipping": 7500, "total": 1419887,
+   "files": ["vendor_invoices/INV-4410.pdf"],
+   "created_at": "2026-11-28T11:00:00.000000Z", "updated_at": "2026-12-02T13:45:00.000000Z"}
+])";
+
+// A one-page PDF that names the invoice.
+QByteArray invoicePdf(const QByteArray &number)
+{
+    const QByteArray stream = "BT /F1 18 Tf 72 720 Td (Invoice " + number + ") Tj ET";
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    const QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+                                       " /Resources << /Font << /F1 5 0 R >> >> >>",
+                                       "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream +
+                                           "\nendstream",
+                                       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(int(pdf.size()));
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const int table = int(pdf.size());
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(table) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A receipt photo: a white slip with lines on a grey desk.
+QByteArray receiptPng()
+{
+    QImage image(240, 320, QImage::Format_ARGB32);
+    image.fill(QColor(0x9E, 0x9E, 0x9E));
+    QPainter painter(&image);
+    painter.fillRect(QRect(40, 20, 160, 280), Qt::white);
+    painter.setPen(QPen(QColor(0x61, 0x61, 0x61), 3));
+    for (int y = 50; y < 280; y += 24)
+        painter.drawLine(56, y, y % 48 ? 184 : 140, y);
+    painter.end();
+    return pngBytes(image);
+}
+
+// A typed whole amount or vendor id is kept as a number; any other value as it came.
+Json::Value storedValue(std::string_view key, const Json::Value &value)
+{
+    static const std::string_view numbers[] = {"vendor_id", "tax", "total_before_tax", "shipping", "total"};
+    if (std::find(std::begin(numbers), std::end(numbers), key) == std::end(numbers))
+        return value;
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,15}$"));
+    if (value.is_string()) {
+        const QString text = Json::toQString(value.get_string());
+        if (digits.match(text).hasMatch())
+            return std::int64_t(text.toLongLong());
+    }
+    return value;
+}
+
+QString idText(const Json::Value &value)
+{
+    return value.is_string() ? Json::toQString(value.get_string()) : QString::fromStdString(Json::mapText(value));
+}
+
+Json::Object requestBody(const RecordedRequest &request)
+{
+    if (auto body = request.json(); body && body->is_object())
+        return body->get_object();
+    return {};
+}
+
+const QString invoiceModel = QStringLiteral("VendorInvoices");
+
 } // namespace
 
 void DemoBackend::_installVendorRoutes()
 {
     if (auto rows = Json::parse(vendors); rows && rows->is_array())
         _models.insert(QStringLiteral("VendorForm"), rows->get_array());
+    if (auto rows = Json::parse(invoices); rows && rows->is_array())
+        _models.insert(invoiceModel, rows->get_array());
+
+    for (const char *number : {"INV-1001", "INV-2040", "INV-4410"}) {
+        const QByteArray pdf = invoicePdf(number);
+        _server.route("GET", QStringLiteral("/storage/vendor_invoices/%1.pdf").arg(QLatin1String(number)),
+                      [pdf](const RecordedRequest &) { return ScriptedAnswer::text(200, pdf, "application/pdf"); });
+    }
+    const QByteArray receipt = receiptPng();
+    for (const char *number : {"INV-1001", "INV-3302"}) {
+        _server.route("GET", QStringLiteral("/storage/vendor_invoices/%1-receipt.png").arg(QLatin1String(number)),
+                      [receipt](const RecordedRequest &) { return ScriptedAnswer::text(200, receipt, "image/png"); });
+    }
+
+    const auto now = [] {
+        return Json::fromQString(
+            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000Z")));
+    };
+    const auto unknownModel = [] { return ScriptedAnswer::jsonText(422, R"({"message":"Unknown model"})"); };
+
+    _server.route("POST", QStringLiteral("/api/addNote"), [this, now, unknownModel](const RecordedRequest &request) {
+        const Json::Object body = requestBody(request);
+        if (Json::text(body, "model") != invoiceModel)
+            return unknownModel();
+        if (!body.contains("vendor_id"))
+            return ScriptedAnswer::jsonText(422, R"({"message":"The vendor id field is required."})");
+        Json::Array &rows = _models[invoiceModel];
+        std::int64_t nextId = 1;
+        for (const Json::Value &row : rows)
+            nextId = std::max<std::int64_t>(nextId, Json::integer(row.get_object(), "id") + 1);
+        Json::Object stored{{"id", nextId}};
+        for (const auto &field : body) {
+            if (field.key() != "model")
+                stored[field.key()] = storedValue(field.key(), field.value());
+        }
+        stored["created_at"] = now();
+        stored["updated_at"] = now();
+        rows.push_back(stored);
+        _recordChange(invoiceModel, nextId, 10);
+        return ScriptedAnswer::json(
+            200, Json::Object{{"status", true}, {"message", "Created successfully"}, {"data", stored}});
+    });
+
+    _server.route("POST", QStringLiteral("/api/editNote"), [this, now, unknownModel](const RecordedRequest &request) {
+        const Json::Object body = requestBody(request);
+        if (Json::text(body, "model") != invoiceModel)
+            return unknownModel();
+        const auto id = body.find("id");
+        if (id == body.end())
+            return ScriptedAnswer::jsonText(422, R"({"message":"The id field is required."})");
+        for (Json::Value &row : _models[invoiceModel]) {
+            Json::Object &record = row.as_object();
+            if (!record.contains("id") || idText(record.at("id")) != idText(id->value()))
+                continue;
+            for (const auto &field : body) {
+                if (field.key() != "model" && field.key() != "id")
+                    record[field.key()] = storedValue(field.key(), field.value());
+            }
+            record["updated_at"] = now();
+            _recordChange(invoiceModel, record.at("id"), 10);
+            return ScriptedAnswer::json(
+                200, Json::Object{{"status", true}, {"message", "Updated successfully"}, {"data", record}});
+        }
+        return ScriptedAnswer::jsonText(404, R"({"message":"Not found"})");
+    });
 }

@@ -68,6 +68,7 @@
 #include "ticket_details_gallery.h"
 #include "tickets_gallery.h"
 #include "vendor_forms_gallery.h"
+#include "vendor_invoices_gallery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -742,6 +743,13 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("vendor_create_form_narrow"), QSize(480, 1700), vendorCreateForm, 800},
         {QStringLiteral("vendor_edit_form"), QSize(1280, 3000), vendorEditForm, 800},
         {QStringLiteral("vendor_edit_form_narrow"), QSize(480, 3200), vendorEditForm, 800},
+        // the vendor invoice forms, with attachments and with a demo invoice, and the invoice cards
+        {QStringLiteral("vendor_invoice_create_form"), QSize(1280, 1300), vendorInvoiceCreateForm, 800},
+        {QStringLiteral("vendor_invoice_create_form_narrow"), QSize(480, 1300), vendorInvoiceCreateForm, 800},
+        {QStringLiteral("vendor_invoice_edit_form"), QSize(1280, 1300), vendorInvoiceEditForm, 1000},
+        {QStringLiteral("vendor_invoice_edit_form_narrow"), QSize(480, 1300), vendorInvoiceEditForm, 1000},
+        {QStringLiteral("vendor_invoice_cards"), QSize(1280, 760), vendorInvoiceCards, 400},
+        {QStringLiteral("vendor_invoice_cards_narrow"), QSize(480, 1500), vendorInvoiceCardsNarrow, 400},
         {QStringLiteral("billing_screen"), QSize(1280, 600), billingScreen, 400},
         {QStringLiteral("billing_screen_narrow"), QSize(480, 600), billingScreen, 400},
         // every tab of a business customer's details (57) and a private one's without invoices (62)

@@ -6,6 +6,9 @@
 #include "shared/local/cache_helper.h"
 
 #include <QPointer>
+#include <QPropertyAnimation>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,4 +47,15 @@ QCoro::Task<QVariant> navigateAndFinish(QObject *context)
 void signOut(QObject *context)
 {
     signOutAndLeave(QPointer<QObject>(context));
+}
+
+void slideInFromBottom(QWidget *page)
+{
+    const QPoint place = page->pos();
+    auto *slide = new QPropertyAnimation(page, "pos", page);
+    slide->setDuration(300);
+    slide->setStartValue(place + QPoint(0, std::max(1, page->height())));
+    slide->setEndValue(place);
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }

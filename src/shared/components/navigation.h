@@ -9,6 +9,9 @@
 // screen is closed with.
 QCoro::Task<QVariant> navigateTo(QObject *context, QWidget *screen);
 
+// The page slides up from the bottom edge of its navigator into its place.
+void slideInFromBottom(QWidget *page);
+
 // Puts the sign-in screen in place of every route of the context's navigator.
 QCoro::Task<QVariant> navigateAndFinish(QObject *context);
 

@@ -3,6 +3,7 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/tinted_picture.h"
+#include "shared/components/navigation.h"
 #include "shared/components/queue_views.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/generic_data_fetcher.h"
@@ -10,7 +11,6 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QVariantAnimation>
 
@@ -46,18 +46,6 @@ std::optional<QString> countText(const Json::Object &filter)
 QString css(const QColor &color)
 {
     return color.name(QColor::HexArgb);
-}
-
-// The page slides up from the bottom edge of its navigator into its place.
-void slideInFromBottom(QWidget *page)
-{
-    const QPoint place = page->pos();
-    auto *slide = new QPropertyAnimation(page, "pos", page);
-    slide->setDuration(300);
-    slide->setStartValue(place + QPoint(0, std::max(1, page->height())));
-    slide->setEndValue(place);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 } // namespace
