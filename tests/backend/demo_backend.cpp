@@ -41,6 +41,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installLeadRoutes();
     _installEmployeeRoutes();
     _installVendorRoutes();
+    _installWorkforceRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

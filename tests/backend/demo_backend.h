@@ -83,6 +83,7 @@ private:
     void _installLeadRoutes();
     void _installEmployeeRoutes();
     void _installVendorRoutes();
+    void _installWorkforceRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
 
     // A write of the generic create or edit, as a model's hook sees it.

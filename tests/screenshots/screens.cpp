@@ -65,6 +65,7 @@
 #include "ticket_create_gallery.h"
 #include "ticket_details_gallery.h"
 #include "tickets_gallery.h"
+#include "time_off_gallery.h"
 #include "vendor_forms_gallery.h"
 
 #include <QCoreApplication>
@@ -697,6 +698,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("employee_form_marked_narrow"), QSize(600, 2550), employeeFormMarked, 900},
         {QStringLiteral("employee_roles_dialog"), QSize(1280, 900), employeeRolesDialog, 900},
         {QStringLiteral("employee_roles_dialog_narrow"), QSize(600, 900), employeeRolesDialog, 900},
+        // time-off requests: both tabs, an own view without requests, the form's marks
+        {QStringLiteral("time_off_list_team"), QSize(1280, 1400), timeOffListTeam, 1000},
+        {QStringLiteral("time_off_list_team_narrow"), QSize(600, 1800), timeOffListTeam, 1000},
+        {QStringLiteral("time_off_list_mine"), QSize(1280, 1000), timeOffListMine, 1200},
+        {QStringLiteral("time_off_list_mine_narrow"), QSize(600, 1400), timeOffListMine, 1200},
+        {QStringLiteral("time_off_list_empty"), QSize(1280, 900), timeOffListEmpty, 1200},
+        {QStringLiteral("time_off_list_empty_narrow"), QSize(600, 1000), timeOffListEmpty, 1200},
+        {QStringLiteral("time_off_form_marked"), QSize(1280, 900), timeOffFormMarked, 900},
+        {QStringLiteral("time_off_form_marked_narrow"), QSize(600, 1000), timeOffFormMarked, 900},
         // the vendor forms, empty and with a demo vendor, and the billing placeholder
         {QStringLiteral("vendor_create_form"), QSize(1280, 1600), vendorCreateForm, 800},
         {QStringLiteral("vendor_create_form_narrow"), QSize(480, 1700), vendorCreateForm, 800},

@@ -1,8 +1,8 @@
 #include "modules/employees/availablity_request_screen.h"
 
 #include "Api/crud_api.h"
-#include "Api/get_list_api.h"
 #include "core/translations/app_translations.h"
+#include "models/timeoff/time_off_rows.h"
 #include "modules/employees/employee_form_widgets.h"
 #include "platform/date_dialogs.h"
 #include "platform/material_icon.h"
@@ -24,8 +24,6 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcTimeOffForm, "orvane.employees.timeoff.form")
 
 namespace {
 
@@ -332,21 +330,14 @@ QCoro::Task<> AvailabilityRequestScreen::fetchEmployees()
     const QPointer<AvailabilityRequestScreen> self(this);
     _isLoadingEmployees = true;
     _redraw();
-    GetListApi::LookupRequest request;
-    request.endpoint = QStringLiteral("getEmployees");
-    GetListApi::LookupOutcome answer = co_await GetListApi::lookup(std::move(request));
+    std::optional<Json::Array> employees = co_await TimeOffRows::fetchEmployees();
     if (!self || _closed)
         co_return;
     _isLoadingEmployees = false;
-    if (answer.kind == GetListApi::LookupOutcome::Kind::Read) {
-        _employees = std::move(answer.items);
-    } else {
-        const bool refused = answer.kind == GetListApi::LookupOutcome::Kind::Refused ||
-                             answer.kind == GetListApi::LookupOutcome::Kind::RateLimited;
-        qCWarning(lcTimeOffForm).noquote() << QStringLiteral("Error fetching employees: ") +
-                                                  (refused ? QStringLiteral("Failed to load users") : answer.error);
+    if (employees)
+        _employees = std::move(*employees);
+    else
         _showErrorSnackBar(QStringLiteral("Failed to load employees. Please try again."));
-    }
     _showEmployees();
     _redraw();
 }

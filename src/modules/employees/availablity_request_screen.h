@@ -6,7 +6,6 @@
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QLoggingCategory>
 #include <QWidget>
 
 #include <optional>
@@ -20,8 +19,6 @@ class QLabel;
 class QPushButton;
 class QStackedLayout;
 class TextEditingController;
-
-Q_DECLARE_LOGGING_CATEGORY(lcTimeOffForm)
 
 // The page on which a time-off request is filed for an employee: a date
 // range, a leave type and a reason of at least 10 characters. It closes with

@@ -10,11 +10,6 @@ TeamsViewScreen::TeamsViewScreen(QWidget *parent)
 {
 }
 
-NewAvailabilityRequestScreen::NewAvailabilityRequestScreen(QWidget *parent)
-    : PlainScreen(QStringLiteral("Time off request"), QStringLiteral("NewAvailabilityRequestScreen"), parent)
-{
-}
-
 TimesheetViewScreen::TimesheetViewScreen(QWidget *parent)
     : PlainScreen(QStringLiteral("Actual timesheet"), QStringLiteral("TimesheetViewScreen"), parent)
 {

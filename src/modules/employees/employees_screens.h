@@ -15,12 +15,6 @@ public:
     explicit TeamsViewScreen(QWidget *parent = nullptr);
 };
 
-class NewAvailabilityRequestScreen : public PlainScreen {
-    Q_OBJECT
-public:
-    explicit NewAvailabilityRequestScreen(QWidget *parent = nullptr);
-};
-
 class TimesheetViewScreen : public PlainScreen {
     Q_OBJECT
 public:

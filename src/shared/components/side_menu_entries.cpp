@@ -5,6 +5,7 @@
 #include "modules/customers/customer_view_screen.h"
 #include "modules/deliveries/deliveries_screens.h"
 #include "modules/employees/employees_screens.h"
+#include "modules/employees/new_availablity_request_screen.h"
 #include "modules/fax_sms/fax_sms_screens.h"
 #include "modules/fax_sms/fax_view_screen.h"
 #include "modules/home/home_screen.h"
