@@ -205,9 +205,14 @@ std::vector<TimeOffRow> TimeOffRows::filter(const std::vector<TimeOffRow> &rows,
     const QDateTime weekStart = today.addDays(1 - today.dayOfWeek()).startOfDay();
     const QDateTime weekEnd = today.addDays(8 - today.dayOfWeek()).startOfDay();
     const QString search = filters.search.toLower();
-    std::vector<TimeOffRow> kept;
+    // The kept rows' places with their times, sorted before the rows are copied once.
+    std::vector<std::pair<qint64, std::size_t>> kept;
     kept.reserve(rows.size());
-    for (const TimeOffRow &row : rows) {
+    // Labels and names are looked up once per value and run, already lower-cased.
+    QHash<QString, QString> labels;
+    QHash<qint64, QString> names;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const TimeOffRow &row = rows[index];
         const QDate day = row.date.date();
         if (filters.date == QStringLiteral("Today") && day != today)
             continue;
@@ -219,15 +224,27 @@ std::vector<TimeOffRow> TimeOffRows::filter(const std::vector<TimeOffRow> &rows,
         if (filters.status != QStringLiteral("All") && row.status != filters.status)
             continue;
         if (!search.isEmpty()) {
-            const bool found = employeeName(row.employeeId).toLower().contains(search) ||
-                               reasonText(row.reason).toLower().contains(search) ||
-                               (row.type ? leaveLabel(*row.type) : QString()).toLower().contains(search);
+            auto name = names.find(row.employeeId);
+            if (name == names.end())
+                name = names.insert(row.employeeId, employeeName(row.employeeId).toLower());
+            QString label;
+            if (row.type) {
+                auto known = labels.find(*row.type);
+                if (known == labels.end())
+                    known = labels.insert(*row.type, leaveLabel(*row.type).toLower());
+                label = *known;
+            }
+            const bool found =
+                name->contains(search) || reasonText(row.reason).toLower().contains(search) || label.contains(search);
             if (!found)
                 continue;
         }
-        kept.push_back(row);
+        kept.emplace_back(row.date.toMSecsSinceEpoch(), index);
     }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const TimeOffRow &a, const TimeOffRow &b) { return a.date > b.date; });
-    return kept;
+    std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<TimeOffRow> shown;
+    shown.reserve(kept.size());
+    for (const auto &[time, index] : kept)
+        shown.push_back(rows[index]);
+    return shown;
 }
