@@ -2,11 +2,15 @@
 // loads, rows per reason, reasons and labels, the date, status and text
 // filters on a fixed clock, decisions, and loads that answer out of order.
 #include "demo_backend.h"
+#include "modules/employees/availablity_request_screen.h"
 #include "modules/employees/new_availablity_request_screen.h"
+#include "platform/date_dialogs.h"
+#include "platform/text_editing_controller.h"
 #include "support/form_helpers.h"
 #include "support/home_fixture.h"
 #include "support/outbox_fixture.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +67,9 @@ private slots:
     void olderLoadAfterATabSwitchChangesNothing();
     void failedLoadAfterATabSwitchShowsNoRows();
     void recordWithoutADateIsSkipped();
+    void ownViewWithoutAStoredEmployee();
+    void formFromTheList_data();
+    void formFromTheList();
 
 private:
     void serve(Json::Array records);
@@ -448,6 +455,69 @@ void TestTimeOffList::recordWithoutADateIsSkipped()
     serve({request(1, "2025-03-05"), noDate, numberDate, request(4, "2025-03-03")});
     NewAvailabilityRequestScreen *screen = open();
     QCOMPARE(shownIds(screen), (QList<qint64>{1, 4}));
+}
+
+void TestTimeOffList::ownViewWithoutAStoredEmployee()
+{
+    serve({request(1, "2025-03-05", "pending", 17)});
+    storeUser(QStringLiteral("Staff"), QStringLiteral("staff"), codeList({35010}), QStringLiteral(R"({"id":2})"));
+    auto *screen = new NewAvailabilityRequestScreen([] { return wednesday(); });
+    _fx.navigator->open(screen);
+    QTRY_VERIFY(!screen->isLoading());
+    settleEventLoop();
+    QVERIFY(fetchBodies().isEmpty());
+    QVERIFY(screen->shownRows().empty());
+}
+
+void TestTimeOffList::formFromTheList_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<bool>("submits");
+    QTest::newRow("plus, created") << "add" << true;
+    QTest::newRow("empty panel, created") << "emptyAdd" << true;
+    QTest::newRow("plus, cancelled") << "add" << false;
+}
+
+void TestTimeOffList::formFromTheList()
+{
+    QFETCH(QString, opener);
+    QFETCH(bool, submits);
+    serve({});
+    _fx.server->script("POST", QStringLiteral("/api/create"), ScriptedAnswer::jsonText(200, R"({"id":70})"));
+    NewAvailabilityRequestScreen *screen = open();
+    QTest::mouseClick(screen->findChild<QAbstractButton *>(opener), Qt::LeftButton);
+    auto *form = qobject_cast<AvailabilityRequestScreen *>(_fx.navigator->top());
+    QVERIFY(form);
+    QCOMPARE(form->startDateController()->text(), QStringLiteral("2025-03-05"));
+    QTRY_VERIFY(!form->isLoadingEmployees());
+    const int loads = int(fetchBodies().size());
+    if (!submits) {
+        form->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+        QTRY_COMPARE(_fx.navigator->top(), screen);
+        settleEventLoop();
+        QCOMPARE(int(fetchBodies().size()), loads);
+        QVERIFY(_fx.messenger->bars.isEmpty());
+        return;
+    }
+    serve({request(70, "2025-03-05")});
+    auto choose = [form](const char *name, const QString &value) {
+        auto *box = form->findChild<QComboBox *>(QLatin1String(name));
+        const int index = box->findData(value);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    choose("employee", QStringLiteral("12"));
+    choose("leaveType", QStringLiteral("annual_leave"));
+    form->reasonController()->setText(QStringLiteral("Family wedding"));
+    form->endDateController()->setText(QStringLiteral("2025-03-06"));
+    form->findChild<QPushButton *>(QStringLiteral("create"))->click();
+    QTRY_COMPARE(_fx.navigator->top(), screen);
+    QTRY_COMPARE(int(fetchBodies().size()), loads + 1);
+    QTRY_COMPARE(shownIds(screen), QList<qint64>{70});
+    int submitted = 0;
+    for (const SnackBar &bar : _fx.messenger->bars)
+        submitted += bar.text == QStringLiteral("Request submitted successfully") ? 1 : 0;
+    QCOMPARE(submitted, 2); // the form's green bar and the list's own
 }
 
 QTEST_MAIN(TestTimeOffList)
