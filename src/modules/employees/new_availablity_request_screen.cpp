@@ -626,7 +626,9 @@ QWidget *NewAvailabilityRequestScreen::getCardInfo(const TimeOffRow &row)
 void NewAvailabilityRequestScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    _addButton->move(width() - _addButton->width() - 16, height() - _addButton->height() - 16);
+    // At the end corner: the left one when mirrored.
+    const int x = isRightToLeft() ? 16 : width() - _addButton->width() - 16;
+    _addButton->move(x, height() - _addButton->height() - 16);
     _addButton->raise();
     if (_columns() != _shownColumns)
         _showCards();
