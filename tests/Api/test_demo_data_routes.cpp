@@ -258,7 +258,16 @@ void TestDemoDataRoutes::staffSignInHasOrganizationsAndEmployee()
     QVERIFY(answer.is_object());
     const Json::Object &record = answer.get_object().at("data").get_object();
     QCOMPARE(written(record.at("organizations")), QStringLiteral(R"([{"id":1}])"));
-    QCOMPARE(written(record.at("employee")), QStringLiteral(R"({"id":2,"name":"Omar Haddad"})"));
+    QCOMPARE(written(record.at("employee")), QStringLiteral(R"({"id":17})"));
+
+    const ApiResponse admin = run(
+        ApiClient::post(ApiClient::endpoint(QStringLiteral("login")), form, "username=dana&password=northwind-admin"));
+    const Json::Value adminAnswer = admin.json().value_or(Json::Value());
+    QVERIFY(adminAnswer.is_object());
+    const Json::Object &dana = adminAnswer.get_object().at("data").get_object();
+    const Json::Object &employee = dana.at("employee").get_object();
+    QCOMPARE(written(employee.at("id")), QStringLiteral("12"));
+    QVERIFY(employee.contains("start_date"));
 }
 
 QTEST_GUILESS_MAIN(TestDemoDataRoutes)

@@ -44,6 +44,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installVendorRoutes();
     _installWorkforceRoutes();
     _installTeamRoutes();
+    _installTimeOffRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

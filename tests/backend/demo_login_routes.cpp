@@ -89,11 +89,16 @@ void DemoBackend::_installLoginRoutes()
     records->insert(QStringLiteral("harbor"), std::move(customer));
     for (Json::Object &record : *records)
         record["organizationName"] = organizationName;
-    // Staff belong to the one organisation and each has an employee record.
+    // Omar's record names his employee by id only; Dana's holds a whole employee row.
+    (*records)[QStringLiteral("omar")]["employee"] = Json::Object{{"id", 17}};
+    for (const Json::Value &employee : rows(QStringLiteral("Employee"))) {
+        if (employee.is_object() && Json::mapText(employee.get_object().at("id")) == "12")
+            (*records)[QStringLiteral("dana")]["employee"] = employee;
+    }
+    // Staff belong to the one organisation.
     for (const QString &staff : {QStringLiteral("dana"), QStringLiteral("omar")}) {
         Json::Object &record = (*records)[staff];
         record["organizations"] = Json::Array{Json::Object{{"id", 1}}};
-        record["employee"] = Json::Object{{"id", record.at("id")}, {"name", record.at("name")}};
         // Both have a desk phone.
         record["phone_enabled"] = true;
         // and chat on the demo chat server.

@@ -67,6 +67,7 @@
 #include "ticket_create_gallery.h"
 #include "ticket_details_gallery.h"
 #include "tickets_gallery.h"
+#include "time_off_gallery.h"
 #include "vendor_forms_gallery.h"
 #include "vendor_invoices_gallery.h"
 
@@ -738,6 +739,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("teams_information_screen_narrow"), QSize(600, 1200), myTeams, 1000},
         {QStringLiteral("teams_information_empty"), QSize(1280, 800), myTeamsEmpty, 800},
         {QStringLiteral("teams_information_busy"), QSize(1280, 800), myTeamsBusy, 800},
+        // time-off requests: both tabs, an own view without requests, the form's marks
+        {QStringLiteral("time_off_list_team"), QSize(1280, 1400), timeOffListTeam, 1000},
+        {QStringLiteral("time_off_list_team_narrow"), QSize(600, 1800), timeOffListTeam, 1000},
+        {QStringLiteral("time_off_list_mine"), QSize(1280, 1000), timeOffListMine, 1200},
+        {QStringLiteral("time_off_list_mine_narrow"), QSize(600, 1400), timeOffListMine, 1200},
+        {QStringLiteral("time_off_list_empty"), QSize(1280, 900), timeOffListEmpty, 1200},
+        {QStringLiteral("time_off_list_empty_narrow"), QSize(600, 1000), timeOffListEmpty, 1200},
+        {QStringLiteral("time_off_form_marked"), QSize(1280, 900), timeOffFormMarked, 900},
+        {QStringLiteral("time_off_form_marked_narrow"), QSize(600, 1000), timeOffFormMarked, 900},
         // the vendor forms, empty and with a demo vendor, and the billing placeholder
         {QStringLiteral("vendor_create_form"), QSize(1280, 1600), vendorCreateForm, 800},
         {QStringLiteral("vendor_create_form_narrow"), QSize(480, 1700), vendorCreateForm, 800},

@@ -3,12 +3,6 @@
 
 #include "platform/plain_screen.h"
 
-class NewAvailabilityRequestScreen : public PlainScreen {
-    Q_OBJECT
-public:
-    explicit NewAvailabilityRequestScreen(QWidget *parent = nullptr);
-};
-
 class TimesheetViewScreen : public PlainScreen {
     Q_OBJECT
 public:

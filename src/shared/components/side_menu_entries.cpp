@@ -7,6 +7,7 @@
 #include "modules/employee_team/teams_view_screen.h"
 #include "modules/employees/employees_screens.h"
 #include "modules/employees/employees_view_screen.h"
+#include "modules/employees/new_availablity_request_screen.h"
 #include "modules/fax_sms/fax_sms_screens.h"
 #include "modules/fax_sms/fax_view_screen.h"
 #include "modules/home/home_screen.h"
