@@ -175,6 +175,12 @@ void TestFaxViewScreen::init()
 
 void TestFaxViewScreen::cleanup()
 {
+    // A reload that a synchronisation started ends here, not in the next test's
+    // screen, which would take its answer for its own first page.
+    for (qsizetype seen = -1; _screen && seen != _api.server->requests().size();) {
+        seen = _api.server->requests().size();
+        QTest::qWait(500);
+    }
     _window.reset();
     _screen = nullptr;
     settleEventLoop();
