@@ -1,36 +1,24 @@
 #pragma once
 
+#include "shared/components/note_form_page.h"
 #include "shared/utilities/json.h"
 #include "shared/utilities/messenger.h"
-#include "shared/utilities/result.h"
-
-#include <QCoroTask>
-#include <QPlainTextEdit>
-#include <QStackedWidget>
-#include <QToolButton>
-#include <QWidget>
-
-#include <functional>
-
-class DefaultButton;
 
 // The page on which one note on a task or project is written. Create hands
 // it to the outbox as a create of "TaskNote", asks for a synchronisation
 // run, runs onNoteAdded and closes; an outbox that refuses the note keeps
 // the page open with its text and says so in a red bar.
-class CreateTaskNoteScreen : public QWidget {
+class CreateTaskNoteScreen : public NoteFormPage {
     Q_OBJECT
 public:
     // Awaited after the note was queued, before the page closes.
-    using NoteAdded = std::function<QCoro::Task<>()>;
+    using NoteAdded = AfterSave;
 
     CreateTaskNoteScreen(Json::Object task, NoteAdded onNoteAdded, QWidget *parent = nullptr);
 
-    QPlainTextEdit *noteField() const { return _noteField; }
-    DefaultButton *createButton() const { return _createButton; }
-    QToolButton *closeButton() const { return _closeButton; }
-    bool isLoading() const { return _isLoading; }
-    const QString &description() const { return _description; }
+    DefaultButton *createButton() const { return button(); }
+    bool isLoading() const { return busy(); }
+    const QString &description() const { return text(); }
 
     // Queues the note as typed; the outbox's outcome.
     QCoro::Task<Status> addNote();
@@ -39,21 +27,9 @@ public:
     static SnackBar failedBar(const QString &reason);
 
 private:
-    QWidget *_buildAppBar();
-    QWidget *_buildForm();
-    QCoro::Task<> _create();
-    // An empty text is invalid: the field's border turns red, with no words.
-    bool _validate();
-    void _setLoading(bool loading);
-    void _redraw();
-    void _close();
+    void _onInvalid() override;
+    void _onRefused(const QString &reason) override;
+    QCoro::Task<Status> _handOver() override { return addNote(); }
 
     const Json::Object _task;
-    const NoteAdded _onNoteAdded;
-    QString _description;
-    bool _isLoading = false;
-    QStackedWidget *_body;
-    QPlainTextEdit *_noteField = nullptr;
-    DefaultButton *_createButton = nullptr;
-    QToolButton *_closeButton = nullptr;
 };

@@ -436,7 +436,7 @@ std::optional<SipNameAddr> SipNameAddr::parse(QByteArrayView text)
         value.displayName = QString::fromUtf8(name.toByteArray().simplified());
         pos = open;
     } else {
-        // addr-spec: parameters after the URI belong to the header.
+        // A bare address: parameters after the URI belong to the header.
         const qsizetype semicolon = text.indexOf(';');
         std::optional<SipUri> uri = SipUri::parse(semicolon < 0 ? text : text.first(semicolon));
         std::optional<SipParams> params = SipParams::parse(semicolon < 0 ? QByteArrayView() : text.sliced(semicolon));
