@@ -39,6 +39,7 @@ private slots:
     void clearEmptiesTheValueAndHides();
     void unselectableRowsAreListedButNotChosen();
     void requiredMarkerFollowsTheOption();
+    void namesAreCutToTheirWidth();
 
 private:
     LabelledDropdown *make(const LabelledDropdown::Options &options);
@@ -275,6 +276,20 @@ void TestLabelledDropdown::requiredMarkerFollowsTheOption()
     QCOMPARE(marker->palette().color(QPalette::WindowText), QColor::fromRgba(0xFFB3261E));
     QCOMPARE(required->label(), QStringLiteral("Manager"));
     QVERIFY(!optional->findChild<QLabel *>(QStringLiteral("requiredMarker"))->isVisible());
+}
+
+void TestLabelledDropdown::namesAreCutToTheirWidth()
+{
+    LabelledDropdown *dropdown = make({});
+    const QString longName = QStringLiteral("Waiting for the signed contract");
+    const QFontMetrics metrics(dropdown->combo()->font());
+    QCOMPARE(dropdown->clippedName(QStringLiteral("New"), 70), QStringLiteral("New"));
+    const QString cut = dropdown->clippedName(longName, 70);
+    // Cut, not elided: the longest start of the name that fits.
+    QVERIFY(longName.startsWith(cut));
+    QVERIFY(cut.size() < longName.size());
+    QVERIFY(metrics.horizontalAdvance(cut) <= 70);
+    QVERIFY(metrics.horizontalAdvance(longName.left(cut.size() + 1)) > 70);
 }
 
 QTEST_MAIN(TestLabelledDropdown)

@@ -38,6 +38,9 @@ const QColor failedRed = QColor::fromRgba(0xFFF44336);
 const QString notAvailable = QStringLiteral("N/A");
 const QString uploadPicture = QStringLiteral("assets/icons/duotone-icons/files/upload.svg");
 constexpr int createFilesWidth = 200;
+// The edit form shows status names cut to 70 pixels, countries and provinces to 200.
+constexpr int editStatusNameWidth = 70;
+constexpr int editPlaceNameWidth = 200;
 
 QString translated(const char *key)
 {
@@ -281,6 +284,7 @@ QWidget *LeadFormFrame::_buildOwnersColumn()
 
     LabelledDropdown::Options typeOptions;
     typeOptions.icon = MaterialIcon::pixmap(MaterialIcon::list, 22, ColorManager::mainColor);
+    typeOptions.outlined = false;
     _assignTypeField = new LabelledDropdown(
         translated("Models.Leads.assign_type"),
         [this](const QString &value) {
@@ -411,10 +415,30 @@ Json::Array LeadFormFrame::_dropdownItems(const Json::Array &items, const std::o
     return offered;
 }
 
+int LeadFormFrame::_nameWidth(const LabelledDropdown *field) const
+{
+    if (!_differences.edit)
+        return 0;
+    if (field == _statusField)
+        return editStatusNameWidth;
+    return field == _countryField || field == _provinceField ? editPlaceNameWidth : 0;
+}
+
 void LeadFormFrame::_setDropdown(LabelledDropdown *field, const Json::Array &items, const std::optional<QString> &value)
 {
+    // The listed names are cut to their width; the form's own N/A and Unknown entries are not.
+    Json::Array shownItems = items;
+    if (const int width = _nameWidth(field)) {
+        for (Json::Value &entry : shownItems) {
+            Json::Object *item = entry.if_object();
+            const Json::Value *name = item ? item->if_contains("name") : nullptr;
+            if (name)
+                (*item)["name"] =
+                    Json::fromQString(field->clippedName(QString::fromStdString(Json::mapText(*name)), width));
+        }
+    }
     QString shown;
-    const Json::Array offered = _dropdownItems(items, value, shown);
+    const Json::Array offered = _dropdownItems(shownItems, value, shown);
     field->setItems(offered, _differences.edit || value ? std::optional<QString>(shown) : std::nullopt);
     if (!_differences.edit)
         return;

@@ -188,6 +188,8 @@ private:
     // given; the edit form's without repeated values, with "N/A" and an
     // "Unknown" item for a value none carries. shown: the value to show.
     Json::Array _dropdownItems(const Json::Array &items, const std::optional<QString> &value, QString &shown) const;
+    // The pixels the listed names of the field are cut to; 0: not cut.
+    int _nameWidth(const LabelledDropdown *field) const;
     void _setDropdown(LabelledDropdown *field, const Json::Array &items, const std::optional<QString> &value);
     QWidget *_buildColumns(QWidget *start, QWidget *end);
     QWidget *_buildBusinessColumn();

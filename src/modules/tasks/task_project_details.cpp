@@ -5,6 +5,7 @@
 #include "modules/tasks/task_display.h"
 #include "modules/tasks/task_screen_parts.h"
 #include "platform/navigator.h"
+#include "shared/components/navigation.h"
 #include "shared/network/color_manager.h"
 #include "widgets/formFields/text_custom_field.h"
 
@@ -140,6 +141,10 @@ void TaskProjectDetailsScreen::_openSubTask(const Json::Object &task)
 
 void TaskProjectDetailsScreen::_openSubTaskForm()
 {
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->open(new CreateTaskScreen(_item, _onRefresh));
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    auto *form = new CreateTaskScreen(_item, _onRefresh);
+    navigator->open(form);
+    slideInFromBottom(form);
 }

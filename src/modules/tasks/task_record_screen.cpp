@@ -119,5 +119,7 @@ void TaskRecordScreen::_showNotes()
 void TaskRecordScreen::_openNoteForm()
 {
     const QPointer<GenericDataFetcher> loader(_notes);
-    navigateTo(this, new CreateTaskNoteScreen(_item, [loader] { return refreshNotes(loader); }));
+    auto *form = new CreateTaskNoteScreen(_item, [loader] { return refreshNotes(loader); });
+    navigateTo(this, form);
+    slideInFromBottom(form);
 }

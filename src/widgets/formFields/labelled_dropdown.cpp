@@ -4,6 +4,7 @@
 #include "shared/network/color_manager.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -124,6 +125,15 @@ void LabelledDropdown::setValue(const std::optional<QString> &current)
     _show();
 }
 
+QString LabelledDropdown::clippedName(const QString &name, int pixels) const
+{
+    const QFontMetrics metrics(_combo->font());
+    qsizetype length = name.size();
+    while (length > 0 && metrics.horizontalAdvance(name.left(length)) > pixels)
+        --length;
+    return name.left(length);
+}
+
 bool LabelledDropdown::_choosable(int index) const
 {
     const auto *model = qobject_cast<const QStandardItemModel *>(_combo->model());
@@ -224,6 +234,8 @@ void LabelledDropdown::_updateLook()
         border = QStringLiteral("2px solid #6758EA");
     else if (!_combo->isEnabled())
         border = QStringLiteral("1px solid #FDE3B5");
+    if (!_options.outlined)
+        border = QStringLiteral("none");
     _box->setStyleSheet(QStringLiteral("#dropdownBox { border: %1; border-radius: 8px; background: transparent; }"
                                        "QComboBox { border: none; padding: 4px 10px; color: #0F172A;"
                                        " background: transparent; }"

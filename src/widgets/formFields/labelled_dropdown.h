@@ -32,6 +32,8 @@ public:
         std::function<bool(const QString &value)> unselectable;
         // Drawn at the start of the box; null: none.
         QPixmap icon;
+        // false: the box draws no outline, as inside a bordered box of its own.
+        bool outlined = true;
     };
 
     static inline const QString requiredText = QStringLiteral("Field is required!");
@@ -40,6 +42,8 @@ public:
     LabelledDropdown(const QString &label, ChangeHandler onChanged, QWidget *parent = nullptr);
 
     void setItems(const Json::Array &items, const std::optional<QString> &current);
+    // The longest start of the name that the box's font draws within the width.
+    QString clippedName(const QString &name, int pixels) const;
     void setValue(const std::optional<QString> &current);
     // The shown item's value; none without a choice shown.
     std::optional<QString> value() const;

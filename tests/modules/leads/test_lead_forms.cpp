@@ -98,6 +98,7 @@ private slots:
 
     void editRecords_data();
     void editRecords();
+    void editFormCutsListedNames();
     void editReplaySendsTheChangedMembers();
     void editContactRowsSendWhatTheyHold();
     void editOpensAfterTheLookupsInTurn();
@@ -901,6 +902,25 @@ void TestLeadForms::refusedOutboxKeepsTheForm()
     QVERIFY(form->findChild<DefaultButton *>(QStringLiteral("save"))->isVisible());
     QVERIFY(!form->findChild<QWidget *>(QStringLiteral("saving"))->isVisible());
     QVERIFY(!form->isSaving());
+}
+
+void TestLeadForms::editFormCutsListedNames()
+{
+    const QString longName = QStringLiteral("Waiting for the signed contract");
+    _fx.server->script("GET", QStringLiteral("/api/getLeadsStatus"),
+                       ScriptedAnswer::jsonText(200, R"({"new":"New","waiting":"Waiting for the signed contract"})"));
+    LeadsEditScreen *edit = openEdit(leadWith(R"({"status":"waiting"})"));
+    QVERIFY(loaded(edit));
+    auto *status = field<LabelledDropdown>(edit, "status");
+    const QString cut = status->clippedName(longName, 70);
+    QVERIFY(cut.size() < longName.size());
+    // The listed names are cut, the form's own entries are not.
+    QCOMPARE(status->names(), (QStringList{"New", cut, "N/A"}));
+    QCOMPARE(status->value(), std::optional<QString>(QStringLiteral("waiting")));
+
+    LeadsCreateScreen *create = openCreate();
+    QVERIFY(loaded(create));
+    QVERIFY(field<LabelledDropdown>(create, "status")->names().contains(longName));
 }
 
 QTEST_MAIN(TestLeadForms)
