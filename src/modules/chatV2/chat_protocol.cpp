@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace ChatProtocol {
@@ -38,7 +39,7 @@ Json::Array texts(const QStringList &values)
 }
 
 // The text of UTF-8 bytes; nothing when they are not UTF-8.
-std::optional<QString> utf8Text(const QByteArray &bytes)
+std::optional<QString> utf8Text(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
@@ -48,7 +49,7 @@ std::optional<QString> utf8Text(const QByteArray &bytes)
     return decoded;
 }
 
-bool isValidUtf8(const QByteArray &bytes)
+bool isValidUtf8(QByteArrayView bytes)
 {
     return utf8Text(bytes).has_value();
 }
@@ -56,6 +57,19 @@ bool isValidUtf8(const QByteArray &bytes)
 std::string_view view(const QByteArray &bytes)
 {
     return {bytes.constData(), std::size_t(bytes.size())};
+}
+
+// The decoded bytes of a received text, in one buffer that message after
+// message reuses; nothing when the text is not whole padded Base64.
+const std::string *decodedBase64(std::string_view text)
+{
+    thread_local std::string buffer;
+    // A large message's room is not kept for the next one.
+    if (buffer.capacity() > 64 * 1024)
+        std::string().swap(buffer);
+    if (text.size() % 4 != 0 || !Base64::decode(text, buffer))
+        return nullptr;
+    return &buffer;
 }
 
 } // namespace
@@ -291,15 +305,14 @@ Json::Object decodeContent(const Json::Value *message)
     // A text is decoded from its own bytes; JSON that parses is valid UTF-8 already.
     if (message->is_string()) {
         const std::string_view raw = message->get_string();
-        std::optional<QByteArray> bytes = raw.size() % 4 == 0 ? Base64::decode(raw) : std::nullopt;
-        if (bytes) {
+        if (const std::string *bytes = decodedBase64(raw)) {
             std::optional<Json::Value> parsed = Json::parse(*bytes);
             if (parsed && parsed->is_object())
                 return std::move(parsed->get_object());
             if (isValidUtf8(*bytes))
-                return Json::Object{{"text", boost::json::string(view(*bytes))}};
+                return Json::Object{{"text", std::string_view(*bytes)}};
         }
-        return Json::Object{{"text", message->get_string()}};
+        return Json::Object{{"text", raw}};
     }
     const QString raw = valueText(message);
     const std::optional<QByteArray> bytes = decodeBase64Utf8(raw);
@@ -318,7 +331,7 @@ QString decodeMessageInformation(const Json::Value *information)
     // A text is decoded from its own bytes, and read as UTF-8 once.
     if (information->is_string()) {
         const std::string_view raw = information->get_string();
-        const std::optional<QByteArray> bytes = raw.size() % 4 == 0 ? Base64::decode(raw) : std::nullopt;
+        const std::string *bytes = decodedBase64(raw);
         if (std::optional<QString> decoded = bytes ? utf8Text(*bytes) : std::nullopt)
             return std::move(*decoded);
         return Json::toQString(information->get_string());
@@ -346,14 +359,16 @@ std::optional<qint64> timeMillis(const Json::Value &time)
     }
     if (!time.is_string())
         return std::nullopt;
-    const QString value = Json::toQString(time.get_string());
+    const std::string_view letters = time.get_string();
     const bool digits =
-        !value.isEmpty() && std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.isDigit(); });
+        !letters.empty() && std::all_of(letters.begin(), letters.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits) {
-        bool ok = false;
-        const qint64 millis = value.toLongLong(&ok, 10);
-        return ok ? std::optional<qint64>(millis) : std::nullopt;
+        qint64 millis = 0;
+        const auto [end, error] = std::from_chars(letters.data(), letters.data() + letters.size(), millis);
+        return error == std::errc() && end == letters.data() + letters.size() ? std::optional<qint64>(millis)
+                                                                              : std::nullopt;
     }
+    const QString value = QString::fromUtf8(letters.data(), qsizetype(letters.size()));
     const QDateTime parsed = QDateTime::fromString(value, Qt::ISODateWithMs);
     if (!parsed.isValid())
         return std::nullopt;

@@ -6,6 +6,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -14,6 +17,30 @@ const Json::Value *present(const Json::Object &object, std::string_view key)
 {
     const Json::Value *value = object.if_contains(key);
     return value && !value->is_null() ? value : nullptr;
+}
+
+// The integer whose text the id is: an integer, or a text that reads back as itself.
+std::optional<qint64> integerId(const Json::Value &id)
+{
+    if (id.is_int64())
+        return id.get_int64();
+    if (id.is_uint64())
+        return id.get_uint64() <= std::uint64_t(std::numeric_limits<qint64>::max())
+                   ? std::optional<qint64>(qint64(id.get_uint64()))
+                   : std::nullopt;
+    const boost::json::string *text = id.if_string();
+    if (!text || text->empty() || text->size() > 20)
+        return std::nullopt;
+    qint64 number = 0;
+    const char *end = text->data() + text->size();
+    if (std::from_chars(text->data(), end, number).ptr != end)
+        return std::nullopt;
+    // "007", "+7" and "-0" are other ids than 7 and 0.
+    char written[24];
+    const auto [writtenEnd, error] = std::to_chars(std::begin(written), std::end(written), number);
+    if (error != std::errc() || std::string_view(written, std::size_t(writtenEnd - written)) != std::string_view(*text))
+        return std::nullopt;
+    return number;
 }
 
 QDate localDate(qint64 timeMs)
@@ -189,6 +216,32 @@ QString storedAddress(const QString &path, const QString &storageBaseUrl)
 
 } // namespace ChatRoomMessages
 
+bool ChatRoomMessageList::IdSet::contains(const Json::Value &id) const
+{
+    if (const std::optional<qint64> number = integerId(id))
+        return _numbers.contains(*number);
+    return !id.is_null() && _texts.contains(ChatProtocol::valueText(&id));
+}
+
+void ChatRoomMessageList::IdSet::insert(const Json::Value &id)
+{
+    if (const std::optional<qint64> number = integerId(id))
+        _numbers.insert(*number);
+    else if (!id.is_null())
+        _texts.insert(ChatProtocol::valueText(&id));
+}
+
+void ChatRoomMessageList::IdSet::clear()
+{
+    _numbers.clear();
+    _texts.clear();
+}
+
+bool ChatRoomMessageList::holds(const QString &id) const
+{
+    return !id.isEmpty() && _ids.contains(Json::fromQString(id));
+}
+
 std::optional<std::size_t> ChatRoomMessageList::indexOf(const QString &id) const
 {
     if (!holds(id))
@@ -200,6 +253,14 @@ std::optional<std::size_t> ChatRoomMessageList::indexOf(const QString &id) const
     return std::nullopt;
 }
 
+std::optional<std::size_t> ChatRoomMessageList::_heldIndex(const ChatMessage &message) const
+{
+    // An id seen before is rare: only then is its record looked for.
+    if (!message.hasId() || !_ids.contains(message.id))
+        return std::nullopt;
+    return indexOf(message.idText());
+}
+
 void ChatRoomMessageList::clear()
 {
     _messages.clear();
@@ -209,16 +270,14 @@ void ChatRoomMessageList::clear()
 void ChatRoomMessageList::replaceAll(std::vector<ChatMessage> messages)
 {
     clear();
-    _ids.reserve(qsizetype(messages.size()));
+    _ids.reserve(messages.size());
     for (ChatMessage &message : messages) {
-        const QString id = message.hasId() ? message.idText() : QString();
-        // An id twice in one page is rare: only then is its first record looked for.
-        if (const std::optional<std::size_t> held = indexOf(id)) {
+        if (const std::optional<std::size_t> held = _heldIndex(message)) {
             _messages[*held] = std::move(message);
             continue;
         }
-        if (!id.isEmpty())
-            _ids.insert(id);
+        if (message.hasId())
+            _ids.insert(message.id);
         _messages.push_back(std::move(message));
     }
     ChatRoomMessages::sortByTime(_messages);
@@ -229,9 +288,9 @@ std::size_t ChatRoomMessageList::prependOlder(std::vector<ChatMessage> older)
     std::vector<ChatMessage> before;
     before.reserve(older.size());
     for (ChatMessage &message : older) {
-        const QString id = message.hasId() ? message.idText() : QString();
         // An id seen before is held, or earlier in this page: only then is its record looked for.
-        if (!id.isEmpty() && _ids.contains(id)) {
+        if (message.hasId() && _ids.contains(message.id)) {
+            const QString id = message.idText();
             const auto earlier = std::find_if(before.begin(), before.end(), [&id](const ChatMessage &kept) {
                 return kept.hasId() && kept.idText() == id;
             });
@@ -241,8 +300,8 @@ std::size_t ChatRoomMessageList::prependOlder(std::vector<ChatMessage> older)
                 _messages[*held] = std::move(message);
             continue;
         }
-        if (!id.isEmpty())
-            _ids.insert(id);
+        if (message.hasId())
+            _ids.insert(message.id);
         before.push_back(std::move(message));
     }
     ChatRoomMessages::sortByTime(before);
@@ -252,12 +311,11 @@ std::size_t ChatRoomMessageList::prependOlder(std::vector<ChatMessage> older)
 
 void ChatRoomMessageList::addReceived(ChatMessage message)
 {
-    const QString id = message.hasId() ? message.idText() : QString();
-    if (const std::optional<std::size_t> held = indexOf(id)) {
+    if (const std::optional<std::size_t> held = _heldIndex(message)) {
         _messages[*held] = std::move(message);
     } else {
-        if (!id.isEmpty())
-            _ids.insert(id);
+        if (message.hasId())
+            _ids.insert(message.id);
         _messages.push_back(std::move(message));
     }
     ChatRoomMessages::sortByTime(_messages);
@@ -284,6 +342,6 @@ bool ChatRoomMessageList::confirmFirstPending(const Json::Value &id)
     first->id = id;
     first->isOptimistic = false;
     if (first->hasId())
-        _ids.insert(first->idText());
+        _ids.insert(first->id);
     return true;
 }

@@ -80,7 +80,7 @@ public:
     bool empty() const { return _messages.empty(); }
     const ChatMessage &operator[](std::size_t index) const { return _messages[index]; }
     const ChatMessage &front() const { return _messages.front(); }
-    bool holds(const QString &id) const { return !id.isEmpty() && _ids.contains(id); }
+    bool holds(const QString &id) const;
     // The position of the message with that id; nothing when none is held.
     std::optional<std::size_t> indexOf(const QString &id) const;
 
@@ -100,6 +100,23 @@ public:
     bool confirmFirstPending(const Json::Value &id);
 
 private:
+    // Message ids, equal when their texts are; integers are held as numbers,
+    // so that no text is made for them.
+    class IdSet {
+    public:
+        bool contains(const Json::Value &id) const;
+        void insert(const Json::Value &id);
+        void reserve(std::size_t size) { _numbers.reserve(qsizetype(size)); }
+        void clear();
+
+    private:
+        QSet<qint64> _numbers;
+        QSet<QString> _texts;
+    };
+
+    // The position of the held message with the id of `message`.
+    std::optional<std::size_t> _heldIndex(const ChatMessage &message) const;
+
     Messages _messages;
-    QSet<QString> _ids;
+    IdSet _ids;
 };

@@ -24,9 +24,8 @@ std::uint8_t valueOf(char c)
     return table[static_cast<unsigned char>(c)];
 }
 
-} // namespace
-
-std::optional<QByteArray> Base64::decode(std::string_view text)
+// The decoded length of `text`; nothing when its padding is malformed.
+std::optional<std::size_t> decodedSize(std::string_view text)
 {
     std::size_t data = text.size();
     while (data > 0 && text[data - 1] == '=')
@@ -34,12 +33,20 @@ std::optional<QByteArray> Base64::decode(std::string_view text)
     const std::size_t padding = text.size() - data;
     if (padding > 0 && (padding > 2 || text.size() % 4 != 0))
         return std::nullopt;
+    const std::size_t rest = data % 4;
+    return data / 4 * 3 + (rest > 1 ? rest - 1 : 0);
+}
 
+// Writes the bytes of `text` (its padding stripped) to `out`, which holds
+// their decoded size; false on a letter outside the alphabet.
+bool decodeTo(std::string_view text, std::uint8_t *o)
+{
+    std::size_t data = text.size();
+    while (data > 0 && text[data - 1] == '=')
+        --data;
     const std::size_t groups = data / 4;
     const std::size_t rest = data % 4;
-    QByteArray out(qsizetype(groups * 3 + (rest > 1 ? rest - 1 : 0)), Qt::Uninitialized);
     const char *in = text.data();
-    auto *o = reinterpret_cast<std::uint8_t *>(out.data());
     // Invalid letters all carry the top bit; checked once at the end.
     std::uint8_t seen = 0;
     for (std::size_t g = 0; g < groups; ++g, in += 4, o += 3) {
@@ -62,7 +69,27 @@ std::optional<QByteArray> Base64::decode(std::string_view text)
         o[0] = std::uint8_t(bits >> 10);
         o[1] = std::uint8_t(bits >> 2);
     }
-    if (seen & 0x80)
+    return !(seen & 0x80);
+}
+
+} // namespace
+
+std::optional<QByteArray> Base64::decode(std::string_view text)
+{
+    const std::optional<std::size_t> size = decodedSize(text);
+    if (!size)
+        return std::nullopt;
+    QByteArray out(qsizetype(*size), Qt::Uninitialized);
+    if (!decodeTo(text, reinterpret_cast<std::uint8_t *>(out.data())))
         return std::nullopt;
     return out;
+}
+
+bool Base64::decode(std::string_view text, std::string &out)
+{
+    const std::optional<std::size_t> size = decodedSize(text);
+    if (!size)
+        return false;
+    out.resize(*size);
+    return decodeTo(text, reinterpret_cast<std::uint8_t *>(out.data()));
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Base64 {
@@ -13,5 +14,7 @@ namespace Base64 {
 // character carries no byte. Several times faster than Qt's decoder on large
 // documents.
 std::optional<QByteArray> decode(std::string_view text);
+// The same into `out`, whose storage is reused; false where the above gives nothing.
+bool decode(std::string_view text, std::string &out);
 
 } // namespace Base64

@@ -215,6 +215,8 @@ void TestChatProtocol::times_data()
     QTest::newRow("ISO-8601 local") << Json::Value("2026-03-04T09:30:00") << local.toMSecsSinceEpoch();
     QTest::newRow("not a time") << Json::Value("yesterday") << qint64(-1);
     QTest::newRow("negative digits") << Json::Value("-5") << qint64(-1);
+    QTest::newRow("digits past 64 bits") << Json::Value("99999999999999999999") << qint64(-1);
+    QTest::newRow("Arabic-Indic digits") << Json::Value("\u0661\u0662") << qint64(-1);
     QTest::newRow("a flag") << Json::Value(true) << qint64(-1);
     QTest::newRow("missing") << Json::Value() << qint64(-1);
 }

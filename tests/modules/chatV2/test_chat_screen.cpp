@@ -22,6 +22,9 @@
 #include <QToolButton>
 
 #include <ctime>
+#include <limits>
+
+Q_DECLARE_METATYPE(Json::Value)
 
 using namespace std::chrono_literals;
 
@@ -129,6 +132,8 @@ private slots:
     void separatorLabelsByCalendarDate_data();
     void separatorLabelsByCalendarDate();
     void idsHeldOnceAcrossPages();
+    void idsAreTheSameWhenTheirTextsAre_data();
+    void idsAreTheSameWhenTheirTextsAre();
 
     // Opening and the last messages.
     void openingListensAndAsksAfterHalfASecond_data();
@@ -313,6 +318,43 @@ void TestChatScreen::idsHeldOnceAcrossPages()
     QCOMPARE(texts(list), (QStringList{"three again", "seven", "four edited", "five again", "six edited"}));
     QVERIFY(list.holds(QStringLiteral("7")));
     QVERIFY(!list.holds(QStringLiteral("8")));
+}
+
+void TestChatScreen::idsAreTheSameWhenTheirTextsAre_data()
+{
+    QTest::addColumn<Json::Value>("held");
+    QTest::addColumn<Json::Value>("received");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("integer and its digits") << Json::Value(5) << Json::Value("5") << true;
+    QTest::newRow("digits and the integer") << Json::Value("42") << Json::Value(42) << true;
+    QTest::newRow("unsigned and signed") << Json::Value(std::uint64_t(9)) << Json::Value(9) << true;
+    QTest::newRow("largest unsigned and its digits")
+        << Json::Value(std::numeric_limits<std::uint64_t>::max()) << Json::Value("18446744073709551615") << true;
+    QTest::newRow("leading zero") << Json::Value(5) << Json::Value("05") << false;
+    QTest::newRow("plus sign") << Json::Value(5) << Json::Value("+5") << false;
+    QTest::newRow("negative zero") << Json::Value(0) << Json::Value("-0") << false;
+    QTest::newRow("negative") << Json::Value(-3) << Json::Value("-3") << true;
+    QTest::newRow("text ids") << Json::Value("m-1") << Json::Value("m-1") << true;
+    QTest::newRow("other text ids") << Json::Value("m-1") << Json::Value("m-2") << false;
+    QTest::newRow("real and its text") << Json::Value(2.5) << Json::Value("2.5") << true;
+}
+
+// A received message with the held id replaces the held record instead of showing twice.
+void TestChatScreen::idsAreTheSameWhenTheirTextsAre()
+{
+    QFETCH(Json::Value, held);
+    QFETCH(Json::Value, received);
+    QFETCH(bool, same);
+    Json::Object first = record(0, "bob", 100, text("first"));
+    first["id"] = held;
+    Json::Object second = record(0, "bob", 200, text("second"));
+    second["id"] = received;
+    ChatRoomMessageList list;
+    list.replaceAll(ChatRoomMessages::parseMessages(Json::Array{first}, 0));
+    list.addReceived(ChatRoomMessages::parseMessage(second, 0));
+    QCOMPARE(list.size(), same ? std::size_t(1) : std::size_t(2));
+    QCOMPARE(ChatRoomMessages::textOf(list.all().back().message), QStringLiteral("second"));
+    QVERIFY(list.holds(ChatProtocol::valueText(&received)));
 }
 
 void TestChatScreen::openingListensAndAsksAfterHalfASecond_data()

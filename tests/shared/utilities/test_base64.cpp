@@ -16,7 +16,14 @@ std::optional<QByteArray> qtStrict(const QByteArray &text)
 
 std::optional<QByteArray> decoded(const QByteArray &text)
 {
-    return Base64::decode(std::string_view(text.constData(), std::size_t(text.size())));
+    const std::string_view letters(text.constData(), std::size_t(text.size()));
+    std::optional<QByteArray> result = Base64::decode(letters);
+    // The form that reuses a buffer reads alike, whatever the buffer held before.
+    std::string reused(40, 'x');
+    const bool reusedOk = Base64::decode(letters, reused);
+    if (reusedOk != result.has_value() || (reusedOk && QByteArray::fromStdString(reused) != *result))
+        QTest::qFail("the decoder's two forms disagree", __FILE__, __LINE__);
+    return result;
 }
 
 } // namespace
