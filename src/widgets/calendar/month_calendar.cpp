@@ -79,8 +79,8 @@ constexpr QColor moreGrey = QColor(0x9E, 0x9E, 0x9E);
 constexpr QColor selectedFrom = QColor(0xFF, 0x98, 0x00);
 constexpr QColor selectedTo = QColor(0xFF, 0xF5, 0x9D);
 constexpr int markerGap = 2;
-constexpr int markerBottom = 6;
-constexpr int circleSide = 36;
+constexpr int markerBottom = 4;
+constexpr int circleSide = 32;
 
 } // namespace
 
