@@ -58,7 +58,7 @@ QColor colourOfType(std::string_view type)
     return ColorManager::primaryBTNColorYellow;
 }
 
-// A white card with a border of the kind's colour on its start side; the
+// A white card with a strip of the kind's colour on its start side; the
 // title and subtitle at the start, the trailing part at the end.
 struct Card {
     QFrame *frame;
@@ -68,15 +68,25 @@ struct Card {
 
 Card card(std::string_view type, const QString &name)
 {
+    const QColor colour = colourOfType(type);
     auto *frame = new QFrame;
     frame->setObjectName(name);
-    frame->setProperty("borderColour", colourOfType(type));
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB;"
-                                        " border-left: 5px solid %2; border-radius: 6px; }")
-                             .arg(name, colourOfType(type).name()));
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(16, 12, 16, 12);
+    frame->setProperty("borderColour", colour);
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: white; border: 1px solid #E5E7EB; border-radius: 6px; }").arg(name));
+    auto *outer = new QHBoxLayout(frame);
+    outer->setContentsMargins(1, 1, 1, 1);
+    outer->setSpacing(0);
+    auto *strip = new QWidget(frame);
+    strip->setObjectName(QStringLiteral("cardStrip"));
+    strip->setFixedWidth(5);
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(QStringLiteral("background: %1;").arg(colour.name()));
+    outer->addWidget(strip);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(12, 11, 15, 11);
     row->setSpacing(12);
+    outer->addLayout(row, 1);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     row->addLayout(texts, 1);
