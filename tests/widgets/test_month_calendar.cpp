@@ -235,6 +235,12 @@ void TestMonthCalendar::markersAskedForDaysOfTheRange()
         QVERIFY2(MonthGrid::inRange(day, calendar.firstDay(), calendar.lastDay()), qPrintable(day.toString()));
     QVERIFY(calendar.markersOf(QDate(2025, 3, 15)).more);
     QVERIFY(!calendar.markersOf(QDate(2025, 3, 16)).more);
+    // Drawn: the selected day's circle and the "+" marker.
+    calendar.setSelectedDay(QDate(2025, 3, 15));
+    const QImage shown = calendar.grab().toImage();
+    const QRect selected = calendar.dayRect(QDate(2025, 3, 15));
+    QCOMPARE(shown.pixelColor(selected.center().x(), selected.top() + 6).red(), 255);
+    QVERIFY(shown.pixelColor(selected.center().x(), selected.top() + 6) != QColor(Qt::white));
 }
 
 QTEST_MAIN(TestMonthCalendar)
