@@ -30,10 +30,17 @@ bool UrlLauncher::isOpenable(const QUrl &url)
         return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return !url.host().isEmpty();
+        return isWebAddress(url);
     if (scheme == QLatin1String("mailto") || scheme == QLatin1String("tel"))
         return !url.path().isEmpty();
     return false;
+}
+
+bool UrlLauncher::isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.isRelative() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 bool UrlLauncher::isOpenableFile(const QString &path)

@@ -24,4 +24,6 @@ public:
     // The rules the desktop launcher applies.
     static bool isOpenable(const QUrl &url);
     static bool isOpenableFile(const QString &path);
+    // An absolute http or https address with a host.
+    static bool isWebAddress(const QUrl &url);
 };

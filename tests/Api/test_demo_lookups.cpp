@@ -6,6 +6,8 @@
 #include "support/api_fixture.h"
 
 #include <QFile>
+#include <QMap>
+#include <QSet>
 
 // The demo answers every look-up, schedule, fax, booking and notes call in the shapes the client reads.
 class TestDemoLookups : public QObject {
@@ -69,8 +71,36 @@ void TestDemoLookups::scheduleOverviewAndFaxOptions()
     const Json::Object schedule = run(CrudApi::getSchedule(Json::Object{{"user_id", 12}}, QStringLiteral("tok")));
     const Json::Array *entries = Json::array(schedule, "data");
     QVERIFY(entries && !entries->empty());
-    QCOMPARE(Json::integer(entries->at(0).get_object(), "user_id"), 12);
-    QVERIFY(QDate::fromString(Json::text(entries->at(0).get_object(), "date"), Qt::ISODate).isValid());
+    // Every entry within the current month, of the three server types, with its record.
+    QMap<QString, int> types;
+    QSet<qint64> overloads;
+    QStringList reminders;
+    const QDate today = QDate::currentDate();
+    for (const Json::Value &entry : *entries) {
+        const Json::Object &event = entry.get_object();
+        const QDate date = QDate::fromString(Json::text(event, "date"), Qt::ISODate);
+        QVERIFY(date.isValid());
+        QCOMPARE(date.year(), today.year());
+        QCOMPARE(date.month(), today.month());
+        const QString type = Json::text(event, "type");
+        ++types[type];
+        const Json::Object *data = Json::object(event, "data");
+        QVERIFY(data);
+        if (type == u"time_sheet") {
+            QCOMPARE(Json::integer(*data, "user_id"), 12);
+            overloads.insert(Json::integer(*data, "is_overload", -1));
+        } else if (type == u"time_off") {
+            QVERIFY(Json::parse(Json::text(*data, "availability").toStdString()).has_value());
+        } else if (type == u"reminder") {
+            const Json::Object *item = Json::object(*data, "item");
+            reminders.append(item ? Json::text(*data, "model") : Json::text(*data, "url"));
+            if (item)
+                QVERIFY(item->contains("id"));
+        }
+    }
+    QCOMPARE(types.keys(), (QStringList{"reminder", "time_off", "time_sheet"}));
+    QCOMPARE(overloads, (QSet<qint64>{0, 1}));
+    QCOMPARE(reminders, (QStringList{"Task", "Ticket", "https://orvane.example/guides/safety"}));
 
     const Json::Object overview = run(OverviewApi::getTicketAndTasksOverview(QStringLiteral("tok")));
     // The demo's open tickets.

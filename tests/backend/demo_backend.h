@@ -22,6 +22,8 @@ public:
 
     // The rows of one server model, in their stored order.
     Json::Array &rows(const QString &model);
+    // The user's shifts, time off and reminders over the current month.
+    Json::Array schedule(std::int64_t user);
     const Json::Object &seed() const { return _seed; }
     // Who can sign in to the demo, as the run command prints them.
     static const QList<DemoUser> &demoUsers();

@@ -51,6 +51,57 @@ const Json::Object &DemoBackend::employeeNames()
     return names;
 }
 
+Json::Array DemoBackend::schedule(std::int64_t user)
+{
+    const QDate first = QDate::currentDate().addDays(1 - QDate::currentDate().day());
+    const auto on = [&first](int day) { return Json::fromQString(first.addDays(day - 1).toString(Qt::ISODate)); };
+    const auto firstRow = [this](const QString &model) {
+        const Json::Array &all = rows(model);
+        return all.empty() ? Json::Value() : all.front();
+    };
+    Json::Array events;
+    int id = 700;
+    for (int day = 1; day <= first.daysInMonth(); ++day) {
+        if (first.addDays(day - 1).dayOfWeek() > Qt::Thursday || day % 3 == 0)
+            continue;
+        events.push_back(Json::Object{{"date", on(day)},
+                                      {"type", "time_sheet"},
+                                      {"data", Json::Object{{"id", ++id},
+                                                            {"user_id", user},
+                                                            {"start_time", day % 2 ? "08:30" : "12:00"},
+                                                            {"end_time", day % 2 ? "17:00" : "20:30"},
+                                                            {"is_overload", day % 4 == 0 ? 1 : 0}}}});
+    }
+    const auto timeOff = [&](int day, const char *type, const char *status, const char *availability) {
+        events.push_back(Json::Object{{"date", on(day)},
+                                      {"type", "time_off"},
+                                      {"data", Json::Object{{"id", ++id},
+                                                            {"user_id", user},
+                                                            {"type", type},
+                                                            {"status", status},
+                                                            {"availability", availability}}}});
+    };
+    timeOff(12, "vacation", "approved", R"({"monday":[{"from":"09:00","to":"17:00","reason":"Family visit"}]})");
+    timeOff(19, "sick leave", "pending", R"({"friday":[{"from":"09:00","to":"13:00"}]})");
+    timeOff(26, "personal", "declined", R"({"monday":[]})");
+    const auto reminder = [&](int day, const char *model, const char *description, Json::Value item, const char *url) {
+        Json::Object data{{"id", ++id},
+                          {"description", description},
+                          {"remind_at_date", Json::fromQString(first.addDays(day - 1).toString(Qt::ISODate) +
+                                                               QStringLiteral(" 09:00:00"))},
+                          {"item", std::move(item)}};
+        if (model)
+            data["model"] = model;
+        if (url)
+            data["url"] = url;
+        events.push_back(Json::Object{{"date", on(day)}, {"type", "reminder"}, {"data", std::move(data)}});
+    };
+    reminder(4, "Task", "Check the printer driver on the 3rd floor", firstRow(QStringLiteral("Task")), nullptr);
+    reminder(12, "Ticket", "Call Harbor Dental back about the VPN", firstRow(QStringLiteral("Ticket")), nullptr);
+    reminder(19, nullptr, "Read the new safety guide", Json::Value(), "https://orvane.example/guides/safety");
+    return events;
+}
+
 void DemoBackend::_installLookupRoutes()
 {
     _server.route("GET", QStringLiteral("/api/getEmployees"),
@@ -92,18 +143,9 @@ void DemoBackend::_installLookupRoutes()
           {"id":2,"username":"omar","employee":{"name":"Omar Haddad","user":{"name":"Omar Haddad","username":"omar","image":"avatars/omar.png"}}}])");
     });
 
-    // Workforce schedule of one user; the dashboard counts from the tickets.
-    _server.route("POST", QStringLiteral("/api/getSchedule"), [](const RecordedRequest &request) {
-        const std::int64_t user = Json::integer(bodyOf(request), "user_id");
-        Json::Array entries;
-        for (int day = 0; day < 3; ++day)
-            entries.push_back(Json::Object{{"id", 500 + day},
-                                           {"user_id", user},
-                                           {"date", Json::fromQString(today(day))},
-                                           {"start_time", "08:30"},
-                                           {"end_time", day == 2 ? "12:30" : "17:00"},
-                                           {"title", day == 1 ? "On-site: Maple Leaf Logistics" : "Help desk shift"}});
-        return ScriptedAnswer::json(200, Json::Object{{"data", std::move(entries)}});
+    // Workforce schedule of one user over the current month; the dashboard counts from the tickets.
+    _server.route("POST", QStringLiteral("/api/getSchedule"), [this](const RecordedRequest &request) {
+        return ScriptedAnswer::json(200, Json::Object{{"data", schedule(Json::integer(bodyOf(request), "user_id"))}});
     });
     _server.route("POST", QStringLiteral("/api/getTicketAndTasksOverview"), [this](const RecordedRequest &) {
         std::int64_t open = 0;

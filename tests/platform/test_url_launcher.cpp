@@ -83,24 +83,27 @@ void TestUrlLauncher::desktopOpensOnlySafeAddresses_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("http") << QStringLiteral("http://northwind.example") << true;
-    QTest::newRow("https") << QStringLiteral("https://northwind.example/help?page=2") << true;
-    QTest::newRow("mailto") << QStringLiteral("mailto:help@northwind.example") << true;
-    QTest::newRow("tel") << QStringLiteral("tel:+18005550123") << true;
-    QTest::newRow("upper-case scheme") << QStringLiteral("HTTPS://northwind.example") << true;
-    QTest::newRow("empty") << QString() << false;
-    QTest::newRow("relative") << QStringLiteral("x/y") << false;
-    QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
-    QTest::newRow("javascript") << QStringLiteral("javascript:x") << false;
-    QTest::newRow("http without host") << QStringLiteral("http:") << false;
-    QTest::newRow("mailto without address") << QStringLiteral("mailto:") << false;
+    QTest::addColumn<bool>("web");
+    QTest::newRow("http") << QStringLiteral("http://northwind.example") << true << true;
+    QTest::newRow("https") << QStringLiteral("https://northwind.example/help?page=2") << true << true;
+    QTest::newRow("mailto") << QStringLiteral("mailto:help@northwind.example") << true << false;
+    QTest::newRow("tel") << QStringLiteral("tel:+18005550123") << true << false;
+    QTest::newRow("upper-case scheme") << QStringLiteral("HTTPS://northwind.example") << true << true;
+    QTest::newRow("empty") << QString() << false << false;
+    QTest::newRow("relative") << QStringLiteral("x/y") << false << false;
+    QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false << false;
+    QTest::newRow("javascript") << QStringLiteral("javascript:x") << false << false;
+    QTest::newRow("http without host") << QStringLiteral("http:") << false << false;
+    QTest::newRow("mailto without address") << QStringLiteral("mailto:") << false << false;
 }
 
 void TestUrlLauncher::desktopOpensOnlySafeAddresses()
 {
     QFETCH(QString, address);
     QFETCH(bool, opens);
+    QFETCH(bool, web);
     const QUrl url(address);
+    QCOMPARE(UrlLauncher::isWebAddress(url), web);
     UrlLauncher &launcher = UrlLauncher::instance();
     QCOMPARE(launcher.canOpen(url), opens);
     QCOMPARE(launcher.open(url), opens);

@@ -48,6 +48,7 @@
 #include "platform/snack_bar_host.h"
 #include "platform/titled_page.h"
 #include "quotes_gallery.h"
+#include "schedule_gallery.h"
 #include "shared/components/default_button.h"
 #include "shared/components/default_form_field.h"
 #include "shared/components/dialogs.h"
@@ -739,6 +740,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("teams_information_screen_narrow"), QSize(600, 1200), myTeams, 1000},
         {QStringLiteral("teams_information_empty"), QSize(1280, 800), myTeamsEmpty, 800},
         {QStringLiteral("teams_information_busy"), QSize(1280, 800), myTeamsBusy, 800},
+        // the schedule: the month with its markers, the day details with every card and with none, a reminder's link
+        {QStringLiteral("schedule_month"), QSize(1280, 1000), scheduleMonth, 1000},
+        {QStringLiteral("schedule_month_narrow"), QSize(600, 1000), scheduleMonth, 1000},
+        {QStringLiteral("day_details"), QSize(1280, 1600), dayDetails, 600},
+        {QStringLiteral("day_details_narrow"), QSize(600, 1800), dayDetails, 600},
+        {QStringLiteral("day_details_empty"), QSize(1280, 600), dayDetailsEmpty, 400},
+        {QStringLiteral("day_details_empty_narrow"), QSize(600, 600), dayDetailsEmpty, 400},
+        {QStringLiteral("open_link_page"), QSize(1280, 600), openLinkPage, 400},
+        {QStringLiteral("open_link_page_narrow"), QSize(600, 600), openLinkPage, 400},
         // time-off requests: both tabs, an own view without requests, the form's marks
         {QStringLiteral("time_off_list_team"), QSize(1280, 1400), timeOffListTeam, 1000},
         {QStringLiteral("time_off_list_team_narrow"), QSize(600, 1800), timeOffListTeam, 1000},

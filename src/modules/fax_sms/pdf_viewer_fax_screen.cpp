@@ -11,18 +11,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-// Only web addresses leave the client: no files, no other schemes.
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.isRelative() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
-}
-
-} // namespace
-
 PdfViewerFaxScreen::PdfViewerFaxScreen(QString address, QWidget *parent)
     : TitledPage(QStringLiteral("PDF Viewer"), parent), _address(std::move(address))
 {
@@ -58,7 +46,8 @@ void PdfViewerFaxScreen::_downloadToDownloads(const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);
     UrlLauncher &launcher = UrlLauncher::instance();
-    if (isWebAddress(url) && launcher.canOpen(url) && launcher.open(url))
+    // Only web addresses leave the client: no files, no other schemes.
+    if (UrlLauncher::isWebAddress(url) && launcher.canOpen(url) && launcher.open(url))
         return;
     Messenger::show(nullptr, couldNotOpenBar());
 }

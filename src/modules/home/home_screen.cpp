@@ -17,7 +17,7 @@
 #include "modules/notification/notification_drawer.h"
 #include "modules/notification/notification_icon_with_count.h"
 #include "modules/profile/profile_screen.h"
-#include "modules/schedule/schedule_screens.h"
+#include "modules/schedule/schedule_view_screen.h"
 #include "modules/tasks/task_view_screen.h"
 #include "modules/tickets/ticket_view_screen.h"
 #include "platform/app_session.h"
