@@ -181,7 +181,15 @@ void TestQuoteForms::failedLookupsStillQueueACustomQuote()
     pasteInto(form->recipientField(QStringLiteral("phone")), QStringLiteral("1"));
     pickDate(form, QDate(2025, 3, 5));
     QCOMPARE(form->dateText()->text(), QStringLiteral("5/3/2025"));
-    QVERIFY(submit(form));
+    // While the outbox stores it, the loading signs stand in the buttons' places.
+    const QPointer<QuoteForm> alive(form);
+    form->submitButton()->click();
+    QVERIFY(form->isSubmitting);
+    QVERIFY(form->addServiceWave()->isVisible());
+    QVERIFY(!form->addServiceButton()->isVisible());
+    QVERIFY(form->submitProgress()->isVisible());
+    QVERIFY(!form->submitButton()->isVisible());
+    QTRY_VERIFY(!alive || !_fx.navigator->routes().contains(alive.data()));
     const QList<QueueItem> items = _fx.items();
     QCOMPARE(items.size(), 1);
     QCOMPARE(items.front().model, QStringLiteral("Quote"));
