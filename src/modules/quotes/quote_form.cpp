@@ -366,9 +366,9 @@ void QuoteForm::_redraw()
         _dynamicFields->setProperty("choice", quoteFor);
         _choiceColumn->addWidget(_dynamicFields);
     } else if (_leadField) {
-        _leadField->setItems(leadOptions, held(chosenLeadId));
+        _leadField->setValue(held(chosenLeadId));
     } else if (_customerField) {
-        _customerField->setItems(customerOptions, held(chosenCustomerId));
+        _customerField->setValue(held(chosenCustomerId));
     }
     _addService->setVisible(!isSubmitting);
     _wave->setVisible(isSubmitting);
@@ -518,6 +518,10 @@ QCoro::Task<> QuoteForm::_fetchChoices(QString endpoint, QString errorLine, Json
         // Only a new quote starts on the first entry; an edit keeps the record's.
         if (_mode == Mode::Create)
             this->*chosen = LabelledDropdown::idOf((this->*options).front());
+        if (_leadField)
+            _leadField->setItems(leadOptions, held(chosenLeadId));
+        if (_customerField)
+            _customerField->setItems(customerOptions, held(chosenCustomerId));
     }
     _redraw();
 }
