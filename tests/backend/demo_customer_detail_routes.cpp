@@ -56,11 +56,20 @@ Json::Array invoiceRows()
 
 Json::Array serviceRows()
 {
+    // Amounts as the server keeps them: some texts, some numbers; descriptions in HTML.
     constexpr std::string_view rows = R"([
-      {"id": 12, "name": "Managed backup", "category": "IT services", "amount": "350"},
-      {"id": 14, "name": "On-site setup", "category": "Installation", "amount": "800"},
-      {"id": 21, "name": "Phone system licence", "category": "Telephony", "amount": "128.1"},
-      {"id": 33, "name": "Barcode scanners", "category": "Hardware", "amount": "350"}
+      {"id": 12, "name": "Managed backup", "category": "IT services", "amount": "350",
+       "description": "<p>Nightly <b>encrypted</b> backup of every workstation.</p><ul><li>30 days kept</li></ul>"},
+      {"id": 14, "name": "On-site setup", "category": "Installation", "amount": 800,
+       "description": "<p>One visit to install the agents &amp; check the network.</p>"},
+      {"id": 21, "name": "Phone system licence", "category": "Telephony", "amount": 128.1,
+       "description": "<p>One <i>extension</i> with voicemail to e-mail.</p>"},
+      {"id": 33, "name": "Barcode scanners", "category": "Hardware", "amount": "350",
+       "description": "<p>Rugged scanners with charging cradles.</p>"},
+      {"id": 51, "name": "Wi-Fi survey", "category": "Networking", "amount": 975,
+       "description": "<p>Coverage map with a <u>written</u> report.</p>"},
+      {"id": 70, "name": "Booking website", "category": "Web", "amount": "180",
+       "description": "<p>A one-page site with class times.</p>"}
     ])";
     return Json::parse(rows).value().get_array();
 }

@@ -165,12 +165,99 @@ QByteArray quotePdf(const Json::Object &quote)
     return out.data();
 }
 
+// The highest whole number under the key among the rows, texts read too.
+std::int64_t highest(const Json::Array &rows, std::string_view key)
+{
+    std::int64_t top = 0;
+    for (const Json::Value &row : rows) {
+        if (const Json::Object *record = row.if_object())
+            top = std::max<std::int64_t>(top, textOf(*record, key).toLongLong());
+    }
+    return top;
+}
+
+// A business customer goes by its organisation's name, a private one by the person's.
+QString displayName(const Json::Object &record)
+{
+    const QString organization = textOf(record, "organization_name");
+    return organization.isEmpty() ? textOf(record, "name") : organization;
+}
+
+// Id to name of the rows, by name: the order the server answers in, not the ids'.
+Json::Object namesById(const Json::Array &rows)
+{
+    QList<std::pair<QString, QString>> named;
+    for (const Json::Value &row : rows) {
+        if (const Json::Object *record = row.if_object())
+            named.append({displayName(*record), textOf(*record, "id")});
+    }
+    std::stable_sort(named.begin(), named.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    Json::Object names;
+    for (const auto &[name, id] : named)
+        names[Json::toJsonString(id)] = Json::fromQString(name);
+    return names;
+}
+
+// The sum of quantity times amount over the quote's lines.
+double totalOf(const Json::Object &quote)
+{
+    double total = 0;
+    const Json::Array *lines = Json::array(quote, "list_services");
+    for (const Json::Value &line : lines ? *lines : Json::Array()) {
+        if (const Json::Object *service = line.if_object())
+            total += textOf(*service, "quantity").toDouble() * textOf(*service, "amount").toDouble();
+    }
+    return total;
+}
+
 } // namespace
 
 void DemoBackend::_installQuoteRoutes()
 {
     if (auto rows = Json::parse(quotes); rows && rows->is_array())
         _models.insert(QStringLiteral("Quote"), rows->get_array());
+    const QString model = QStringLiteral("Quote");
+
+    // What the quote forms look up when they open.
+    _server.route("GET", QStringLiteral("/api/getFinalQuoteNumber"), [this, model](const RecordedRequest &) {
+        return ScriptedAnswer::json(200, Json::Object{{"data", highest(rows(model), "quote_number") + 1}});
+    });
+    _server.route("GET", QStringLiteral("/api/getFinalLeadsId"), [this](const RecordedRequest &) {
+        return ScriptedAnswer::json(200, Json::Object{{"data", highest(rows(QStringLiteral("Leads")), "id") + 1}});
+    });
+    _server.route("GET", QStringLiteral("/api/getLeads"), [this](const RecordedRequest &) {
+        return ScriptedAnswer::json(200, namesById(rows(QStringLiteral("Leads"))));
+    });
+    _server.route("GET", QStringLiteral("/api/getCustomer"), [this](const RecordedRequest &) {
+        return ScriptedAnswer::json(200, namesById(rows(QStringLiteral("Customer"))));
+    });
+    _server.route("GET", QStringLiteral("/api/getService"), [this](const RecordedRequest &) {
+        return ScriptedAnswer::json(200, rows(QStringLiteral("Service")));
+    });
+
+    // A written quote as the server keeps it: a text id, the department under
+    // "leads_department", a customer's name for its id, and the total of its lines.
+    _onWrite(model, [this, model](Json::Object &quote, const Write &write) {
+        if (write.created) {
+            quote["id"] =
+                Json::fromQString(QString::number(std::max<std::int64_t>(highest(rows(model), "id"), 100) + 1));
+            quote["quote_template_id"] = 1;
+        }
+        if (write.members.contains("department"))
+            quote["leads_department"] = write.members.at("department");
+        if (textOf(quote, "select_leads_or_add") == QLatin1String("Customer") && write.members.contains("name")) {
+            const QString customer = textOf(quote, "name");
+            for (const Json::Value &row : rows(QStringLiteral("Customer"))) {
+                const Json::Object *record = row.if_object();
+                if (!record || textOf(*record, "id") != customer)
+                    continue;
+                quote["customer_id"] = record->at("id");
+                quote["name"] = Json::fromQString(displayName(*record));
+                break;
+            }
+        }
+        quote["total_cost"] = totalOf(quote);
+    });
     // The document as the list reads it: Base64 in JSON, with its name.
     _server.route("GET", QStringLiteral("/api/downloadQuote"), [this](const RecordedRequest &request) {
         const QString id = request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);

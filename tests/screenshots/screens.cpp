@@ -658,6 +658,13 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("quote_details_narrow"), QSize(760, 900), quoteDetailsGallery, 600},
         {QStringLiteral("document_page_wide"), QSize(1280, 800), documentPageGallery, 400},
         {QStringLiteral("document_page_narrow"), QSize(760, 800), documentPageGallery, 400},
+        // the quote create form empty and under "New Leads" with two lines, the edit form of a demo quote
+        {QStringLiteral("quote_create_form"), QSize(1280, 900), quoteCreateEmpty, 600},
+        {QStringLiteral("quote_create_form_narrow"), QSize(560, 1000), quoteCreateEmpty, 600},
+        {QStringLiteral("quote_create_form_new_leads"), QSize(1280, 2900), quoteCreateNewLeads, 600},
+        {QStringLiteral("quote_create_form_new_leads_narrow"), QSize(560, 3000), quoteCreateNewLeads, 600},
+        {QStringLiteral("quote_edit_form"), QSize(1280, 2150), quoteEditForm, 800},
+        {QStringLiteral("quote_edit_form_narrow"), QSize(560, 2300), quoteEditForm, 800},
         // task create and edit forms, the owners dialog; wide and narrow
         {QStringLiteral("task_create_form"), QSize(1280, 1000), taskCreateForm, 600},
         {QStringLiteral("task_create_form_narrow"), QSize(560, 1000), taskCreateForm, 600},

@@ -2,6 +2,7 @@
 
 #include "core/translations/app_translations.h"
 #include "modules/customer_portal/pdf_viewer_screen.h"
+#include "modules/quotes/quote_form.h"
 #include "modules/quotes/quote_parts.h"
 #include "modules/quotes/quote_view_screen.h"
 #include "platform/leading_edge.h"
@@ -37,9 +38,9 @@ QuoteDetailScreen::QuoteDetailScreen(Json::Object quote, std::function<void()> r
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    // The edit icon comes with the quote form.
-    page->addWidget(new DetailsAppBar([] { return new QWidget; }, [] { return new QuoteViewScreen; },
-                                      QStringLiteral("#") + QuoteParts::text(_quote, "quote_number"), false, this));
+    page->addWidget(new DetailsAppBar([this] { return new QuoteEditScreen(_quote, _reload); },
+                                      [] { return new QuoteViewScreen; },
+                                      QStringLiteral("#") + QuoteParts::text(_quote, "quote_number"), true, this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("details"));

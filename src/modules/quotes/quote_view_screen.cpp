@@ -5,6 +5,7 @@
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/notification/notification_drawer.h"
 #include "modules/quotes/quote_details_screen.h"
+#include "modules/quotes/quote_form.h"
 #include "modules/quotes/quote_parts.h"
 #include "platform/app_session.h"
 #include "platform/leading_edge.h"
@@ -101,9 +102,14 @@ QuoteViewScreen::QuoteViewScreen(QWidget *parent)
     auto *column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    // The add button and the empty panel's button come with the quote form.
-    _appBar = new CustomScreenBar(quoteIcon, Json::Value(), {}, false, {}, AppSession::instance().notificationCount(),
-                                  _content);
+    const QPointer<QuoteViewScreen> self(this);
+    _appBar = new CustomScreenBar(
+        quoteIcon, Json::Value(), [] { return new QuoteCreateScreen; }, true,
+        [self] {
+            if (self)
+                self->dataFetcher().refreshData();
+        },
+        AppSession::instance().notificationCount(), _content);
     connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
     connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
     column->addWidget(_appBar);
@@ -132,7 +138,8 @@ QuoteViewScreen::QuoteViewScreen(QWidget *parent)
     layout.tableOptions.badgeColors = {{4, ColorManager::mainColor}};
     layout.maxCardColumns = 1;
     layout.emptyPanel = [] {
-        return new MessageNoDataScreen(QStringLiteral(":/") + quoteIcon, {}, QStringLiteral("Quotes"), false);
+        return new MessageNoDataScreen(
+            QStringLiteral(":/") + quoteIcon, [] { return new QuoteCreateScreen; }, QStringLiteral("Quotes"), true);
     };
     layout.footerAlways = true;
     layout.emptyFromLoader = true;

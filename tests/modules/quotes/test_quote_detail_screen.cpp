@@ -2,6 +2,7 @@
 // as the body or as the list's JSON, and the back arrow.
 #include "modules/customer_portal/pdf_viewer_screen.h"
 #include "modules/quotes/quote_details_screen.h"
+#include "modules/quotes/quote_form.h"
 #include "modules/quotes/quote_view_screen.h"
 #include "quote_fixture.h"
 #include "shared/components/html_view.h"
@@ -146,6 +147,21 @@ private slots:
         settleEventLoop();
         QCOMPARE(navigator->depth(), 1);
         QVERIFY(api.messenger->bars.isEmpty());
+    }
+
+    // The edit icon opens the edit form on this quote, over the details.
+    void editIconOpensTheEditForm()
+    {
+        QuoteDetailScreen *details = openDetails(quoteRow(17));
+        auto *edit = details->findChild<QAbstractButton *>(QStringLiteral("edit"));
+        QVERIFY(edit && edit->isVisible());
+        edit->click();
+        auto *form = qobject_cast<QuoteEditScreen *>(navigator->top());
+        QVERIFY(form);
+        QCOMPARE(form->quote(), details->quote());
+        QVERIFY(navigator->routes().contains(details));
+        navigator->pop();
+        QTRY_COMPARE(navigator->top(), details);
     }
 
     // From page 2 of a list, the back arrow puts a new list on page 1 in place of the details.

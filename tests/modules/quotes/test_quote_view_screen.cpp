@@ -4,10 +4,11 @@
 #include "modules/customer_portal/pdf_viewer_screen.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/quotes/quote_details_screen.h"
+#include "modules/quotes/quote_form.h"
 #include "modules/quotes/quote_view_screen.h"
 #include "platform/app_session.h"
-#include "shared/components/app_bars/custom_screen_bar.h"
 #include "quote_fixture.h"
+#include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/list_frame.h"
 #include "shared/utilities/list_page_model.h"
 #include "widgets/formFields/text_custom_field.h"
@@ -185,6 +186,29 @@ private slots:
         QCOMPARE(panel->sentence(), QStringLiteral("You have no quotes yet."));
         QVERIFY(!screen->searchField()->isVisible());
         QCOMPARE(screen->frame()->footer()->text(), QStringLiteral("Showing 1-1 of 0"));
+    }
+
+    // The add button and the empty panel's button open the new-quote form; the
+    // list reads its page again once a form opened by the add button has closed.
+    void addButtonsOpenTheCreateForm()
+    {
+        servePage(Json::Array());
+        QuoteViewScreen *screen = openList();
+        QVERIFY(screen);
+        auto *panel = screen->frame()->findChild<MessageNoDataScreen *>();
+        QVERIFY(panel);
+        panel->findChild<QAbstractButton *>(QStringLiteral("createButton"))->click();
+        QTRY_VERIFY(qobject_cast<QuoteCreateScreen *>(navigator->top()));
+        navigator->pop();
+        QTRY_COMPARE(navigator->top(), screen);
+
+        const qsizetype reads = api.server->requestsTo(QStringLiteral("/api/fetchData")).size();
+        auto *add = screen->appBar()->findChild<QAbstractButton *>(QStringLiteral("add"));
+        QVERIFY(add && add->isVisible());
+        add->click();
+        QTRY_VERIFY(qobject_cast<QuoteCreateScreen *>(navigator->top()));
+        navigator->pop();
+        QTRY_COMPARE(api.server->requestsTo(QStringLiteral("/api/fetchData")).size(), reads + 1);
     }
 
     void failedPageShowsOnlyTheBusyDialog()
