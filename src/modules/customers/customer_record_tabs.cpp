@@ -81,6 +81,7 @@ public:
         _grid = new QGridLayout(this);
         _grid->setContentsMargins(0, 0, 0, 0);
         _grid->setSpacing(CustomerDetailsScreen::ticketCardGap);
+        _grid->setAlignment(Qt::AlignTop);
         for (QWidget *card : _cards) {
             card->setParent(this);
             card->setFixedHeight(CustomerDetailsScreen::ticketCardHeight);
@@ -111,6 +112,7 @@ private:
             _grid->addWidget(_cards[index], int(index / columns), int(index % columns));
         for (int column = 0; column < columns; ++column)
             _grid->setColumnStretch(column, 1);
+        updateGeometry();
     }
 
     QList<QWidget *> _cards;

@@ -141,8 +141,11 @@ void NotifyField::setChoice(const Json::Array &employees, const QStringList &sel
     for (const QString &id : selected) {
         auto *chip = new QFrame(_chips);
         chip->setObjectName(QStringLiteral("notifyChip"));
-        chip->setStyleSheet(QStringLiteral("QFrame#notifyChip { background: %1; border-radius: 14px; }")
-                                .arg(ColorManager::mainColor.lighter(185).name()));
+        chip->setStyleSheet(QStringLiteral("QFrame#notifyChip { background: rgba(%1, %2, %3, 0.15);"
+                                           " border-radius: 14px; }")
+                                .arg(ColorManager::mainColor.red())
+                                .arg(ColorManager::mainColor.green())
+                                .arg(ColorManager::mainColor.blue()));
         auto *line = new QHBoxLayout(chip);
         line->setContentsMargins(10, 2, 2, 2);
         line->setSpacing(2);

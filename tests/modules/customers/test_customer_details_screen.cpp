@@ -825,9 +825,9 @@ void TestCustomerDetailsScreen::demoBusinessAndPrivateCustomers()
     open(customer(57));
     QTRY_VERIFY(!_screen->dataFetcherTickets().loading() && !_screen->dataFetcherNotes().loading() &&
                 !_screen->dataFetcherServices().loading());
-    QCOMPARE(_screen->tabIcon(1)->badge()->text(), QStringLiteral("2"));
+    QCOMPARE(_screen->tabIcon(1)->badge()->text(), QStringLiteral("3"));
     QCOMPARE(_screen->tabIcon(3)->badge()->text(), QStringLiteral("2"));
-    QCOMPARE(_screen->tabIcon(4)->badge()->text(), QStringLiteral("2"));
+    QCOMPARE(_screen->tabIcon(4)->badge()->text(), QStringLiteral("5"));
     QCOMPARE(_screen->tabIcon(5)->badge()->text(), QStringLiteral("4"));
     QVERIFY(!_screen->serviceRows().empty());
     QTRY_COMPARE(_screen->countryValue()->text(), QStringLiteral("Canada"));

@@ -2,6 +2,7 @@
 // shows of its loader's rows and states, the display rules of the cards, and
 // the pages they open.
 #include "Api/sync_stream_manager.h"
+#include "demo_backend.h"
 #include "modules/customers/customer_details_screen.h"
 #include "modules/customers/customer_note_create_screen.h"
 #include "modules/customers/customer_service_screens.h"
@@ -11,6 +12,8 @@
 #include "platform/progress_circle.h"
 #include "shared/components/html_view.h"
 #include "shared/local/app_logger.h"
+#include "shared/local/box_database.h"
+#include "shared/local/manager_queue.h"
 #include "shared/utilities/generic_data_fetcher.h"
 #include "support/api_fixture.h"
 #include "support/list_routes.h"
@@ -110,12 +113,16 @@ private slots:
     void loadingStates();
     void errorStates();
 
+    void demoRecordsAndAQueuedNote();
+
 private:
     void serveModels(QHash<QString, Json::Array> rows);
     CustomerDetailsScreen *open(const QString &customer = QStringLiteral(R"({"id":42,"user_id":9,"name":"Acme"})"));
     int fetchesOf(const QString &model) const;
 
     ApiFixture _api;
+    // Outlives the server: its routes answer what the screen still sends as it closes.
+    std::unique_ptr<DemoBackend> _demo;
     std::unique_ptr<QWidget> _window;
     Navigator *_navigator = nullptr;
     QPointer<CustomerDetailsScreen> _screen;
@@ -147,7 +154,9 @@ void TestCustomerRecordTabs::cleanup()
     _window.reset();
     settleEventLoop();
     SyncStreamManager::setInstance(nullptr);
+    run(QueueSystem::resetForTesting());
     _api.tearDown();
+    _demo.reset();
     AppLogger::setInstance(nullptr);
 }
 
@@ -549,6 +558,63 @@ void TestCustomerRecordTabs::errorStates()
     QVERIFY(!texts(_screen->ticketsTab()).contains(QStringLiteral("Sorry, The server is busy")));
     QVERIFY(texts(_screen->servicesTab()).contains(QStringLiteral("Empty")));
     QVERIFY(!texts(_screen->servicesTab()).contains(QStringLiteral("Sorry, The server is busy")));
+}
+
+void TestCustomerRecordTabs::demoRecordsAndAQueuedNote()
+{
+    BoxDatabase::shared().setFolder(_api.boxFolder());
+    run(QueueSystem::resetForTesting());
+    _api.server->clearScripts();
+    _demo = std::make_unique<DemoBackend>(*_api.server);
+    Json::Object customer;
+    for (const Json::Value &row : _demo->rows(QStringLiteral("Customer"))) {
+        if (Json::integer(row.as_object(), "id") == 57)
+            customer = row.as_object();
+    }
+    _screen = new CustomerDetailsScreen(customer);
+    _navigator->open(_screen);
+    QTRY_VERIFY(!_screen->dataFetcherNotes().loading() && !_screen->dataFetcherServices().loading() &&
+                !_screen->dataFetcherTickets().loading() && !_screen->serviceRows().empty());
+    settleEventLoop();
+
+    // Every repeat code, and a service beyond the catalogue's first page.
+    QStringList repeats;
+    QStringList names;
+    for (QWidget *card : shown(_screen->servicesTab(), QStringLiteral("serviceCard"))) {
+        names.append(labelText(card, QStringLiteral("serviceName")));
+        for (QWidget *column : card->findChildren<QWidget *>(QStringLiteral("infoColumn")))
+            repeats.append(labelText(column, QStringLiteral("value")));
+    }
+    for (const char *repeat : {"Once", "Daily", "Weekly", "Monthly", "Yearly"})
+        QVERIFY2(repeats.contains(QLatin1String(repeat)), repeat);
+    QVERIFY(names.contains(QStringLiteral("Service 60 Not Found")));
+    QVERIFY(names.contains(QStringLiteral("Managed backup")));
+
+    QStringList owners;
+    for (QWidget *card : shown(_screen->ticketsTab(), QStringLiteral("ticketCard"))) {
+        QStringList names;
+        for (const AnimatedAvatar *avatar : card->findChildren<AnimatedAvatar *>())
+            names.append(avatar->toolTip());
+        owners.append(names.join(QLatin1Char(',')));
+    }
+    QVERIFY(owners.contains(QStringLiteral("Ann Keller,Sam Lee,Sam Lee,Bob Tremblay")));
+
+    const int notes = int(shown(_screen->notesTab(), QStringLiteral("noteRow")).size());
+    QCOMPARE(notes, 3);
+    _screen->notesTab()->findChild<QPushButton *>(QStringLiteral("addNote"))->click();
+    auto *form = qobject_cast<CustomerNotesCreateScreen *>(_navigator->top());
+    QVERIFY(form);
+    QTest::keyClicks(form->noteField(), QStringLiteral("Called about the scanner"));
+    run(form->addNote());
+    // The outbox sends it; a synchronisation brings it into the tab.
+    run(QueueSystem::processQueue(nullptr));
+    run(SyncStreamManager::instance().triggerManualSync());
+    run(_screen->dataFetcherNotes().refreshData());
+    QTRY_COMPARE(shown(_screen->notesTab(), QStringLiteral("noteRow")).size(), notes + 1);
+    bool listed = false;
+    for (QWidget *row : shown(_screen->notesTab(), QStringLiteral("noteRow")))
+        listed = listed || row->findChild<HtmlView *>()->toPlainText().contains(QStringLiteral("scanner"));
+    QVERIFY(listed);
 }
 
 QTEST_MAIN(TestCustomerRecordTabs)
