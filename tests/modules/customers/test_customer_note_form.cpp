@@ -431,16 +431,27 @@ void TestCustomerNoteForm::voiceUpload_data()
     QTest::addColumn<ScriptedAnswer>("answer");
     QTest::addColumn<bool>("sent");
     QTest::addColumn<QString>("voice"); // as the queued body holds it
+    QTest::addColumn<QString>("console");
     const ScriptedAnswer fileUrl = ScriptedAnswer::jsonText(200, R"({"fileUrl":"u"})");
-    QTest::newRow("exactly 3 MB") << qint64(3145728) << fileUrl << true << R"("u")";
-    QTest::newRow("one byte more") << qint64(3145729) << fileUrl << false << "null";
-    QTest::newRow("no file") << qint64(-1) << fileUrl << false << "null";
-    QTest::newRow("text") << qint64(10) << ScriptedAnswer::jsonText(200, R"("p")") << true << R"("p")";
-    QTest::newRow("other object") << qint64(10) << ScriptedAnswer::jsonText(200, R"({"x":1})") << true << R"({"x":1})";
+    QTest::newRow("exactly 3 MB") << qint64(3145728) << fileUrl << true << R"("u")"
+                                  << "✅ Voice uploaded successfully";
+    QTest::newRow("one byte more") << qint64(3145729) << fileUrl << false << "null"
+                                   << "⚠️ Voice file exceeds 3 MB (3.00 MB)";
+    QTest::newRow("no file") << qint64(-1) << fileUrl << false << "null"
+                             << "";
+    QTest::newRow("text") << qint64(10) << ScriptedAnswer::jsonText(200, R"("p")") << true << R"("p")"
+                          << "✅ Voice uploaded successfully";
+    QTest::newRow("other object") << qint64(10) << ScriptedAnswer::jsonText(200, R"({"x":1})") << true << R"({"x":1})"
+                                  << "✅ Voice uploaded successfully";
     QTest::newRow("null fileUrl") << qint64(10) << ScriptedAnswer::jsonText(200, R"({"fileUrl":null})") << true
-                                  << R"({"fileUrl":null})";
-    QTest::newRow("500") << qint64(10) << ScriptedAnswer::jsonText(500, R"({"fileUrl":"u"})") << true << "null";
-    QTest::newRow("not JSON") << qint64(10) << ScriptedAnswer::text(200, "<html>") << true << "null";
+                                  << R"({"fileUrl":null})"
+                                  << "";
+    QTest::newRow("3.5 MB") << qint64(3670016) << fileUrl << false << "null"
+                            << "⚠️ Voice file exceeds 3 MB (3.50 MB)";
+    QTest::newRow("500") << qint64(10) << ScriptedAnswer::jsonText(500, R"({"fileUrl":"u"})") << true << "null"
+                         << "❌ Failed to upload voice: 500";
+    QTest::newRow("not JSON") << qint64(10) << ScriptedAnswer::text(200, "<html>") << true << "null"
+                              << "❌ Error uploading voice: the answer is not JSON";
 }
 
 void TestCustomerNoteForm::voiceUpload()
@@ -449,7 +460,10 @@ void TestCustomerNoteForm::voiceUpload()
     QFETCH(ScriptedAnswer, answer);
     QFETCH(bool, sent);
     QFETCH(QString, voice);
+    QFETCH(QString, console);
     _fx.server->script("POST", uploadPath, answer);
+    if (!console.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, console.toUtf8().constData());
     QTemporaryDir folder;
     const QString path = folder.path() + QStringLiteral("/memo.m4a");
     if (size >= 0) {
