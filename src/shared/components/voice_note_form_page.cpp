@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 Q_LOGGING_CATEGORY(lcVoiceNote, "orvane.notes.voice")
@@ -419,10 +421,10 @@ QWidget *VoiceNoteFormPage::_buildNoteField()
     _noteField->setPlaceholderText(translated("Models.CustomerNote.note"));
     _noteField->setTabChangesFocus(true);
     _noteField->setStyleSheet(fieldStyle(ColorManager::gray));
-    const int line = _noteField->fontMetrics().lineSpacing();
-    _noteField->setMinimumHeight(4 * line + 24);
-    _noteField->setMaximumHeight(6 * line + 24);
     connect(_noteField, &QPlainTextEdit::textChanged, this, &VoiceNoteFormPage::_noteChanged);
+    // Its height follows the text alone; the page's free room stays below the buttons.
+    _noteField->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _fitNoteField();
     field->addWidget(_noteField, 1);
     field->addWidget(new VoiceRecorder(place), 0, Qt::AlignBottom);
     column->addLayout(field);
@@ -433,7 +435,18 @@ void VoiceNoteFormPage::_noteChanged()
 {
     _notes = _noteField->toPlainText();
     _noteField->setStyleSheet(fieldStyle(ColorManager::gray));
+    _fitNoteField();
     _redraw();
+}
+
+// Four lines high, growing with the text up to six.
+void VoiceNoteFormPage::_fitNoteField()
+{
+    const int lines = std::clamp(int(_noteField->document()->size().height()), 4, 6);
+    const QMargins margins = _noteField->contentsMargins();
+    _noteField->setFixedHeight(lines * _noteField->fontMetrics().lineSpacing() +
+                               int(_noteField->document()->documentMargin() * 2) + margins.top() + margins.bottom() +
+                               16);
 }
 
 bool VoiceNoteFormPage::_validate()

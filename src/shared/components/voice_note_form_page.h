@@ -116,6 +116,7 @@ private:
     QWidget *_buildVoiceNoteSection();
     QWidget *_buildNoteField();
     void _noteChanged();
+    void _fitNoteField();
     bool _validate();
     void _redraw();
     void _close();
