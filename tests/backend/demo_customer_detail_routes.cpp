@@ -54,6 +54,7 @@ Json::Array invoiceRows()
     return rows;
 }
 
+// More than one page of the catalogue: the details load only its first.
 Json::Array serviceRows()
 {
     // Amounts as the server keeps them: some texts, some numbers; descriptions in HTML.
@@ -66,8 +67,14 @@ Json::Array serviceRows()
        "description": "<p>One <i>extension</i> with voicemail to e-mail.</p>"},
       {"id": 33, "name": "Barcode scanners", "category": "Hardware", "amount": "350",
        "description": "<p>Rugged scanners with charging cradles.</p>"},
+      {"id": 34, "name": "Label printers", "category": "Hardware", "amount": "220"},
+      {"id": 36, "name": "Firewall care", "category": "Network", "amount": "95"},
+      {"id": 37, "name": "E-mail hosting", "category": "IT services", "amount": "12.5"},
+      {"id": 38, "name": "Help desk hours", "category": "Support", "amount": "75"},
+      {"id": 39, "name": "Printer lease", "category": "Hardware", "amount": "60"},
       {"id": 51, "name": "Wi-Fi survey", "category": "Networking", "amount": 975,
        "description": "<p>Coverage map with a <u>written</u> report.</p>"},
+      {"id": 60, "name": "Fax line", "category": "Telephony", "amount": "18"},
       {"id": 70, "name": "Booking website", "category": "Web", "amount": "180",
        "description": "<p>A one-page site with class times.</p>"}
     ])";
@@ -81,7 +88,8 @@ Json::Array customerServiceRows()
         int id, customer, service, quantity, repeat;
         const char *amount;
         int startDaysAgo;
-    } seeds[] = {{301, 57, 12, 3, 3, "350", 100}, {302, 57, 21, 5, 4, "640.5", 60}, {303, 58, 33, 12, 0, "4200", 30}};
+    } seeds[] = {{301, 57, 12, 3, 3, "350", 100}, {302, 57, 21, 5, 4, "640.5", 60}, {303, 58, 33, 12, 0, "4200", 30},
+                 {304, 57, 14, 1, 0, "800", 90},  {305, 57, 37, 8, 1, "100", 45},   {306, 57, 60, 2, 2, "36", 20}};
     for (const auto &seed : seeds) {
         rows.push_back(Json::Object{{"id", seed.id},
                                     {"Customer_id", seed.customer},
@@ -103,7 +111,11 @@ Json::Array customerNoteRows()
         int id, customer, daysAgo;
         const char *html;
     } seeds[] = {{401, 57, 12, "<p>Asked for the invoices to go to <b>billing@harbordental.example</b>.</p>"},
-                 {402, 57, 3, "<p>Second chair-side workstation to be added in January.</p>"},
+                 {402, 57, 3,
+                  "<p>For the January visit:</p><ul><li>second chair-side workstation</li>"
+                  "<li>new label printer</li></ul>"},
+                 {404, 57, 1,
+                  "<p>Booking page: <a href=\"https://harbordental.example/book\">harbordental.example/book</a></p>"},
                  {403, 58, 6, "<p>Dock 4 closes at 17:00; deliveries before then.</p>"}};
     for (const auto &seed : seeds) {
         rows.push_back(Json::Object{{"id", seed.id},
@@ -121,19 +133,26 @@ Json::Array customerTicketRows()
         int id, daysAgo;
         const char *subject, *status, *type;
     } seeds[] = {{1301, 4, "Front desk scanner jams", "open", "hardware"},
-                 {1302, 1, "Invoice e-mails go to spam", "in_progress", "network"}};
+                 {1302, 1, "Invoice e-mails go to spam", "in progress", "network"}};
+    const auto person = [](const char *name, const char *image) {
+        return Json::Object{{"user", Json::Object{{"name", name}, {"image", image}}}};
+    };
     for (const auto &seed : seeds) {
-        rows.push_back(
-            Json::Object{{"id", seed.id},
-                         {"Creator_id", 3},
-                         {"ticket_number", Json::fromQString(QStringLiteral("TK-%1").arg(seed.id))},
-                         {"subject", seed.subject},
-                         {"list_status", seed.status},
-                         {"list_ticket_types", seed.type},
-                         {"created_at", Json::fromQString(moment(-seed.daysAgo, 9))},
-                         {"employee", Json::Object{{"user", Json::Object{{"name", "Ann Keller"}, {"image", ""}}}}},
-                         {"team", nullptr}});
+        rows.push_back(Json::Object{{"id", seed.id},
+                                    {"Creator_id", 3},
+                                    {"ticket_number", Json::fromQString(QStringLiteral("TK-%1").arg(seed.id))},
+                                    {"subject", seed.subject},
+                                    {"list_status", seed.status},
+                                    {"list_ticket_types", seed.type},
+                                    {"created_at", Json::fromQString(moment(-seed.daysAgo, 9))},
+                                    {"employee", person("Ann Keller", "avatars/akeller.png")},
+                                    {"team", nullptr}});
     }
+    // The assigned employee is on the team too; two members share a name.
+    rows[1].get_object()["team"] = Json::Object{
+        {"name", "Help Desk"},
+        {"employees", Json::Array{person("Ann Keller", "avatars/akeller.png"), person("Sam Lee", "avatars/sam.png"),
+                                  person("Sam Lee", "avatars/omar.png"), person("Bob Tremblay", "")}}};
     return rows;
 }
 

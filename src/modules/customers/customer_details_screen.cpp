@@ -189,6 +189,9 @@ CustomerDetailsScreen::CustomerDetailsScreen(Json::Object customer, QWidget *par
     _services = bound("CustomerService", "Customer_id", id);
     _tickets = bound("CustomerTicket", "Creator_id", text(_customer, "user_id"));
     connect(_invoices, &ListPageModel::stateChanged, this, &CustomerDetailsScreen::_showInvoices);
+    connect(_notes, &ListPageModel::stateChanged, this, &CustomerDetailsScreen::_showNotes);
+    connect(_tickets, &ListPageModel::stateChanged, this, &CustomerDetailsScreen::_showTickets);
+    connect(_services, &ListPageModel::stateChanged, this, &CustomerDetailsScreen::_showServices);
 
     const struct {
         const char *label;
@@ -214,8 +217,10 @@ CustomerDetailsScreen::CustomerDetailsScreen(Json::Object customer, QWidget *par
     const ScrollColumn invoices = scrolling("invoicesTab");
     _invoicesTab = invoices.area;
     _invoicesSlot = invoices.column;
-    // The notes, tickets and services bodies come later; their loaders and badges run already.
-    QWidget *bodies[] = {_detailsTab, new QWidget, _summaryTab, new QWidget, new QWidget, _invoicesTab};
+    _notesTab = _buildRecordTab("notesTab", &_notesSlot);
+    _ticketsTab = _buildRecordTab("ticketsTab", &_ticketsSlot);
+    _servicesTab = _buildRecordTab("servicesTab", &_servicesSlot);
+    QWidget *bodies[] = {_detailsTab, _notesTab, _summaryTab, _ticketsTab, _servicesTab, _invoicesTab};
     for (int tab = 0; tab < 6; ++tab) {
         _tabs->addTab(bodies[tab], translated(tabs[tab].label));
         CustomerTabIcon *icon = _buildBadgeIcon(0, tabs[tab].icon);
@@ -225,6 +230,9 @@ CustomerDetailsScreen::CustomerDetailsScreen(Json::Object customer, QWidget *par
     _tabs->setCurrentIndex(0);
     _showSummary();
     _showInvoices();
+    _showNotes();
+    _showTickets();
+    _showServices();
 
     for (ListPageModel *pages : {_notes, _invoices, _services})
         pages->loader().initialize();
@@ -282,6 +290,7 @@ QCoro::Task<> CustomerDetailsScreen::getServices()
         rows = *list;
     }
     _serviceRows = std::move(rows);
+    _showServices();
 }
 
 QCoro::Task<> CustomerDetailsScreen::fetchCountries()

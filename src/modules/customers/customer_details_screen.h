@@ -84,6 +84,24 @@ public:
     QWidget *_buildDetailItem(MaterialIcon::Glyph icon, const QString &label, const QString &value,
                               bool highlighted = false);
     QCoro::Task<> _viewInvoice(QString id);
+
+    // A ticket card's height and the gap between cards.
+    static constexpr int ticketCardHeight = 250;
+    static constexpr int ticketCardGap = 4;
+    // A note's day: "created_at" before its first "T".
+    static QString noteDate(const Json::Object &note);
+    // Whole days since "created_at", a blank and the days word; empty without a readable time.
+    static QString ticketAge(const Json::Object &ticket, const QDateTime &now);
+    // The catalogue's "name" for the row's "service_id"; "Service <id> Not Found" without one.
+    static QString serviceName(const Json::Array &catalogue, const Json::Object &service);
+    // "Once" to "Yearly" for the codes 0 to 4, else "Unknown".
+    static QString repeatText(const Json::Object &service);
+    // "$" and "amount" as sent; "$N/A" without one.
+    static QString amountText(const Json::Object &service);
+    QLabel *_buildTypeText(const QString &type);
+    QWidget *_infoColumn(const QString &label, const QString &value);
+    // Columns of the ticket grid now laid out; 0 without one.
+    int ticketColumns() const;
     void _showError(const QString &message);
 
     GenericDataFetcher &dataFetcherNotes() const;
@@ -102,6 +120,9 @@ public:
     QWidget *detailsTab() const { return _detailsTab; }
     QWidget *summaryTab() const { return _summaryTab; }
     QWidget *invoicesTab() const { return _invoicesTab; }
+    QWidget *notesTab() const { return _notesTab; }
+    QWidget *ticketsTab() const { return _ticketsTab; }
+    QWidget *servicesTab() const { return _servicesTab; }
     QLabel *countryValue() const { return _countryValue; }
     QLabel *provinceValue() const { return _provinceValue; }
     // The invoice cards' download buttons, in row order.
@@ -119,6 +140,17 @@ private:
     void _showPlaces();
     void _showSummary();
     void _showInvoices();
+    QWidget *_buildRecordTab(const char *name, QVBoxLayout **slot);
+    QWidget *_buildNoteRow(const Json::Object &note);
+    QWidget *_buildTicketCard(const Json::Object &ticket, const QDateTime &now);
+    QWidget *_buildServiceCard(const Json::Object &service, int index);
+    void _showNotes();
+    void _showTickets();
+    void _showServices();
+    void _openNoteForm();
+    void _openTicket(const Json::Object &ticket);
+    void _openServiceCreate();
+    void _openServiceEdit(const Json::Object &service);
 
     const Json::Object _customer;
     const QString _token;
@@ -141,6 +173,12 @@ private:
     QWidget *_invoicesTab = nullptr;
     QVBoxLayout *_summarySlot = nullptr;
     QVBoxLayout *_invoicesSlot = nullptr;
+    QWidget *_notesTab = nullptr;
+    QWidget *_ticketsTab = nullptr;
+    QWidget *_servicesTab = nullptr;
+    QVBoxLayout *_notesSlot = nullptr;
+    QVBoxLayout *_ticketsSlot = nullptr;
+    QVBoxLayout *_servicesSlot = nullptr;
     QPointer<QWidget> _summaryContent;
     QPointer<QWidget> _invoicesContent;
     QLabel *_countryValue = nullptr;

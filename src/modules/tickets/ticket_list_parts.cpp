@@ -171,6 +171,36 @@ QWidget *ownerAvatars(const Json::Object &ticket, int limit)
     return row;
 }
 
+QLabel *subjectText(const Json::Object &ticket, QWidget *parent)
+{
+    auto *subject = new ClampedLabel(textOr(TicketDisplay::text(ticket, "subject"), QStringLiteral("N/A")), 2, parent);
+    subject->setObjectName(QStringLiteral("subject"));
+    QFont bold = subject->font();
+    bold.setPixelSize(16);
+    bold.setWeight(QFont::DemiBold);
+    subject->setFont(bold);
+    subject->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(css(ColorManager::mainColorDark)));
+    return subject;
+}
+
+QScrollArea *ownerStrip(const Json::Object &ticket, QWidget *parent)
+{
+    auto *owners = new QScrollArea(parent);
+    owners->setObjectName(QStringLiteral("ownerScroll"));
+    owners->setFrameShape(QFrame::NoFrame);
+    owners->setWidgetResizable(true);
+    owners->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    owners->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    owners->setFixedHeight(avatarSide + 12);
+    owners->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    owners->viewport()->setAutoFillBackground(false);
+    owners->setWidget(ownerAvatars(ticket, 0));
+    // The card's own ground shows through.
+    owners->widget()->setAutoFillBackground(false);
+    return owners;
+}
+
 QVariantList tableCells(const Json::Object &ticket, const Json::Object &priorities, const QDateTime &now,
                         const TicketAction &onEdit)
 {
@@ -207,16 +237,7 @@ TicketCard::TicketCard(const Json::Object &ticket, int index, const Json::Object
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(6);
 
-    const QString subjectText = textOr(TicketDisplay::text(ticket, "subject"), QStringLiteral("N/A"));
-    auto *subject = new ClampedLabel(subjectText, 2, this);
-    subject->setObjectName(QStringLiteral("subject"));
-    QFont bold = subject->font();
-    bold.setPixelSize(16);
-    bold.setWeight(QFont::DemiBold);
-    subject->setFont(bold);
-    subject->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(css(ColorManager::mainColorDark)));
-    column->addWidget(subject);
+    column->addWidget(subjectText(ticket, this));
     QLabel *number = text(textOr(TicketDisplay::text(ticket, "ticket_number"), QStringLiteral("N/A")), 13,
                           QFont::Medium, ColorManager::mainColor, this);
     number->setObjectName(QStringLiteral("ticketNumber"));
@@ -252,19 +273,7 @@ TicketCard::TicketCard(const Json::Object &ticket, int index, const Json::Object
     facts->addLayout(right, 1);
     column->addLayout(facts, 1);
 
-    auto *owners = new QScrollArea(this);
-    owners->setObjectName(QStringLiteral("ownerScroll"));
-    owners->setFrameShape(QFrame::NoFrame);
-    owners->setWidgetResizable(true);
-    owners->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    owners->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    owners->setFixedHeight(avatarSide + 12);
-    owners->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    owners->viewport()->setAutoFillBackground(false);
-    owners->setWidget(ownerAvatars(ticket, 0));
-    // The card's own ground shows through.
-    owners->widget()->setAutoFillBackground(false);
-    column->addWidget(owners);
+    column->addWidget(ownerStrip(ticket, this));
 }
 
 void TicketCard::mouseReleaseEvent(QMouseEvent *event)

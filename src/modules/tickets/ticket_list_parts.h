@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 #include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
 #include <QStringList>
 #include <QVariantList>
 
@@ -36,6 +38,10 @@ QVariantList tableCells(const Json::Object &ticket, const Json::Object &prioriti
 
 // The owners as a row of 40 by 40 avatars, 4 apart; at most limit of them (0: all).
 QWidget *ownerAvatars(const Json::Object &ticket, int limit);
+// The "subject" ("N/A" without one) in bold, cut after two lines.
+QLabel *subjectText(const Json::Object &ticket, QWidget *parent);
+// Every owner's avatar in one line that scrolls sideways.
+QScrollArea *ownerStrip(const Json::Object &ticket, QWidget *parent);
 
 // The card of the ticket at that index of the shown rows: even ones tinted,
 // odd ones near-white with a border. A tap anywhere on it runs onTap.

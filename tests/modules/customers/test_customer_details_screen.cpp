@@ -177,13 +177,7 @@ void TestCustomerDetailsScreen::cleanup()
 
 void TestCustomerDetailsScreen::serveModels(QHash<QString, Json::Array> rows)
 {
-    _api.server->route("POST", fetchRoute, [rows = std::move(rows)](const RecordedRequest &request) {
-        const Json::Object body = request.json().value_or(Json::Object()).as_object();
-        const Json::Array page = rows.value(Json::text(body, "model"));
-        return ScriptedAnswer::json(
-            200,
-            Json::Object{{"data", page}, {"current_page", 1}, {"last_page", 1}, {"total", std::int64_t(page.size())}});
-    });
+    serveModelRows(*_api.server, std::move(rows));
 }
 
 CustomerDetailsScreen *TestCustomerDetailsScreen::open(Json::Object customer)
@@ -831,9 +825,9 @@ void TestCustomerDetailsScreen::demoBusinessAndPrivateCustomers()
     open(customer(57));
     QTRY_VERIFY(!_screen->dataFetcherTickets().loading() && !_screen->dataFetcherNotes().loading() &&
                 !_screen->dataFetcherServices().loading());
-    QCOMPARE(_screen->tabIcon(1)->badge()->text(), QStringLiteral("2"));
+    QCOMPARE(_screen->tabIcon(1)->badge()->text(), QStringLiteral("3"));
     QCOMPARE(_screen->tabIcon(3)->badge()->text(), QStringLiteral("2"));
-    QCOMPARE(_screen->tabIcon(4)->badge()->text(), QStringLiteral("2"));
+    QCOMPARE(_screen->tabIcon(4)->badge()->text(), QStringLiteral("5"));
     QCOMPARE(_screen->tabIcon(5)->badge()->text(), QStringLiteral("4"));
     QVERIFY(!_screen->serviceRows().empty());
     QTRY_COMPARE(_screen->countryValue()->text(), QStringLiteral("Canada"));
