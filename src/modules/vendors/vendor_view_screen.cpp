@@ -22,6 +22,7 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -161,17 +162,11 @@ VendorViewScreen::VendorViewScreen(QWidget *parent) : QWidget(parent)
     connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
     column->addWidget(_appBar);
 
-    auto *searchRow = new QWidget(_content);
-    auto *searchMargins = new QVBoxLayout(searchRow);
+    _searchRow = new QWidget(_content);
+    auto *searchMargins = new QVBoxLayout(_searchRow);
     searchMargins->setContentsMargins(16, 8, 16, 0);
-    const QList<SearchFilter> fields = {{QStringLiteral("name"), translated("Models.VendorForm.name")},
-                                        {QStringLiteral("phone"), translated("Models.VendorForm.phone_number")},
-                                        {QStringLiteral("email"), translated("Models.VendorForm.email_address")}};
-    _search = new SearchFieldWithFilter(
-        Json::Array(), fields, QStringLiteral("name"),
-        [this](const Json::Array &rows, bool) { dataFetcher().updateSearchResults(rows); }, searchRow);
-    searchMargins->addWidget(_search);
-    column->addWidget(searchRow);
+    _buildSearch();
+    column->addWidget(_searchRow);
     column->addSpacing(8);
 
     ListFrameLayout layout;
@@ -240,6 +235,18 @@ QString VendorViewScreen::createdDay(const Json::Object &vendor)
     return moment(vendor, "created_at", u"yyyy-MM-dd");
 }
 
+void VendorViewScreen::_buildSearch()
+{
+    const QList<SearchFilter> fields = {{QStringLiteral("name"), translated("Models.VendorForm.name")},
+                                        {QStringLiteral("phone"), translated("Models.VendorForm.phone_number")},
+                                        {QStringLiteral("email"), translated("Models.VendorForm.email_address")}};
+    delete _search;
+    _search = new SearchFieldWithFilter(
+        Json::Array(), fields, QStringLiteral("name"),
+        [this](const Json::Array &rows, bool) { dataFetcher().updateSearchResults(rows); }, _searchRow);
+    _searchRow->layout()->addWidget(_search);
+}
+
 void VendorViewScreen::_redraw()
 {
     AppSession::instance().setCurrentPage(routeName);
@@ -253,8 +260,11 @@ void VendorViewScreen::_redraw()
         return;
     }
     _stack->setCurrentWidget(_content);
+    // A page load takes the box away: it comes back closed and empty.
+    if (loader.loading() && (_search->isOpen() || !_search->searchField()->text().isEmpty()))
+        _buildSearch();
     _search->setItems(loader.rows());
-    _search->parentWidget()->setVisible(!loader.rows().empty() && !loader.loading());
+    _searchRow->setVisible(!loader.rows().empty() && !loader.loading());
 }
 
 void VendorViewScreen::_openDetails(const Json::Object &vendor)

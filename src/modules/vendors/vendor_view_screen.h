@@ -73,6 +73,7 @@ public:
     bool showsServerBusy() const;
 
 private:
+    void _buildSearch();
     void _redraw();
     void _openDetails(const Json::Object &vendor);
 
@@ -81,6 +82,7 @@ private:
     QWidget *_content;
     QWidget *_busy = nullptr;
     CustomScreenBar *_appBar;
-    SearchFieldWithFilter *_search;
+    QWidget *_searchRow;
+    SearchFieldWithFilter *_search = nullptr;
     ListFrame *_frame;
 };

@@ -87,6 +87,7 @@ private slots:
     void tableAndCardsShowNotAvailable();
     void emptyPageShowsThePanelAndTheFooter();
     void searchOnPhoneNarrowsWithoutARequest();
+    void pageLoadBringsTheSearchBackClosed();
     void sortedRowOpensItsOwnVendor();
     void cardOpensItsVendor();
     void failedPageShowsTheBusyDialogAlone();
@@ -332,6 +333,28 @@ void TestVendorViewScreen::searchOnPhoneNarrowsWithoutARequest()
 
     QTest::mouseClick(search->closeButton(), Qt::LeftButton);
     QCOMPARE(_screen->pages()->rowCount(), 3);
+}
+
+void TestVendorViewScreen::pageLoadBringsTheSearchBackClosed()
+{
+    _api.server->script("POST", fetchRoute, onePage(vendors(), 2, 13));
+    open(1280);
+    QTest::mouseClick(_screen->searchField()->searchButton(), Qt::LeftButton);
+    QTest::keyClicks(_screen->searchField()->searchField(), QStringLiteral("acme"));
+    QCOMPARE(_screen->pages()->rowCount(), 1);
+
+    QTest::mouseClick(_screen->frame()->nextButton(), Qt::LeftButton);
+    QTRY_VERIFY(!_screen->pages()->loading());
+    SearchFieldWithFilter *search = _screen->searchField();
+    QVERIFY(search->isVisible());
+    QVERIFY(!search->isOpen());
+    QCOMPARE(search->searchField()->text(), QString());
+    QCOMPARE(search->selectedFilterKey(), QStringLiteral("name"));
+    QCOMPARE(_screen->pages()->rowCount(), 3);
+    // The new box searches the rows of the page now shown.
+    QTest::mouseClick(search->searchButton(), Qt::LeftButton);
+    QTest::keyClicks(search->searchField(), QStringLiteral("northern"));
+    QCOMPARE(_screen->pages()->rowCount(), 1);
 }
 
 void TestVendorViewScreen::sortedRowOpensItsOwnVendor()
