@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <ctime>
+
 namespace {
 
 const QString fetchRoute = QStringLiteral("/api/fetchData");
@@ -72,6 +74,7 @@ QStringList texts(const QVariantList &cells)
 class TestVendorViewScreen : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -106,6 +109,13 @@ private:
     Navigator *_navigator = nullptr;
     VendorViewScreen *_screen = nullptr;
 };
+
+void TestVendorViewScreen::initTestCase()
+{
+    // Times the server wrote in UTC must not turn into this zone's.
+    qputenv("TZ", "Asia/Tokyo");
+    tzset();
+}
 
 void TestVendorViewScreen::init()
 {
