@@ -14,6 +14,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
 #include "stand_in_chat_server.h"
+#include "stored_while_shown.h"
 
 #include <QEventLoop>
 #include <QScrollBar>
@@ -47,14 +48,6 @@ void saveWhileShown(QObject *owner, const QString &key, std::optional<Json::Valu
         else
             CacheHelper::saveData(key, before);
     });
-}
-
-// Stores the box value until the widget goes, then puts back what was there.
-void writeWhileShown(QObject *owner, const QString &key, Json::Value value)
-{
-    const Json::Value before = QCoro::waitFor(HiveService::readData(key));
-    QCoro::waitFor(HiveService::writeData(key, std::move(value)));
-    QObject::connect(owner, &QObject::destroyed, [key, before] { HiveService::writeData(key, before); });
 }
 
 // Dana's session with the home screen as its first page, mirrored for Arabic.

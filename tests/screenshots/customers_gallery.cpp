@@ -4,9 +4,7 @@
 #include "modules/customers/customer_fields.h"
 #include "modules/customers/customer_view_screen.h"
 #include "platform/my_app.h"
-#include "shared/local/hive_service.h"
-
-#include <QCoroTask>
+#include "stored_while_shown.h"
 
 namespace {
 
@@ -22,14 +20,6 @@ std::unique_ptr<MyApp> listed(ScreenshotContext &context, CustomerViewScreen **s
     return app;
 }
 
-// Stores the value under the key of the box until the widget goes, then puts back what was there.
-void storeWhileShown(QWidget *widget, const QString &key, Json::Value value)
-{
-    const Json::Value before = QCoro::waitFor(HiveService::readData(key));
-    QCoro::waitFor(HiveService::writeData(key, std::move(value)));
-    QObject::connect(widget, &QObject::destroyed, [key, before] { HiveService::writeData(key, before); });
-}
-
 } // namespace
 
 std::unique_ptr<QWidget> customerListGallery(ScreenshotContext &context)
@@ -42,7 +32,7 @@ std::unique_ptr<QWidget> customerListEmptyGallery(ScreenshotContext &context)
     std::unique_ptr<MyApp> app;
     // The first page, read from the store, holds no customer.
     auto *holder = new QWidget;
-    storeWhileShown(
+    writeWhileShown(
         holder, QStringLiteral("CustomerF0P1"),
         Json::Object{
             {"data",
@@ -57,7 +47,7 @@ std::unique_ptr<QWidget> customerListEmptyGallery(ScreenshotContext &context)
 std::unique_ptr<QWidget> addPaymentSheetGallery(ScreenshotContext &context)
 {
     auto *holder = new QWidget;
-    storeWhileShown(holder, QStringLiteral("authUser"),
+    writeWhileShown(holder, QStringLiteral("authUser"),
                     Json::Object{{"organizations", Json::Array{Json::Object{{"id", 1}}}}});
     CustomerViewScreen *screen = nullptr;
     std::unique_ptr<MyApp> app = listed(context, &screen);

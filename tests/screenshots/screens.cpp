@@ -71,6 +71,7 @@
 #include "time_off_gallery.h"
 #include "vendor_forms_gallery.h"
 #include "vendor_invoices_gallery.h"
+#include "vendors_gallery.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -777,6 +778,13 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("vendor_invoice_edit_form_narrow"), QSize(480, 1300), vendorInvoiceEditForm, 1000},
         {QStringLiteral("vendor_invoice_cards"), QSize(1280, 760), vendorInvoiceCards, 400},
         {QStringLiteral("vendor_invoice_cards_narrow"), QSize(480, 1500), vendorInvoiceCardsNarrow, 400},
+        // the vendor list as a table and as cards, with no vendor, and a vendor's details with and without lists
+        {QStringLiteral("vendor_list_table"), QSize(1280, 800), vendorList, 1000},
+        {QStringLiteral("vendor_list_cards"), QSize(700, 1000), vendorList, 1000},
+        {QStringLiteral("vendor_list_empty"), QSize(1280, 800), vendorListEmpty, 1000},
+        {QStringLiteral("vendor_details_complete"), QSize(1280, 2900), vendorDetailsComplete, 1200},
+        {QStringLiteral("vendor_details_complete_narrow"), QSize(480, 3100), vendorDetailsComplete, 1200},
+        {QStringLiteral("vendor_details_bare"), QSize(1280, 1500), vendorDetailsBare, 1000},
         {QStringLiteral("billing_screen"), QSize(1280, 600), billingScreen, 400},
         {QStringLiteral("billing_screen_narrow"), QSize(480, 600), billingScreen, 400},
         // every tab of a business customer's details (57) and a private one's without invoices (62)

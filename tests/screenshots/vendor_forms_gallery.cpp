@@ -4,7 +4,7 @@
 #include "modules/billing/billing_screen.h"
 #include "modules/vendors/vendor_create_screen.h"
 #include "modules/vendors/vendor_edit_screen.h"
-#include "modules/vendors/vendors_screens.h"
+#include "modules/vendors/vendor_view_screen.h"
 #include "platform/my_app.h"
 #include "platform/navigator.h"
 

@@ -4,7 +4,7 @@
 #include "modules/vendors/invoice_card.h"
 #include "modules/vendors/vender_invoice_edit_screen.h"
 #include "modules/vendors/vendor_invoice_create_screen.h"
-#include "modules/vendors/vendors_screens.h"
+#include "modules/vendors/vendor_view_screen.h"
 #include "platform/my_app.h"
 #include "platform/navigator.h"
 #include "support/picker_fakes.h"

@@ -2,7 +2,6 @@
 
 #include "core/translations/app_translations.h"
 #include "platform/leading_edge.h"
-#include "platform/progress_circle.h"
 #include "shared/network/color_manager.h"
 #include "widgets/address/province_lookup.h"
 #include "widgets/container/custom_container_border.h"
@@ -84,62 +83,14 @@ ContactPersonWidget::ContactPersonWidget(const Json::Object &contact, QWidget *p
 }
 
 AddressWidget::AddressWidget(Json::Object address, ProvinceLookup *lookup, QWidget *parent)
-    : QWidget(parent), _address(std::move(address)), _lookup(lookup), _column(column(this))
+    : ProvinceNamedAddress(std::move(address), lookup, parent)
 {
-    if (_lookup) {
-        connect(_lookup, &ProvinceLookup::answered, this, [this](const QString &country) {
-            if (_loading && country == text(_address, "country"))
-                _redraw();
-        });
-    }
     _redraw();
 }
 
-QString AddressWidget::provinceName(const Json::Object &address, const Json::Array &provinces)
+void AddressWidget::_draw(QVBoxLayout *column, const QList<QPair<QString, QString>> &values)
 {
-    if (!address.contains("prov"))
-        return {};
-    const QString prov = text(address, "prov");
-    for (const Json::Value &item : provinces) {
-        if (item.is_object() && text(item.get_object(), "id") == prov)
-            return text(item.get_object(), "name");
-    }
-    return prov;
-}
-
-void AddressWidget::_redraw()
-{
-    const QString country = text(_address, "country");
-    // Without a country there are no provinces to name the province by.
-    if (country.isEmpty() || !_lookup) {
-        _show({});
-        return;
-    }
-    if (const std::optional<Json::Array> provinces = _lookup->cached(country)) {
-        _show(*provinces);
-        return;
-    }
-    if (!_loading) {
-        _loading = true;
-        _column->addWidget(new ProgressCircle, 0, Qt::AlignCenter);
-    }
-    _lookup->request(country);
-}
-
-void AddressWidget::_show(const Json::Array &provinces)
-{
-    while (QLayoutItem *item = _column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    _loading = false;
-    _values = {{QStringLiteral("Models.Customer.unit"), text(_address, "unit")},
-               {QStringLiteral("Models.Customer.address"), text(_address, "address")},
-               {QStringLiteral("Models.Customer.city"), text(_address, "city")},
-               {QStringLiteral("Models.Customer.prov"), provinceName(_address, provinces)},
-               {QStringLiteral("Models.Customer.country"), text(_address, "country")},
-               {QStringLiteral("Models.Customer.postal"), text(_address, "postal")}};
-    addBoxes(_column, _values);
+    addBoxes(column, values);
 }
 
 } // namespace CustomerDetailsView

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/utilities/json.h"
+#include "widgets/address/province_named_address.h"
 
 #include <QColor>
 #include <QLabel>
@@ -38,28 +39,14 @@ private:
 };
 
 // One other address: unit, address, city, province, country code and postal
-// code; the province by its name once the country's provinces are known.
-// The provinces are asked once per country through the screen's look-up.
-class AddressWidget : public QWidget {
+// code, every value in bold.
+class AddressWidget : public ProvinceNamedAddress {
     Q_OBJECT
 public:
     AddressWidget(Json::Object address, ProvinceLookup *lookup, QWidget *parent = nullptr);
 
-    bool isLoading() const { return _loading; }
-    const QList<QPair<QString, QString>> &values() const { return _values; }
-
-    // The fetched province's name for the address's "prov", else the value itself.
-    static QString provinceName(const Json::Object &address, const Json::Array &provinces);
-
-private:
-    void _redraw();
-    void _show(const Json::Array &provinces);
-
-    const Json::Object _address;
-    QPointer<ProvinceLookup> _lookup;
-    QVBoxLayout *_column;
-    bool _loading = false;
-    QList<QPair<QString, QString>> _values;
+protected:
+    void _draw(QVBoxLayout *column, const QList<QPair<QString, QString>> &values) override;
 };
 
 } // namespace CustomerDetailsView

@@ -19,7 +19,7 @@
 #include "modules/settings/settings_screen.h"
 #include "modules/tasks/task_view_screen.h"
 #include "modules/tickets/ticket_view_screen.h"
-#include "modules/vendors/vendors_screens.h"
+#include "modules/vendors/vendor_view_screen.h"
 
 namespace {
 

@@ -4,6 +4,28 @@
 
 #include <QPointer>
 
+namespace {
+
+QString valueOf(const Json::Object &record, std::string_view key)
+{
+    const Json::Value *value = record.if_contains(key);
+    return value && !value->is_null() ? QString::fromStdString(Json::mapText(*value)) : QString();
+}
+
+} // namespace
+
+QString ProvinceLookup::provinceName(const Json::Object &address, const Json::Array &provinces)
+{
+    if (!address.contains("prov"))
+        return {};
+    const QString prov = valueOf(address, "prov");
+    for (const Json::Value &item : provinces) {
+        if (item.is_object() && valueOf(item.get_object(), "id") == prov)
+            return valueOf(item.get_object(), "name");
+    }
+    return prov;
+}
+
 std::optional<Json::Array> ProvinceLookup::cached(const QString &country) const
 {
     const auto found = _answers.constFind(country);

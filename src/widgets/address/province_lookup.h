@@ -20,6 +20,10 @@ public:
     // Starts the look-up unless it is under way or answered.
     void request(const QString &country);
 
+    // The "name" of the first province whose "id" is the address's "prov" as
+    // text; the "prov" value itself when none is; empty when "prov" is absent.
+    static QString provinceName(const Json::Object &address, const Json::Array &provinces);
+
 signals:
     void answered(const QString &country);
 
