@@ -395,6 +395,11 @@ void TestLeadsViewScreen::tableOrCardsByWidth()
     QCOMPARE(screen->list()->width(), width);
     QTEST(screen->list()->showsTable(), "table");
     QTEST(screen->list()->shownCardColumns(), "cardColumns");
+    // Cards are built only while they show.
+    QFETCH(bool, table);
+    settleEventLoop();
+    QCOMPARE(screen->list()->cards()->findChildren<LeadListParts::LeadCard *>().size(), table ? 0 : 4);
+    QCOMPARE(screen->list()->table()->rowCount(), 4);
 }
 
 void TestLeadsViewScreen::searchNarrowsThePageWithoutAsking()
