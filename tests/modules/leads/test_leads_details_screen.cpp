@@ -4,9 +4,9 @@
 // their opening, the notes badge, the send actions and the app bar.
 #include "Api/sync_stream_manager.h"
 #include "demo_backend.h"
-#include "modules/leads/lead_documents.h"
 #include "modules/fax_sms/fax_create_screen.h"
 #include "modules/fax_sms/smschat_create_screen.h"
+#include "modules/leads/lead_documents.h"
 #include "modules/leads/leads_details_screen.h"
 #include "modules/leads/leads_edit_screen.h"
 #include "modules/leads/leads_view_screen.h"
@@ -531,6 +531,25 @@ void TestLeadsDetailsScreen::filesOpenThroughTheLauncher()
 
     launcher.refusing = true;
     QTest::mouseClick(rows.at(1), Qt::LeftButton, {}, rows.at(1)->rect().center());
+    QCOMPARE(launcher.opened.size(), 1);
+    QCOMPARE(_api.messenger->bars.size(), 1);
+    QCOMPARE(_api.messenger->bars.front().text, QStringLiteral("Could Not Open File"));
+
+    // A stored path goes out encoded; one that climbs out of the storage is refused.
+    launcher.refusing = false;
+    launcher.opened.clear();
+    _api.messenger->bars.clear();
+    Json::Object odd = parsed(fullLead).as_object();
+    odd["file"] = Json::Array{"leads/price list #2.pdf", "leads/../../.env"};
+    screen = open(odd);
+    QVERIFY(screen);
+    const QList<QWidget *> oddRows = screen->detailsTab()->findChildren<QWidget *>(QStringLiteral("fileRow"));
+    QCOMPARE(oddRows.size(), 2);
+    QTest::mouseClick(oddRows.at(0), Qt::LeftButton, {}, oddRows.at(0)->rect().center());
+    QCOMPARE(launcher.opened.size(), 1);
+    QCOMPARE(launcher.opened.front().toString(QUrl::FullyEncoded),
+             _api.server->baseUrl().toString() + QStringLiteral("storage//leads/price%20list%20%232.pdf"));
+    QTest::mouseClick(oddRows.at(1), Qt::LeftButton, {}, oddRows.at(1)->rect().center());
     QCOMPARE(launcher.opened.size(), 1);
     QCOMPARE(_api.messenger->bars.size(), 1);
     QCOMPARE(_api.messenger->bars.front().text, QStringLiteral("Could Not Open File"));
