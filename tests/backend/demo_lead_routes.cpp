@@ -1,7 +1,8 @@
 // The demo's leads: businesses and persons in Canada and the United States,
 // with the demo's lead statuses, employees and teams as owners, further
-// addresses, contact persons and stored documents. A lead written through
-// the generic create and edit gets the time of the change.
+// addresses, contact persons, stored documents (served as small PDFs at the
+// address the client asks) and a few notes. A lead written through the
+// generic create and edit gets the time of the change.
 #include "demo_backend.h"
 
 namespace {
@@ -120,13 +121,25 @@ constexpr std::string_view leads = R"([
    "website": "lonestar-glass.example", "leads_department": "Service", "unit": "", "branch": "South",
    "city": "Austin", "prov": "TX", "country": "US", "postal": "78745",
    "description": "Call recording for the service desk, three bays.",
-   "file": ["leads/lonestar-site-survey.docx"],
+   "file": ["leads/lonestar-site-survey.docx", "leads/lonestar-bay-layout.pdf"],
    "others_address": [
      {"prov": "TX", "city": "San Antonio", "country": "US", "unit": "9", "department": "Service", "branch": "Alamo", "postal": "78205"},
      {"prov": "TX", "city": "Houston", "country": "US", "unit": "", "department": "Warehouse", "branch": "Port", "postal": "77002"}],
    "contact_person": [
      {"name": "Becky Turner", "email": "becky@lonestar-glass.example", "title": "Owner", "phone": "5125550163"}],
    "created_at": "2026-11-07T10:20:00.000000Z", "updated_at": "2026-12-11T09:05:00.000000Z"}
+])";
+
+// A few notes on the first leads, newest last.
+constexpr std::string_view notes = R"([
+  {"id": 701, "leads_id": 9, "notes": "<p>Called Grace: two counters and the back office, eight handsets.</p>",
+   "voice_note": null, "notify": ["12"], "created_at": "2026-11-03T10:15:00.000000Z"},
+  {"id": 702, "leads_id": 9, "notes": "<p>Sent the floor plan to the installations team.</p>",
+   "voice_note": null, "notify": ["12", "17"], "created_at": "2026-11-20T15:40:00.000000Z"},
+  {"id": 703, "leads_id": 9, "notes": "", "change_attribute": "status", "old_value": "contacted",
+   "new_value": "qualified", "voice_note": null, "notify": [], "created_at": "2026-12-14T09:30:00.000000Z"},
+  {"id": 704, "leads_id": 38, "notes": "<p>Quote draft shared; waiting on the intercom model.</p>",
+   "voice_note": null, "notify": ["17"], "created_at": "2026-12-12T11:20:00.000000Z"}
 ])";
 
 QString now()
@@ -142,6 +155,23 @@ void DemoBackend::_installLeadRoutes()
     Json::Array &stored = rows(model);
     if (stored.empty())
         stored = Json::parse(leads).value_or(Json::Value(Json::Array())).as_array();
+    Json::Array &leadNotes = rows(QStringLiteral("LeadsNote"));
+    if (leadNotes.empty())
+        leadNotes = Json::parse(notes).value_or(Json::Value(Json::Array())).as_array();
+    // The client asks for a stored document under "storage/", "/" and its path.
+    for (const Json::Value &row : stored) {
+        const Json::Array *files = row.is_object() ? Json::array(row.get_object(), "file") : nullptr;
+        for (const Json::Value &file : files ? *files : Json::Array()) {
+            if (!file.is_string())
+                continue;
+            const QString path = Json::toQString(file.get_string());
+            const QString owner = Json::text(row.get_object(), "name");
+            // Drawn when asked, not for every demo backend made.
+            _server.route("GET", QStringLiteral("/storage//") + path, [path, owner](const RecordedRequest &) {
+                return ScriptedAnswer::text(200, documentPdf(path.section(u'/', -1), {owner}), "application/pdf");
+            });
+        }
+    }
     _onWrite(model, [](Json::Object &lead, const Write &write) {
         if (write.created)
             lead["created_at"] = Json::fromQString(now());

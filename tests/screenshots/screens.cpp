@@ -17,6 +17,7 @@
 #include "feedback_gallery.h"
 #include "form_pieces_gallery.h"
 #include "lead_forms_gallery.h"
+#include "leads_gallery.h"
 #include "list_components_gallery.h"
 #include "list_options_gallery.h"
 #include "modules/calls/calls_screen.h"
@@ -691,6 +692,12 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("lead_edit_form_narrow"), QSize(560, 4100), leadEditForm, 900},
         {QStringLiteral("lead_attachment_sheet"), QSize(1280, 1000), leadAttachmentSheet, 600},
         {QStringLiteral("lead_attachment_sheet_narrow"), QSize(560, 1000), leadAttachmentSheet, 600},
+        // the lead list with its search open, the details of a business and of a person
+        {QStringLiteral("lead_list_wide"), QSize(1280, 800), leadListSearching, 1200},
+        {QStringLiteral("lead_list_narrow"), QSize(760, 1000), leadListSearching, 1200},
+        {QStringLiteral("lead_details_business"), QSize(1280, 2400), leadDetailsBusiness, 1200},
+        {QStringLiteral("lead_details_business_narrow"), QSize(560, 2600), leadDetailsBusiness, 1200},
+        {QStringLiteral("lead_details_person"), QSize(1280, 2000), leadDetailsPerson, 1200},
         // the task list: table, cards, loading, empty and busy; a project with sub-tasks and notes
         {QStringLiteral("task_list_wide"), QSize(1280, 800), taskList, 1000},
         {QStringLiteral("task_list_narrow"), QSize(760, 900), taskList, 1000},

@@ -1,6 +1,7 @@
 #include "shown_over_home.h"
 
 #include "modules/home/home_screen.h"
+#include "modules/login/cubit/role_manager.h"
 #include "platform/navigator.h"
 #include "shared/local/cache_helper.h"
 #include "stand_in_backend.h"
@@ -38,4 +39,22 @@ std::unique_ptr<MyApp> signedInOverHome(ScreenshotContext &context, const std::f
     });
     made->navigator()->open(screen());
     return made;
+}
+
+std::unique_ptr<MyApp> listWithPermissions(ScreenshotContext &context, const std::function<QWidget *()> &list,
+                                           const Json::Array &permissions)
+{
+    const QString permissionsKey = QStringLiteral("permissions");
+    const Json::Value stored = CacheHelper::getData(permissionsKey);
+    QCoro::waitFor(StoredList::save(permissionsKey, permissions));
+    auto app = std::make_unique<MyApp>(list(), MyAppPlatform{});
+    if (context.language == QLatin1String("ar"))
+        app->setLayoutDirection(Qt::RightToLeft);
+    QObject::connect(app.get(), &QObject::destroyed, [stored, permissionsKey] {
+        if (stored.is_null())
+            CacheHelper::removeData(permissionsKey);
+        else
+            CacheHelper::saveData(permissionsKey, stored);
+    });
+    return app;
 }

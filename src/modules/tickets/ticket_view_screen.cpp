@@ -135,6 +135,11 @@ GenericDataFetcher &TicketViewScreen::loader() const
     return _pages->loader();
 }
 
+bool TicketViewScreen::isSearchOpen() const
+{
+    return _filters->searchOpen();
+}
+
 bool TicketViewScreen::showsBusy() const
 {
     return _stack->currentWidget() == _busy;
@@ -175,34 +180,7 @@ void TicketViewScreen::build()
     const GenericDataFetcher &pages = loader();
     _stack->setCurrentWidget(pages.error() ? _busy : _page);
     _filters->refresh();
-    _buildSearch();
-}
-
-// The search box stands only over a loaded page with rows; it comes back closed.
-void TicketViewScreen::_buildSearch()
-{
-    const GenericDataFetcher &pages = loader();
-    const bool searchable = !pages.loading() && !pages.rows().empty();
-    auto *box = qobject_cast<SearchFieldWithFilter *>(_filters->searchBox());
-    if (!searchable) {
-        if (box)
-            _filters->setSearchBox(nullptr);
-        _isSearchOpen = false;
-        return;
-    }
-    if (box) {
-        box->setItems(pages.rows());
-        return;
-    }
-    const QPointer<TicketViewScreen> self(this);
-    _filters->setSearchBox(new SearchFieldWithFilter(pages.rows(), _searchOptions, QStringLiteral("ticket_number"),
-                                                     [self](const Json::Array &rows, bool open) {
-                                                         if (!self)
-                                                             return;
-                                                         self->_isSearchOpen = open;
-                                                         self->_filters->setSearchOpen(open);
-                                                         self->loader().updateSearchResults(rows);
-                                                     }));
+    _filters->showSearch(_searchOptions, QStringLiteral("ticket_number"));
 }
 
 QWidget *TicketViewScreen::_newCreateScreen()

@@ -42,7 +42,7 @@ public:
     QString getNameById(const QString &id) const;
     const Json::Object &priorityMap() const { return _priorityMap; }
 
-    bool isSearchOpen() const { return _isSearchOpen; }
+    bool isSearchOpen() const;
     const QList<SearchFilter> &searchOptions() const { return _searchOptions; }
 
     ListPageModel *pages() const { return _pages; }
@@ -58,13 +58,11 @@ public:
 private:
     // Draws the screen from the loader's state.
     void build();
-    void _buildSearch();
     QWidget *_newCreateScreen();
     void _openDetails(const Json::Object &ticket);
     void _openEdit(const Json::Object &ticket);
 
     Clock _now;
-    bool _isSearchOpen = false;
     Json::Object _priorityMap;
     QList<SearchFilter> _searchOptions;
 

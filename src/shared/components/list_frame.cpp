@@ -154,7 +154,16 @@ ListFrame::ListFrame(ListPageModel *model, ListFrameLayout layout, QWidget *pare
 void ListFrame::rebuild()
 {
     _fillTable();
-    _fillCards();
+    _cardsStale = true;
+    _fillShownCards();
+}
+
+// Cards are built only while they show, the table always: a row of cards
+// costs many times a row of the table.
+void ListFrame::_fillShownCards()
+{
+    if (!tableFits(width()) && (_cardsStale || _columnsNow() != _gridColumns))
+        _fillCards();
 }
 
 int ListFrame::cardColumns(int width, int maxColumns)
@@ -204,6 +213,7 @@ void ListFrame::_fillTable()
 
 void ListFrame::_fillCards()
 {
+    _cardsStale = false;
     while (QLayoutItem *item = _grid->takeAt(0)) {
         if (QWidget *card = item->widget()) {
             card->hide();
@@ -245,8 +255,7 @@ void ListFrame::_showMode()
     if (_loading)
         _loading->setVisible(placeholder);
     _footerRow->setVisible(_layout.footerAlways ? !(_model && _model->error()) : !empty);
-    if (!table && _columnsNow() != _gridColumns)
-        _fillCards();
+    _fillShownCards();
 }
 
 void ListFrame::resizeEvent(QResizeEvent *event)

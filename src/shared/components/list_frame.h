@@ -106,7 +106,8 @@ public:
     static QString footerText(qint64 page, qint64 lastPage, qint64 total, const QString &suffix = {});
 
     // Builds the table rows and the cards again, for a change that is not in
-    // the rows themselves (a look-up the cells show has arrived).
+    // the rows themselves (a look-up the cells show has arrived). Cards are
+    // built once they show.
     void rebuild();
 
     bool showsTable() const;
@@ -128,6 +129,7 @@ protected:
 
 private:
     void _showMode();
+    void _fillShownCards();
     void _fillTable();
     void _fillCards();
     int _columnsNow() const;
@@ -139,6 +141,8 @@ private:
     QScrollArea *_cards;
     QGridLayout *_grid;
     int _gridColumns = 0;
+    // The rows changed since the cards were last built.
+    bool _cardsStale = true;
     QWidget *_empty = nullptr;
     QWidget *_loading = nullptr;
     // The empty area left when nothing matches a search.

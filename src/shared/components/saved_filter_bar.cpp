@@ -259,6 +259,30 @@ void SavedFilterBar::setSearchBox(QWidget *box)
         _searchSlot->layout()->addWidget(box);
 }
 
+void SavedFilterBar::showSearch(const QList<SearchFilter> &fields, const QString &selectedKey)
+{
+    const bool searchable = _loader && !_loader->loading() && !_loader->rows().empty();
+    auto *box = qobject_cast<SearchFieldWithFilter *>(_search.data());
+    if (!searchable) {
+        if (box)
+            setSearchBox(nullptr);
+        return;
+    }
+    if (box) {
+        box->setItems(_loader->rows());
+        return;
+    }
+    const QPointer<SavedFilterBar> self(this);
+    setSearchBox(
+        new SearchFieldWithFilter(_loader->rows(), fields, selectedKey, [self](const Json::Array &rows, bool open) {
+            if (!self)
+                return;
+            self->setSearchOpen(open);
+            if (self->_loader)
+                self->_loader->updateSearchResults(rows);
+        }));
+}
+
 int SavedFilterBar::searchSlotTargetWidth() const
 {
     return _searchOpen ? openSearchWidth : closedSearchWidth;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/components/search_field_with_filter.h"
 #include "shared/utilities/json.h"
 
 #include <QCoroTask>
@@ -84,6 +85,11 @@ public:
     // bar takes the box over.
     void setSearchBox(QWidget *box);
     QWidget *searchBox() const { return _search; }
+    // The list's search over the loader's page: the box stands only while a
+    // loaded page has rows and comes back closed and empty; each search hands
+    // its rows to the loader and resizes the slot. The fields and the key
+    // chosen first apply to a box made anew.
+    void showSearch(const QList<SearchFilter> &fields, const QString &selectedKey);
     // Resizes the search slot over 300 ms.
     void setSearchOpen(bool open);
     bool searchOpen() const { return _searchOpen; }

@@ -11,7 +11,7 @@
 #include "modules/fax_sms/fax_sms_screens.h"
 #include "modules/fax_sms/fax_view_screen.h"
 #include "modules/home/home_screen.h"
-#include "modules/leads/leads_screens.h"
+#include "modules/leads/leads_view_screen.h"
 #include "modules/marketplace/marketplace_screens.h"
 #include "modules/quotes/quote_view_screen.h"
 #include "modules/services/services_screens.h"

@@ -151,7 +151,7 @@ void LabelledDropdown::_show()
     }
     const bool empty = _combo->count() == 0;
     const bool noOptions = empty && !_options.noOptionsText.isEmpty();
-    _combo->setPlaceholderText(noOptions ? _options.noOptionsText : QString());
+    _combo->setPlaceholderText(noOptions ? _options.noOptionsText : _options.placeholder);
     _combo->setEnabled(!noOptions);
     {
         const QSignalBlocker quiet(_combo);

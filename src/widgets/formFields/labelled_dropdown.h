@@ -34,6 +34,8 @@ public:
         QPixmap icon;
         // false: the box draws no outline, as inside a bordered box of its own.
         bool outlined = true;
+        // Read in the box while no choice is shown; empty: the box stays blank.
+        QString placeholder;
     };
 
     static inline const QString requiredText = QStringLiteral("Field is required!");
