@@ -29,6 +29,19 @@ QFont emojiFont(int pixelSize)
     return font;
 }
 
+// The emoji as texts, made once for the run.
+const std::vector<QString> &emojiTexts()
+{
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> all;
+        all.reserve(EmojiSet::emojis().size());
+        for (const EmojiSet::Emoji &emoji : EmojiSet::emojis())
+            all.push_back(QString::fromUtf8(emoji.text));
+        return all;
+    }();
+    return texts;
+}
+
 } // namespace
 
 // The shown emoji laid out row by row in a fixed number of columns.
@@ -180,8 +193,9 @@ EmojiPicker::EmojiPicker(Config config, QWidget *parent) : QWidget(parent), _con
     _search->setPlaceholderText(QStringLiteral("Search"));
     _search->setClearButtonEnabled(true);
     _search->addAction(MaterialIcon::icon(MaterialIcon::search, 20, Qt::darkGray), QLineEdit::LeadingPosition);
-    _search->setStyleSheet(QStringLiteral("QLineEdit { border: none; border-top: 1px solid #DDDDDD;"
-                                          " background: white; padding: 8px; }"));
+    _search->setStyleSheet(QStringLiteral("QLineEdit#emojiSearch, QLineEdit#emojiSearch:focus { border: none;"
+                                          " border-top: 1px solid #DDDDDD; border-radius: 0px; background: white;"
+                                          " padding: 8px; }"));
     connect(_search, &QLineEdit::textChanged, this, &EmojiPicker::_show);
     column->addWidget(_search);
 
@@ -238,21 +252,21 @@ void EmojiPicker::_show()
 {
     QStringList items;
     std::vector<int> sources;
-    const std::span<const EmojiSet::Emoji> all = EmojiSet::emojis();
-    const auto take = [&](int index) {
-        items.append(QString::fromUtf8(all[std::size_t(index)].text));
-        sources.push_back(index);
-    };
+    const std::vector<QString> &texts = emojiTexts();
     if (!_search->text().trimmed().isEmpty()) {
-        for (const int index : _finder.find(_search->text()))
-            take(index);
+        sources = _finder.find(_search->text());
+        items.reserve(qsizetype(sources.size()));
+        for (const int index : sources)
+            items.append(texts[std::size_t(index)]);
     } else if (_tab == recentsTab) {
         items = _recents;
         sources.assign(std::size_t(items.size()), -1);
     } else {
         const EmojiSet::Group &group = EmojiSet::groups()[std::size_t(_tab - 1)];
-        for (int i = group.first; i < group.first + group.count; ++i)
-            take(i);
+        for (int i = group.first; i < group.first + group.count; ++i) {
+            items.append(texts[std::size_t(i)]);
+            sources.push_back(i);
+        }
     }
     _model->setItems(items, std::move(sources));
     const bool empty = _tab == recentsTab && _search->text().trimmed().isEmpty() && items.isEmpty();

@@ -1,7 +1,6 @@
 #include "modules/chatV2/chat_message_list.h"
 #include "modules/chatV2/chat_protocol.h"
 #include "modules/chatV2/chat_screen.h"
-#include "platform/alert_dialog.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "shared/components/queue_views.h"
@@ -136,41 +135,13 @@ void ChatScreen::_copyMessage(const ChatMessage &message)
 
 QCoro::Task<> ChatScreen::_showDeleteDialog(ChatMessage message)
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        co_return;
     const QPointer<ChatScreen> self(this);
-    auto *title = QueueViews::textLabel(QStringLiteral("Delete Message"), 20, QFont::Medium, ink);
-    title->setObjectName(QStringLiteral("deleteTitle"));
-    auto *text =
-        QueueViews::textLabel(QStringLiteral("Are you sure you want to delete this message?"), 14, QFont::Normal, ink);
-    text->setObjectName(QStringLiteral("deleteText"));
-    text->setWordWrap(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("deleteCancel"));
-    cancel->setFlat(true);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }")
-                              .arg(ColorManager::mainColor.name()));
-    auto *confirm = new QPushButton(QStringLiteral("Delete"));
-    confirm->setObjectName(QStringLiteral("deleteConfirm"));
-    confirm->setFlat(true);
-    confirm->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }").arg(red.name()));
-    auto *dialog = new AlertDialog(title, text, {cancel, confirm}, {});
-    dialog->setObjectName(QStringLiteral("deleteDialog"));
-    const QPointer<Navigator> shownOn(navigator);
-    connect(cancel, &QPushButton::clicked, dialog, [shownOn, dialog] {
-        if (shownOn)
-            shownOn->close(dialog, false);
-    });
-    connect(confirm, &QPushButton::clicked, dialog, [shownOn, dialog] {
-        if (shownOn)
-            shownOn->close(dialog, true);
-    });
-    RouteOptions options;
-    options.kind = RouteKind::Dialog;
-    const QVariant answer = co_await navigator->push(dialog, options);
-    if (self && answer.toBool())
+    const QString title = QStringLiteral("Delete Message");
+    const QString text = QStringLiteral("Are you sure you want to delete this message?");
+    const QString cancel = QStringLiteral("Cancel");
+    const QString confirm = QStringLiteral("Delete");
+    const bool confirmed = co_await QueueViews::askToConfirm(this, title, text, cancel, confirm);
+    if (self && confirmed)
         _deleteMessage(message);
 }
 

@@ -58,7 +58,9 @@ public:
         setTabChangesFocus(true);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+        // Drawn by the rounded box around it, not as a form field.
+        setStyleSheet(QStringLiteral("QPlainTextEdit#messageField, QPlainTextEdit#messageField:focus"
+                                     " { background: transparent; border: none; padding: 0px; }"));
         QFont font = this->font();
         font.setPixelSize(15);
         setFont(font);
@@ -170,7 +172,7 @@ QPushButton *pickerEntry(const QString &name, MaterialIcon::Glyph glyph, const Q
     entry->setFlat(true);
     entry->setCursor(Qt::PointingHandCursor);
     entry->setMinimumHeight(56);
-    entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; }"
+    entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; background: transparent; }"
                                         "QPushButton:hover { background: #F5F5F5; }"));
     auto *row = new QHBoxLayout(entry);
     row->setContentsMargins(16, 0, 16, 0);
@@ -338,7 +340,9 @@ void ChatScreen::_buildSelectedFiles()
         strip->setFrameShape(QFrame::NoFrame);
         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         strip->setFixedHeight(thumbnailSize + 8);
+        strip->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         auto *row = new QWidget;
+        row->setStyleSheet(QStringLiteral("background: transparent;"));
         auto *thumbnails = new QHBoxLayout(row);
         thumbnails->setContentsMargins(0, 0, 0, 0);
         thumbnails->setSpacing(8);
@@ -511,6 +515,8 @@ QCoro::Task<> ChatScreen::_sendMessage()
     if (_isSending)
         co_return;
     const QPointer<ChatScreen> self(this);
+    // Enter leaves the focus in the bar, under the dialog and after it.
+    const bool focused = _messageField->hasFocus();
     const QPointer<QWidget> dialog = _showLoadingDialog();
     const QPointer<Navigator> navigator = Navigator::of(this);
     const QString text = _messageController->text().trimmed();
@@ -524,6 +530,8 @@ QCoro::Task<> ChatScreen::_sendMessage()
         navigator->close(dialog);
     if (!self)
         co_return;
+    if (focused)
+        _messageField->setFocus();
 
     QStringList failed;
     for (const QString &path : images.failed + documents.failed)

@@ -220,6 +220,7 @@ void TestChatComposer::enterInAnEmptyFieldAsksForAMessage()
     QFETCH(QString, typed);
     open();
     _screen->messageField()->setFocus();
+    QVERIFY(waitFor([&] { return _screen->messageField()->hasFocus(); }));
     type(typed);
     QCOMPARE(_screen->showsSendButton(), !typed.isEmpty());
     QCOMPARE(_screen->sendButton()->isVisibleTo(_screen), !typed.isEmpty());
@@ -236,6 +237,7 @@ void TestChatComposer::enterInAnEmptyFieldAsksForAMessage()
     QCOMPARE(_navigator->top(), _screen.data());
     QVERIFY(barShown(QStringLiteral("Please enter a message")));
     QCOMPARE(_api.messenger->bars.last().background, QColor::fromRgba(0xFFE53935));
+    QVERIFY(waitFor([&] { return _screen->messageField()->hasFocus(); }));
     QCOMPARE(_screen->messageController()->text(), typed);
     QVERIFY(broadcasts().isEmpty());
 }
@@ -665,11 +667,14 @@ void TestChatComposer::deleteDialogCancelsOrDeletes()
     _screen->_showMessageActions(_screen->messages()[1]);
     action(QStringLiteral("Delete"))->click();
     QWidget *dialog = _navigator->top();
-    QCOMPARE(dialog->objectName(), QStringLiteral("deleteDialog"));
-    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("deleteTitle"))->text(), QStringLiteral("Delete Message"));
-    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("deleteText"))->text(),
-             QStringLiteral("Are you sure you want to delete this message?"));
-    dialog->findChild<QPushButton *>(QStringLiteral("deleteCancel"))->click();
+    QCOMPARE(dialog->objectName(), QStringLiteral("confirmationDialog"));
+    QStringList texts;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        texts.append(label->text());
+    QCOMPARE(texts, (QStringList{"Delete Message", "Are you sure you want to delete this message?"}));
+    QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("cancel"))->text(), QStringLiteral("Cancel"));
+    QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("confirm"))->text(), QStringLiteral("Delete"));
+    dialog->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
     QVERIFY(waitFor([&] { return _navigator->top() == _screen.data(); }));
     QTest::qWait(20);
     QCOMPARE(_screen->messages().size(), std::size_t(2));
@@ -677,7 +682,7 @@ void TestChatComposer::deleteDialogCancelsOrDeletes()
 
     _screen->_showMessageActions(_screen->messages()[1]);
     action(QStringLiteral("Delete"))->click();
-    _navigator->top()->findChild<QPushButton *>(QStringLiteral("deleteConfirm"))->click();
+    _navigator->top()->findChild<QPushButton *>(QStringLiteral("confirm"))->click();
     QVERIFY(waitFor([&] { return _screen->messages().size() == 1; }));
     QCOMPARE(_screen->messages()[0].idText(), QStringLiteral("100"));
     QVERIFY(waitFor([&] { return !_chat.server->framesOf(QStringLiteral("DeleteMessageInRoom")).isEmpty(); }));

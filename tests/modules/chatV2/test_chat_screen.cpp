@@ -211,16 +211,6 @@ private:
             return nullptr;
         return _screen;
     }
-    ChatMessage pending(const QString &words)
-    {
-        ChatMessage message;
-        message.username = QStringLiteral("dana");
-        message.message = text(words);
-        message.createdAt = _clock.toMSecsSinceEpoch();
-        message.time = _clock.toMSecsSinceEpoch();
-        message.messageInformation = QStringLiteral("{\"replies\":[]}");
-        return message;
-    }
     QList<qint64> ids() const
     {
         QList<qint64> held;
