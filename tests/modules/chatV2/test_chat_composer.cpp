@@ -100,6 +100,7 @@ private slots:
     void imagesAndDocumentUploadedThenBroadcast();
     void uploadAnswers_data();
     void uploadAnswers();
+    void pathWithoutSlashIsTheFileName();
     void replyAndRoomInTheFrame_data();
     void replyAndRoomInTheFrame();
     void disconnectedUploadsAndKeepsEverything();
@@ -502,6 +503,25 @@ void TestChatComposer::uploadAnswers()
     }
     QCOMPARE(Json::text(content, "text"), QStringLiteral("hi"));
     QCOMPARE(_screen->messageController()->text(), QString());
+}
+
+void TestChatComposer::pathWithoutSlashIsTheFileName()
+{
+    _api.server->script("POST", QStringLiteral("/api/upload-file"), ScriptedAnswer::jsonText(200, R"("docs/q3.pdf")"));
+    writeFile(QStringLiteral("q3.pdf"), "quarter");
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(_files->path()));
+    RecordingFilePicker picker;
+    picker.answer = QStringList{QStringLiteral("q3.pdf")};
+    open();
+    run(_screen->_pickFiles());
+    send();
+    QDir::setCurrent(previous);
+    const QList<RecordedRequest> uploads = _api.server->requestsTo(QStringLiteral("/api/upload-file"));
+    QCOMPARE(uploads.size(), 1);
+    QCOMPARE(uploads.front().parts.front().fileName, QByteArray("q3.pdf"));
+    QCOMPARE(uploads.front().parts.front().data, QByteArray("quarter"));
+    QCOMPARE(jsonText(decoded(sentData(), "message").at("document")), QStringLiteral(R"(["docs/q3.pdf"])"));
 }
 
 void TestChatComposer::replyAndRoomInTheFrame_data()
