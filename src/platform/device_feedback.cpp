@@ -4,6 +4,8 @@ namespace DeviceFeedback {
 
 void lightImpact() {}
 
+void selectionClick() {}
+
 bool requestMicrophonePermission()
 {
     return true;

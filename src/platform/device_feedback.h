@@ -6,6 +6,8 @@ namespace DeviceFeedback {
 
 // A light haptic tap.
 void lightImpact();
+// The click of a selection changing.
+void selectionClick();
 // Whether the microphone may be used; a desktop asks nobody (Qt 6.4 has no
 // permission interface), so it is always granted.
 bool requestMicrophonePermission();

@@ -16,6 +16,16 @@ QString timeText(const QDateTime &time)
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
+// The object a request carries as Base64 of UTF-8 JSON.
+std::optional<Json::Object> decodedObject(const Json::Object &data, std::string_view key)
+{
+    const std::optional<QByteArray> bytes = ChatProtocol::decodeBase64Utf8(Json::text(data, key));
+    std::optional<Json::Value> decoded = bytes ? Json::parse(*bytes) : std::nullopt;
+    if (!decoded || !decoded->is_object())
+        return std::nullopt;
+    return std::move(decoded->get_object());
+}
+
 // One seeded message: minutes before now, author, text and attachments.
 struct SeedMessage {
     int minutesAgo;
@@ -84,6 +94,7 @@ DemoChatServer::DemoChatServer(StandInChatServer &server, const QDateTime &now) 
     _installRoomEvents();
     _installMessageEvents();
     _installUserEvents();
+    _installSendEvents();
 }
 
 void DemoChatServer::_seed(const QDateTime &now)
@@ -183,6 +194,7 @@ void DemoChatServer::_seed(const QDateTime &now)
     add(101, direct);
     add(102, frontDesk);
     add(103, dispatch);
+    _nextMessageId = nextId;
     std::stable_sort(_messages.begin(), _messages.end(),
                      [](const Message &a, const Message &b) { return a.createdAt < b.createdAt; });
 }
@@ -351,5 +363,65 @@ void DemoChatServer::_installUserEvents()
         return ChatAnswer::json(
             Json::Object{{"event", "user_status_response"},
                          {"data", Json::Object{{"username", text(username)}, {"status", _isOnline(username)}}}});
+    });
+}
+
+void DemoChatServer::_pushTo(const QStringList &usernames, const Json::Object &frame, int except)
+{
+    for (const int connection : _server.openConnections()) {
+        if (connection != except && usernames.contains(_server.userOf(connection)))
+            _server.pushJson(frame, connection);
+    }
+}
+
+void DemoChatServer::_installSendEvents()
+{
+    // Stored, confirmed to the sender, sent to the room's members and noted to the others.
+    _handle(QStringLiteral("BroadcastMessage"), [this](const Request &request) {
+        const Room *room = _memberRoom(request, "room");
+        if (!room)
+            return _error(QStringLiteral("Room not found"));
+        const std::optional<Json::Object> content = decodedObject(request.data, "message");
+        const std::optional<Json::Object> information = decodedObject(request.data, "msginfo");
+        if (!content || !information)
+            return ChatAnswer::json(Json::Object{{"event", "broadcast_message_response"},
+                                                 {"data", Json::Object{{"msgid", nullptr}, {"status", false}}}});
+        const Message message{_nextMessageId++, room->id,     request.username,
+                              *content,         *information, QDateTime::currentDateTimeUtc()};
+        _messages.append(message);
+        Json::Object record = _messageRecord(message);
+        record.erase("room_id");
+        record["room"] = room->id;
+        _pushTo(room->members, Json::Object{{"event", "chat_message"}, {"data", record}}, request.frame.connection);
+        const DemoChatUser *sender = _user(request.username);
+        QStringList others = room->members;
+        others.removeAll(request.username);
+        const QString body = ChatProtocol::valueText(content->if_contains("text"));
+        _pushTo(others, Json::Object{{"event", "notification"},
+                                     {"data", Json::Object{{"id", text(QString::number(message.id))},
+                                                           {"title", text(sender ? sender->name : request.username)},
+                                                           {"body", text(body.isEmpty() ? "📎" : body)},
+                                                           {"action", "open_chat"},
+                                                           {"room_id", room->id},
+                                                           {"room_name", text(room->name)},
+                                                           {"created_at", text(timeText(message.createdAt))},
+                                                           {"read_at", nullptr}}}});
+        return ChatAnswer::jsonList({Json::Object{{"event", "broadcast_message_response"},
+                                                  {"data", Json::Object{{"msgid", message.id}, {"status", true}}}},
+                                     Json::Object{{"event", "chat_message"}, {"data", record}}});
+    });
+    _handle(QStringLiteral("DeleteMessageInRoom"), [this](const Request &request) {
+        const Room *room = _memberRoom(request, "room");
+        const Json::Value *id = request.data.if_contains("msg_id");
+        const qint64 msgId = id && id->is_int64() ? id->get_int64() : -1;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const auto found = std::find_if(_messages.begin(), _messages.end(), [&](const Message &message) {
+            return room && message.id == msgId && message.room == room->id && message.username == request.username &&
+                   message.createdAt.msecsTo(now) < deletableMs;
+        });
+        const bool deleted = found != _messages.end();
+        if (deleted)
+            _messages.erase(found);
+        return ChatAnswer::json(Json::Object{{"event", "delete_messages_in_room"}, {"success", deleted}});
     });
 }

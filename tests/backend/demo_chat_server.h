@@ -67,6 +67,9 @@ private:
     void _installRoomEvents();
     void _installMessageEvents();
     void _installUserEvents();
+    void _installSendEvents();
+    // Pushes the frame to every open connection of these users.
+    void _pushTo(const QStringList &usernames, const Json::Object &frame, int except = 0);
     // Serves the event to registered connections whose frame carries their session token.
     void _handle(const QString &event, Handler handler);
     // The room the request names under `key`, when its sender is a member.
@@ -83,4 +86,7 @@ private:
     StandInChatServer &_server;
     QList<Room> _rooms;
     QList<Message> _messages; // oldest first
+    qint64 _nextMessageId = 0;
+    // What a demo user may still delete: own messages of the last 15 minutes.
+    static constexpr qint64 deletableMs = 16 * 60 * 1000;
 };

@@ -8,6 +8,7 @@
 #include "modules/chatV2/chat_screen.h"
 #include "modules/chatV2/web_socket_manager.h"
 #include "modules/home/home_screen.h"
+#include "platform/emoji_picker.h"
 #include "platform/my_app.h"
 #include "platform/navigator.h"
 #include "platform/text_editing_controller.h"
@@ -15,8 +16,12 @@
 #include "shared/local/hive_service.h"
 #include "stand_in_chat_server.h"
 #include "stored_while_shown.h"
+#include "support/picker_fakes.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -228,5 +233,110 @@ std::unique_ptr<QWidget> chatRoomDisconnected(ScreenshotContext &context)
                                           QStringLiteral("dana"), QString(), QStringLiteral("Reception and walk-ins")));
     offline->setParent(app.get());
     QObject::connect(app.get(), &QObject::destroyed, [] { WebSocketManager::setInstanceForTesting(nullptr); });
+    return app;
+}
+
+namespace {
+
+ChatScreen *shownRoom(QWidget *app)
+{
+    return qobject_cast<ChatScreen *>(static_cast<MyApp *>(app)->navigator()->top());
+}
+
+// A picture file of the given colours in the temporary folder, for the selection panel.
+QString pictureFile(const QString &name, QColor top, QColor bottom)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("orvane-screens-") + name);
+    QImage image(320, 240, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 320, 240);
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    painter.fillRect(image.rect(), gradient);
+    painter.setBrush(QColor(255, 255, 255, 180));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(220, 80), 36, 36);
+    painter.end();
+    image.save(path, "PNG");
+    return path;
+}
+
+// Dana's message of a minute ago as the server sends it to the room, once the room has loaded.
+void receiveOwnRecentMessage(ScreenshotContext &context, ChatScreen *screen, std::function<void(ChatScreen *)> then)
+{
+    QTimer::singleShot(1200, screen, [&chat = context.chat, screen, then = std::move(then)] {
+        const Json::Object content = ChatProtocol::messageContent(QStringLiteral("I'll send the signed copy today."));
+        chat.pushJson(Json::Object{
+            {"event", "chat_message"},
+            {"data", Json::Object{{"id", 9001},
+                                  {"room", 101},
+                                  {"username", "dana"},
+                                  {"message", Json::fromQString(ChatProtocol::encode(content))},
+                                  {"message_information",
+                                   Json::fromQString(ChatProtocol::encode(ChatProtocol::messageInformation()))},
+                                  {"created_at", QDateTime::currentMSecsSinceEpoch() - 60000}}}});
+        QTimer::singleShot(500, screen, [screen, then] {
+            const ChatRoomMessageList &messages = screen->messages();
+            for (std::size_t i = messages.size(); i-- > 0;) {
+                if (messages[i].idText() == QLatin1String("9001"))
+                    return then(screen);
+            }
+        });
+    });
+}
+
+} // namespace
+
+std::unique_ptr<QWidget> chatComposerReplyAndFiles(ScreenshotContext &context)
+{
+    std::unique_ptr<QWidget> app = chatRoomDirect(context);
+    ChatScreen *screen = shownRoom(app.get());
+    QTimer::singleShot(1500, screen, [screen] {
+        const ChatRoomMessageList &messages = screen->messages();
+        for (std::size_t i = messages.size(); i-- > 0;) {
+            if (messages[i].username == QLatin1String("omar")) {
+                screen->_setReplyMessage(messages[i]);
+                break;
+            }
+        }
+        // The recording picker answers at once: each pick is done when it returns.
+        RecordingFilePicker picker;
+        picker.answer =
+            QStringList{pictureFile(QStringLiteral("van.png"), QColor(0x42, 0xA5, 0xF5), QColor(0x0D, 0x47, 0xA1)),
+                        pictureFile(QStringLiteral("desk.png"), QColor(0xFF, 0xB7, 0x4D), QColor(0xE6, 0x51, 0x00))};
+        screen->_pickImages();
+        picker.answer = QStringList{QDir::temp().filePath(QStringLiteral("Maple Leaf parts list.pdf"))};
+        screen->_pickFiles();
+        screen->messageController()->setText(QStringLiteral("Here are the photos and the list"));
+    });
+    return app;
+}
+
+std::unique_ptr<QWidget> chatComposerEmojiSheet(ScreenshotContext &context)
+{
+    std::unique_ptr<QWidget> app = chatRoomDirect(context);
+    ChatScreen *screen = shownRoom(app.get());
+    QTimer::singleShot(1500, screen, [screen] {
+        screen->messageController()->setText(QStringLiteral("Great news "));
+        screen->_showEmojiPicker();
+        if (auto *picker = qobject_cast<EmojiPicker *>(Navigator::of(screen)->top()))
+            picker->selectTab(1);
+    });
+    return app;
+}
+
+std::unique_ptr<QWidget> chatMessageActions(ScreenshotContext &context)
+{
+    std::unique_ptr<QWidget> app = chatRoomDirect(context);
+    receiveOwnRecentMessage(context, shownRoom(app.get()),
+                            [](ChatScreen *screen) { screen->_showMessageActions(screen->messages().all().back()); });
+    return app;
+}
+
+std::unique_ptr<QWidget> chatDeleteDialog(ScreenshotContext &context)
+{
+    std::unique_ptr<QWidget> app = chatRoomDirect(context);
+    receiveOwnRecentMessage(context, shownRoom(app.get()),
+                            [](ChatScreen *screen) { screen->_showDeleteDialog(screen->messages().all().back()); });
     return app;
 }

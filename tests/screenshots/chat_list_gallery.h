@@ -20,3 +20,11 @@ std::unique_ptr<QWidget> chatRoomDirectEarlier(ScreenshotContext &context);
 std::unique_ptr<QWidget> chatRoomGroup(ScreenshotContext &context);
 std::unique_ptr<QWidget> chatRoomEmpty(ScreenshotContext &context);
 std::unique_ptr<QWidget> chatRoomDisconnected(ScreenshotContext &context);
+
+// The composer of the direct room: the reply banner above two images and a
+// document, the emoji sheet, and the actions and delete dialog of a message
+// dana has just sent.
+std::unique_ptr<QWidget> chatComposerReplyAndFiles(ScreenshotContext &context);
+std::unique_ptr<QWidget> chatComposerEmojiSheet(ScreenshotContext &context);
+std::unique_ptr<QWidget> chatMessageActions(ScreenshotContext &context);
+std::unique_ptr<QWidget> chatDeleteDialog(ScreenshotContext &context);

@@ -430,6 +430,14 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("chat_room_empty_narrow"), QSize(420, 800), chatRoomEmpty, 1500},
         {QStringLiteral("chat_room_disconnected"), QSize(1280, 800), chatRoomDisconnected, 800},
         {QStringLiteral("chat_room_disconnected_narrow"), QSize(420, 800), chatRoomDisconnected, 800},
+        {QStringLiteral("chat_composer_reply_files"), QSize(1280, 800), chatComposerReplyAndFiles, 2500},
+        {QStringLiteral("chat_composer_reply_files_narrow"), QSize(420, 800), chatComposerReplyAndFiles, 2500},
+        {QStringLiteral("chat_composer_emoji"), QSize(1280, 800), chatComposerEmojiSheet, 2500},
+        {QStringLiteral("chat_composer_emoji_narrow"), QSize(420, 800), chatComposerEmojiSheet, 2500},
+        {QStringLiteral("chat_message_actions"), QSize(1280, 800), chatMessageActions, 2600},
+        {QStringLiteral("chat_message_actions_narrow"), QSize(420, 800), chatMessageActions, 2600},
+        {QStringLiteral("chat_delete_dialog"), QSize(1280, 800), chatDeleteDialog, 2600},
+        {QStringLiteral("chat_delete_dialog_narrow"), QSize(420, 800), chatDeleteDialog, 2600},
         // Dana's rooms on the demo chat server, her lists' chips, the empty state, a failed sign-on and the new-list
         // sheet.
         {QStringLiteral("chat_list_screen"), QSize(1280, 800), chatList, 2500},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -11,6 +12,14 @@
 inline constexpr std::chrono::milliseconds testTimeout{2000};
 
 class QNetworkReply;
+
+// Headers Qt's network stack sets on every request, as opposed to the ones the client sets itself.
+inline bool isTransportHeader(const QByteArray &name)
+{
+    static const QList<QByteArray> transport{
+        "host", "content-type", "content-length", "connection", "accept-encoding", "accept-language", "user-agent"};
+    return transport.contains(name.toLower());
+}
 
 // Points HOME and the XDG folders at a fresh temporary directory while it lives,
 // so a test never touches the real user's files.

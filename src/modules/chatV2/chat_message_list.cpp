@@ -8,6 +8,7 @@
 #include "widgets/chat/windows_audio_player.h"
 
 #include <QAbstractListModel>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -327,9 +328,17 @@ private:
 
 ChatMessageListView::ChatMessageListView(Source source, QWidget *parent)
     : QListView(parent), _source(std::move(source)), _model(new ChatMessageModel(*this)),
-      _avatarHolder(new QWidget(this)), _ring(new ProgressCircle(28, 3, ColorManager::mainColor, viewport()))
+      _avatarHolder(new QWidget(this)), _ring(new ProgressCircle(28, 3, ColorManager::mainColor, viewport())),
+      _longPress(new QTimer(this))
 {
     setObjectName(QStringLiteral("messageList"));
+    _longPress->setSingleShot(true);
+    _longPress->setInterval(500);
+    connect(_longPress, &QTimer::timeout, this, [this] {
+        _longPressed = true;
+        if (_pressed)
+            longPress(*_pressed);
+    });
     _model->setParent(this);
     _avatarHolder->hide();
     _ring->hide();
@@ -709,10 +718,43 @@ void ChatMessageListView::resizeEvent(QResizeEvent *event)
     _placeOverlays();
 }
 
+std::optional<std::size_t> ChatMessageListView::_bubbleAt(const QPoint &at) const
+{
+    const QModelIndex index = indexAt(at);
+    const std::optional<std::size_t> message = index.isValid() ? messageOfRow(index.row()) : std::nullopt;
+    if (!message)
+        return std::nullopt;
+    const QRect row = visualRect(index);
+    if (!_mirrored(bubble(*message, row.width()).bubbleRect, row).contains(at))
+        return std::nullopt;
+    return message;
+}
+
+void ChatMessageListView::mousePressEvent(QMouseEvent *event)
+{
+    QListView::mousePressEvent(event);
+    _longPressed = false;
+    _pressed = event->button() == Qt::LeftButton ? _bubbleAt(event->position().toPoint()) : std::nullopt;
+    if (_pressed)
+        _longPress->start();
+}
+
+void ChatMessageListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (const std::optional<std::size_t> message = _bubbleAt(event->pos()))
+        longPress(*message);
+}
+
+void ChatMessageListView::longPress(std::size_t message)
+{
+    emit messageLongPressed(message);
+}
+
 void ChatMessageListView::mouseReleaseEvent(QMouseEvent *event)
 {
     QListView::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton)
+    _longPress->stop();
+    if (event->button() != Qt::LeftButton || std::exchange(_longPressed, false))
         return;
     const QPoint at = event->position().toPoint();
     const QModelIndex index = indexAt(at);

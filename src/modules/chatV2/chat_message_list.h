@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QSet>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -119,6 +120,8 @@ public:
     void tapQuote(std::size_t message);
     void tapTile(std::size_t message, int tile);
     void tapDocument(std::size_t message, int document);
+    // A press held 500 ms on the bubble, or a right click on it.
+    void longPress(std::size_t message);
 
     // For the painting.
     QPixmap avatarPicture(const QString &username) const;
@@ -132,9 +135,12 @@ signals:
     void senderTapped(const QString &username);
     void imageTapped(std::size_t message, int index);
     void documentTapped(const QString &address, const QString &name);
+    void messageLongPressed(std::size_t message);
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *event) override;
@@ -155,6 +161,8 @@ private:
     void _placeOverlays();
     void _clearBubbles();
     Avatar &_avatar(const QString &username) const;
+    // The message whose bubble is under the point of the viewport.
+    std::optional<std::size_t> _bubbleAt(const QPoint &at) const;
 
     Source _source;
     ChatMessageModel *_model;
@@ -168,4 +176,7 @@ private:
     ProgressCircle *_ring;
     QVariantAnimation *_quoteScroll = nullptr;
     bool _reloading = false;
+    QTimer *_longPress;
+    std::optional<std::size_t> _pressed;
+    bool _longPressed = false;
 };

@@ -345,3 +345,12 @@ bool ChatRoomMessageList::confirmFirstPending(const Json::Value &id)
         _ids.insert(first->id);
     return true;
 }
+
+std::size_t ChatRoomMessageList::removeId(const QString &id)
+{
+    if (id.isEmpty())
+        return 0;
+    _ids.remove(id);
+    return std::size_t(std::erase_if(
+        _messages, [&id](const ChatMessage &message) { return message.hasId() && message.idText() == id; }));
+}

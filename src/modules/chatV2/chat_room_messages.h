@@ -98,6 +98,8 @@ public:
     std::size_t removePending();
     // The first unconfirmed message gets the id and counts as confirmed; false when there is none.
     bool confirmFirstPending(const Json::Value &id);
+    // Drops every record of the id; how many went.
+    std::size_t removeId(const QString &id);
 
 private:
     // Message ids, equal when their texts are; integers are held as numbers,

@@ -8,6 +8,7 @@
 #include "modules/chatV2/image_viewer_screen.h"
 #include "modules/chatV2/web_socket_manager.h"
 #include "platform/device_feedback.h"
+#include "platform/text_editing_controller.h"
 #include "platform/url_launcher.h"
 #include "shared/components/navigation.h"
 #include "shared/local/cache_helper.h"
@@ -25,12 +26,6 @@ namespace {
 const QString roomKeyPrefix = QStringLiteral("chat_");
 const QString sessionTokenKey = QStringLiteral("chat_session_token");
 constexpr int loadMoreOffset = 100;
-
-QString storedText(const QString &key, const QString &fallback = {})
-{
-    const Json::Value value = CacheHelper::getData(key);
-    return value.is_string() ? Json::toQString(value.get_string()) : fallback;
-}
 
 bool isTrue(const Json::Object &object, std::string_view key)
 {
@@ -56,7 +51,7 @@ ChatScreen::ChatScreen(TimerSource &timers, Clock now, QString roomId, QString r
 {
     if (!_now)
         _now = [] { return QDateTime::currentDateTime(); };
-    const QString link = storedText(QStringLiteral("link"));
+    const QString link = _storedText(QStringLiteral("link"));
     _storageBaseUrl = link + QStringLiteral("storage/");
 
     _initializeAnimations();
@@ -114,9 +109,15 @@ void ChatScreen::requestMicrophonePermission()
         qCDebug(lcChat) << "Microphone permission not granted";
 }
 
+QString ChatScreen::_storedText(const QString &key, const QString &fallback)
+{
+    const Json::Value value = CacheHelper::getData(key);
+    return value.is_string() ? Json::toQString(value.get_string()) : fallback;
+}
+
 QString ChatScreen::ownUsername() const
 {
-    return storedText(QStringLiteral("username"), _userName);
+    return _storedText(QStringLiteral("username"), _userName);
 }
 
 qint64 ChatScreen::_nowMs() const
@@ -150,6 +151,9 @@ void ChatScreen::_setupMessageListener()
 void ChatScreen::_clearChatData()
 {
     _messages.clear();
+    _selectedImages.clear();
+    _selectedFiles.clear();
+    _messageController->setText(QString());
     _isLoading = true;
     _isSending = false;
     _isLoadingMore = false;
@@ -167,7 +171,7 @@ QCoro::Task<Status> ChatScreen::_getLastMessages()
         _isLoading = false;
         emit changed();
     });
-    Json::Object frame = ChatProtocol::getLastMessagesInRoom(storedText(sessionTokenKey, _chatSessionToken), _roomId);
+    Json::Object frame = ChatProtocol::getLastMessagesInRoom(_storedText(sessionTokenKey, _chatSessionToken), _roomId);
     co_return co_await _webSocketManager.send(std::move(frame));
 }
 
@@ -234,21 +238,19 @@ void ChatScreen::_handleNewMessage(const Json::Value *data)
     _messages.removePending();
     _messages.addReceived(std::move(received));
     _isSending = false;
+    _showAddedMessage();
+    DeviceFeedback::lightImpact();
+    _markMessageAsSeen(seen);
+}
+
+void ChatScreen::_showAddedMessage()
+{
     _isLoading = false;
     _list->reload();
     emit changed();
     if (_messages.size() == 1)
         _startFadeIn();
     _scrollToBottom();
-    DeviceFeedback::lightImpact();
-    _markMessageAsSeen(seen);
-}
-
-void ChatScreen::_addOptimisticMessage(ChatMessage message)
-{
-    _messages.addPending(std::move(message));
-    _list->reload();
-    emit changed();
 }
 
 void ChatScreen::_handleMessageResponse(const Json::Object &frame)

@@ -2,6 +2,8 @@
 
 #include "modules/chatV2/chat_room_messages.h"
 #include "modules/chatV2/chat_steps.h"
+#include "modules/chatV2/chat_uploads.h"
+#include "platform/file_picker.h"
 #include "platform/titled_page.h"
 #include "shared/utilities/json.h"
 #include "shared/utilities/result.h"
@@ -10,6 +12,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QPointer>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -23,14 +26,18 @@ class InitialsAvatar;
 class ProgressCircle;
 class QGraphicsOpacityEffect;
 class QLabel;
+class QPlainTextEdit;
 class QStackedWidget;
 class QToolButton;
 class QVariantAnimation;
+class TextEditingController;
+class VoiceRecorder;
 class WebSocketManager;
 
 // The page of one chat room: it listens to the room's events on the shared
 // chat connection, loads the last messages and older pages, marks what the
-// user has seen, and shows the messages as bubbles below the room's bar.
+// user has seen, and shows the messages as bubbles below the room's bar,
+// with the composer under them and the actions of a long-pressed message.
 class ChatScreen : public TitledPage {
     Q_OBJECT
 public:
@@ -76,13 +83,28 @@ public:
     QWidget *successOverlay() const { return _successOverlay; }
     QVariantAnimation *fadeAnimation() const { return _fadeController; }
 
+    // The composer's state and parts.
+    TextEditingController *messageController() const { return _messageController; }
+    const QStringList &selectedImages() const { return _selectedImages; }
+    const QStringList &selectedFiles() const { return _selectedFiles; }
+    const std::optional<ChatMessage> &replyingTo() const { return _replyingTo; }
+    QString apiBaseUrl() const { return _apiBaseUrl; }
+    QPlainTextEdit *messageField() const { return _messageField; }
+    QWidget *replyBanner() const { return _replyBanner; }
+    QWidget *selectionPanel() const { return _selectionPanel; }
+    QToolButton *emojiButton() const { return _emojiButton; }
+    QToolButton *attachButton() const { return _attachButton; }
+    QToolButton *cameraButton() const { return _cameraButton; }
+    QToolButton *sendButton() const { return _sendButton; }
+    VoiceRecorder *voiceRecorder() const { return _voiceRecorder; }
+    // Whether the send button stands in the bar (else the voice recorder).
+    bool showsSendButton() const;
+
     // The application came to the front or went behind.
     void didChangeAppLifecycleState(Qt::ApplicationState state);
 
     // Every event that reaches the room's listener key.
     void _handleWebSocketMessage(const Json::Object &frame);
-    // A message the user sent, shown until the server confirms it.
-    void _addOptimisticMessage(ChatMessage message);
     // The chat partner of that user name; a record holding only "name" for a stranger.
     Json::Object getUserByUsername(const QString &username) const;
     void _scrollToBottom();
@@ -93,6 +115,28 @@ public:
     void _openImageViewer(const Json::Array &images, int index);
     void _openDocument(const QString &address, const QString &name);
     void _checkUserStatus(const QString &username);
+
+    // Composing and sending.
+    QCoro::Task<> _sendMessage();
+    QCoro::Task<ChatUploads::Outcome> _uploadImages(QString token);
+    QCoro::Task<ChatUploads::Outcome> _uploadDocuments(QString token);
+    void _addOptimisticMessage(const Json::Object &content, const Json::Object &information);
+    void _setReplyMessage(const ChatMessage &message);
+    void _cancelReply();
+    void _showEmojiPicker();
+    void _showFilePickerOptions();
+    QCoro::Task<> _pickImages();
+    QCoro::Task<> _pickFiles();
+    QCoro::Task<> _pickInto(FilePicker::Kind kind, QStringList ChatScreen::*selection);
+    QCoro::Task<> _takePhoto();
+    QWidget *_showLoadingDialog();
+
+    // What a long press on a message offers.
+    void _showMessageActions(const ChatMessage &message);
+    bool _canDeleteMessage(const ChatMessage &message) const;
+    void _copyMessage(const ChatMessage &message);
+    QCoro::Task<> _showDeleteDialog(ChatMessage message);
+    void _deleteMessage(const ChatMessage &message);
 
 signals:
     // The state changed: the page redraws.
@@ -114,6 +158,8 @@ private:
     void _handleLastMessages(const Json::Value *data);
     void _handlePreviousMessages(const Json::Value *data);
     void _handleNewMessage(const Json::Value *data);
+    // A message joined the list: the ring ends, the list fades in for the first one and runs to its end.
+    void _showAddedMessage();
     void _handleMessageResponse(const Json::Object &frame);
     void _handleDeleteMessageResponse(const Json::Object &frame);
     void _handleUserStatusResponse(const Json::Object &frame);
@@ -127,6 +173,8 @@ private:
     QCoro::Task<> _reconnectWebSocket();
     void _send(Json::Object frame);
     qint64 _nowMs() const;
+    // A stored text; the fallback when the key holds none.
+    static QString _storedText(const QString &key, const QString &fallback = {});
     // A one-shot step owned by the page: it never runs once the page is gone.
     void _later(std::chrono::milliseconds delay, std::function<void()> step);
 
@@ -137,6 +185,14 @@ private:
     QWidget *_buildEmptyState();
     void _startFadeIn();
     void _placeSuccessOverlay();
+    QWidget *_buildMessageInput();
+    QWidget *_buildInputBar();
+    void _buildReplyInputPreview();
+    void _buildSelectedFiles();
+    void _updateInputBar();
+    QWidget *_buildDivider();
+    QWidget *_buildActionItem(int icon, const QColor &iconColor, std::function<void()> action, const QString &label,
+                              const QColor &labelColor);
 
     TimerSource &_timers;
     Clock _now;
@@ -171,4 +227,21 @@ private:
     ChatMessageListView *_list = nullptr;
     QGraphicsOpacityEffect *_fade = nullptr;
     QPointer<QWidget> _successOverlay;
+
+    TextEditingController *_messageController = nullptr;
+    QStringList _selectedImages;
+    QStringList _selectedFiles;
+    std::optional<ChatMessage> _replyingTo;
+    QString _apiBaseUrl;
+    QPlainTextEdit *_messageField = nullptr;
+    QWidget *_replyBanner = nullptr;
+    QLabel *_replyTitle = nullptr;
+    QLabel *_replyText = nullptr;
+    QWidget *_selectionPanel = nullptr;
+    QToolButton *_emojiButton = nullptr;
+    QToolButton *_attachButton = nullptr;
+    QToolButton *_cameraButton = nullptr;
+    QToolButton *_sendButton = nullptr;
+    ProgressCircle *_sendRing = nullptr;
+    VoiceRecorder *_voiceRecorder = nullptr;
 };

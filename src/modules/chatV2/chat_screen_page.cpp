@@ -108,7 +108,10 @@ void ChatScreen::build()
         setAppBar(_buildAppBar());
         body()->addWidget(_buildConnectionBanner());
         body()->addWidget(_buildMessagesList(), 1);
+        body()->addWidget(_buildMessageInput());
     }
+    _updateInputBar();
+    _buildSelectedFiles();
     _titleLabel->setText(Json::text(getUserByUsername(_roomName), "name"));
     _connectionBanner->setVisible(showsConnectionBanner());
     switch (messagesView()) {
@@ -192,6 +195,10 @@ QWidget *ChatScreen::_buildMessagesList()
     connect(_list, &ChatMessageListView::imageTapped, this,
             [this](std::size_t message, int index) { _openImageViewer(_list->bubble(message).images, index); });
     connect(_list, &ChatMessageListView::documentTapped, this, &ChatScreen::_openDocument);
+    connect(_list, &ChatMessageListView::messageLongPressed, this, [this](std::size_t message) {
+        if (message < _messages.size())
+            _showMessageActions(_messages[message]);
+    });
     _fade = new QGraphicsOpacityEffect(_list);
     _fade->setOpacity(0);
     _fade->setEnabled(false);

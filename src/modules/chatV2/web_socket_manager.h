@@ -52,8 +52,9 @@ public:
     // Opens the connection to the address; failures are handled here (the
     // state and the reconnect sequence show them), never reported to the caller.
     QCoro::Task<> connect(QString url);
-    // Writes one request frame, reconnecting once when needed.
-    QCoro::Task<Status> send(Json::Object frame);
+    // Writes one request frame, reconnecting once when needed. Virtual so
+    // that tests can make a write fail while the connection stands.
+    virtual QCoro::Task<Status> send(Json::Object frame);
 
     void addListener(const QString &key, Listener callback);
     void removeListener(const QString &key);

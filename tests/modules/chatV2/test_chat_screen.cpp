@@ -216,16 +216,6 @@ private:
             return nullptr;
         return _screen;
     }
-    ChatMessage pending(const QString &words)
-    {
-        ChatMessage message;
-        message.username = QStringLiteral("dana");
-        message.message = text(words);
-        message.createdAt = _clock.toMSecsSinceEpoch();
-        message.time = _clock.toMSecsSinceEpoch();
-        message.messageInformation = QStringLiteral("{\"replies\":[]}");
-        return message;
-    }
     QList<qint64> ids() const
     {
         QList<qint64> held;
@@ -465,7 +455,7 @@ void TestChatScreen::lastMessagesMarkTheNewestForeignMessageOnce()
 void TestChatScreen::foreignMessageReplacesPendingAndIsSeen()
 {
     QVERIFY(openWith(Json::Array{record(1, "bob", today(9), text("hi"))}));
-    _screen->_addOptimisticMessage(pending(QStringLiteral("mine")));
+    _screen->_addOptimisticMessage(text(QStringLiteral("mine")), ChatProtocol::messageInformation());
     QCOMPARE(ids(), (QList<qint64>{1, -1}));
     _chat.server->pushJson(chatMessage(2, "carol", today(11)));
     QVERIFY(waitFor([&] { return ids() == QList<qint64>{1, 2}; }));
@@ -491,7 +481,7 @@ void TestChatScreen::messageWithOnlyRoomIdIsIgnored()
 void TestChatScreen::serverCopyAfterConfirmationShowsOnce()
 {
     QVERIFY(openWith(Json::Array{record(1, "bob", today(9), text("hi"))}));
-    _screen->_addOptimisticMessage(pending(QStringLiteral("mine")));
+    _screen->_addOptimisticMessage(text(QStringLiteral("mine")), ChatProtocol::messageInformation());
     QVERIFY(pushAndSettle(frameOf(R"({"event":"broadcast_message_response","data":{"msgid":77,"status":true}})")));
     QCOMPARE(ids(), (QList<qint64>{1, 77}));
     _chat.server->pushJson(chatMessage(77, "dana", _clock.toMSecsSinceEpoch() + 200, QStringLiteral("mine")));
@@ -503,10 +493,10 @@ void TestChatScreen::serverCopyAfterConfirmationShowsOnce()
 void TestChatScreen::lateConfirmationOfHeldIdLeavesPendingOne()
 {
     QVERIFY(openWith(Json::Array{record(1, "bob", today(9), text("hi"))}));
-    _screen->_addOptimisticMessage(pending(QStringLiteral("first")));
+    _screen->_addOptimisticMessage(text(QStringLiteral("first")), ChatProtocol::messageInformation());
     // The server's copy comes before its confirmation.
     QVERIFY(pushAndSettle(chatMessage(77, "dana", _clock.toMSecsSinceEpoch(), QStringLiteral("first"))));
-    _screen->_addOptimisticMessage(pending(QStringLiteral("second")));
+    _screen->_addOptimisticMessage(text(QStringLiteral("second")), ChatProtocol::messageInformation());
     QVERIFY(pushAndSettle(frameOf(R"({"event":"broadcast_message_response","msgid":77,"status":true})")));
     QCOMPARE(ids(), (QList<qint64>{1, 77, -1}));
     QVERIFY(_screen->messages()[2].pending());
@@ -524,8 +514,8 @@ void TestChatScreen::confirmationGivesFirstPendingItsId()
 {
     QFETCH(QString, answer);
     QVERIFY(openWith(Json::Array{record(1, "bob", today(9), text("hi"))}));
-    _screen->_addOptimisticMessage(pending(QStringLiteral("first")));
-    _screen->_addOptimisticMessage(pending(QStringLiteral("second")));
+    _screen->_addOptimisticMessage(text(QStringLiteral("first")), ChatProtocol::messageInformation());
+    _screen->_addOptimisticMessage(text(QStringLiteral("second")), ChatProtocol::messageInformation());
     QVERIFY(_screen->messageList()->bubble(1).pending);
     QVERIFY(pushAndSettle(parsed(answer).get_object()));
     QCOMPARE(ids(), (QList<qint64>{1, 77, -1}));
@@ -539,7 +529,7 @@ void TestChatScreen::confirmationGivesFirstPendingItsId()
 void TestChatScreen::refusedConfirmationKeepsPendingMessage()
 {
     QVERIFY(openWith(Json::Array{record(1, "bob", today(9), text("hi"))}));
-    _screen->_addOptimisticMessage(pending(QStringLiteral("mine")));
+    _screen->_addOptimisticMessage(text(QStringLiteral("mine")), ChatProtocol::messageInformation());
     _chat.server->pushJson(frameOf(R"({"event":"broadcast_message_response","data":{"msgid":77,"status":false}})"));
     QVERIFY(waitFor([&] { return !_api.messenger->bars.isEmpty(); }));
     QCOMPARE(_api.messenger->bars.last().text, QStringLiteral("Failed to send message"));

@@ -7,6 +7,7 @@
 #include "support/chat_fixture.h"
 
 #include <QImage>
+#include <QWebSocket>
 
 using namespace std::chrono_literals;
 
@@ -47,6 +48,9 @@ private slots:
     void requestsAreChecked();
     void chatListOfADemoSignIn();
     void storedFilesOfTheMessages();
+    void sentMessageReachesTheRoomAndTheOthers();
+    void onlyOwnRecentMessagesAreDeleted_data();
+    void onlyOwnRecentMessagesAreDeleted();
 
 private:
     bool signIn(const QString &username = QStringLiteral("dana"))
@@ -307,3 +311,96 @@ void TestDemoChat::storedFilesOfTheMessages()
 
 QTEST_MAIN(TestDemoChat)
 #include "test_demo_chat.moc"
+
+void TestDemoChat::sentMessageReachesTheRoomAndTheOthers()
+{
+    // Omar on a connection of his own.
+    QWebSocket omar;
+    QList<Json::Object> omarGot;
+    connect(&omar, &QWebSocket::textMessageReceived, this, [&](const QString &text) {
+        Result<Json::Object> frame = ChatProtocol::decodeFrame(QStringView(text));
+        if (frame)
+            omarGot.append(frame.value());
+    });
+    omar.open(QUrl(_chat.address()));
+    QVERIFY(QTest::qWaitFor([&] { return omar.state() == QAbstractSocket::ConnectedState; }, 5000));
+    omar.sendTextMessage(QString::fromUtf8(Json::writeBytes(Json::Value(
+        ChatProtocol::registerFrame(QStringLiteral("omar"), DemoChatServer::chatToken(QStringLiteral("omar")))))));
+    QVERIFY(QTest::qWaitFor([&] { return !omarGot.isEmpty(); }, 5000));
+    QVERIFY(signIn());
+
+    const Json::Object content = ChatProtocol::messageContent(QStringLiteral("On my way"), {"chat/a.png"});
+    const Json::Object confirmed = ask(
+        ChatProtocol::broadcastMessage(token(), QStringLiteral("101"), content, ChatProtocol::messageInformation(5001)),
+        "broadcast_message_response");
+    const Json::Object *answer = dataObject(confirmed);
+    QVERIFY(answer);
+    QCOMPARE(answer->at("status").as_bool(), true);
+    const qint64 id = answer->at("msgid").to_number<qint64>();
+    QVERIFY(QTest::qWaitFor([&] { return _log.keysOf(QStringLiteral("chat_message")).size() == 1; }, 5000));
+
+    const auto omarHas = [&](const char *event) {
+        return std::find_if(omarGot.cbegin(), omarGot.cend(), [event](const Json::Object &frame) {
+            return ChatProtocol::eventOf(frame) == QLatin1String(event);
+        });
+    };
+    QVERIFY(QTest::qWaitFor(
+        [&] { return omarHas("chat_message") != omarGot.cend() && omarHas("notification") != omarGot.cend(); }, 5000));
+    const Json::Object *received = dataObject(*omarHas("chat_message"));
+    QCOMPARE(received->at("id").to_number<qint64>(), id);
+    QCOMPARE(received->at("room").to_number<qint64>(), 101);
+    QCOMPARE(Json::text(*received, "username"), QStringLiteral("dana"));
+    const Json::Value message = received->at("message");
+    QCOMPARE(Json::write(ChatProtocol::decodeContent(&message)), Json::write(content));
+    const Json::Object *note = dataObject(*omarHas("notification"));
+    QCOMPARE(Json::text(*note, "title"), QStringLiteral("Dana Whitfield"));
+    QCOMPARE(Json::text(*note, "body"), QStringLiteral("On my way"));
+    QCOMPARE(Json::text(*note, "action"), QStringLiteral("open_chat"));
+
+    // Stored: the room's newest message now.
+    const Json::Array messages = messagesOf(QStringLiteral("101"));
+    QCOMPARE(messages.back().at("id").to_number<qint64>(), id);
+    QCOMPARE(_log.keysOf(QStringLiteral("notification")).size(), 0);
+}
+
+void TestDemoChat::onlyOwnRecentMessagesAreDeleted_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("own, just sent") << "sent" << true;
+    QTest::newRow("own, 45 minutes old") << "old" << false;
+    QTest::newRow("another user's") << "foreign" << false;
+}
+
+void TestDemoChat::onlyOwnRecentMessagesAreDeleted()
+{
+    QFETCH(QString, which);
+    QFETCH(bool, deleted);
+    QVERIFY(signIn());
+    const Json::Array before = messagesOf(QStringLiteral("101"));
+    Json::Value id;
+    if (which == QLatin1String("sent")) {
+        const Json::Object confirmed =
+            ask(ChatProtocol::broadcastMessage(token(), QStringLiteral("101"), ChatProtocol::messageContent("oops"),
+                                               ChatProtocol::messageInformation()),
+                "broadcast_message_response");
+        id = dataObject(confirmed)->at("msgid");
+    } else {
+        // The seeded direct room ends with omar's message 90 minutes ago and dana's 45 minutes ago.
+        const char *author = which == QLatin1String("old") ? "dana" : "omar";
+        for (auto message = before.crbegin(); message != before.crend(); ++message) {
+            if (Json::text(message->get_object(), "username") == QLatin1String(author)) {
+                id = message->at("id");
+                break;
+            }
+        }
+    }
+    QVERIFY(!id.is_null());
+    const Json::Object answer =
+        ask(ChatProtocol::deleteMessageInRoom(token(), QStringLiteral("101"), id), "delete_messages_in_room");
+    QCOMPARE(answer.at("success").as_bool(), deleted);
+    bool held = false;
+    for (const Json::Value &message : messagesOf(QStringLiteral("101")))
+        held = held || message.at("id") == id;
+    QCOMPARE(held, !deleted);
+}

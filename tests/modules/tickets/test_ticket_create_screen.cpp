@@ -44,13 +44,6 @@ const QString videoPath = QStringLiteral("/api/upload-video");
 const QString filePath = QStringLiteral("/api/upload-file");
 
 // The headers the transport adds on its own; any other is the application's.
-bool isTransportHeader(const QByteArray &name)
-{
-    static const QList<QByteArray> transport{
-        "host", "content-type", "content-length", "connection", "accept-encoding", "accept-language", "user-agent"};
-    return transport.contains(name.toLower());
-}
-
 // A picker that answers a while after it was asked.
 class LateFilePicker : public FilePicker {
 public:
