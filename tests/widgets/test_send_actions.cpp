@@ -9,6 +9,7 @@
 #include "widgets/actions/send_sms_using_number_widget.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 
 class TestSendActions : public QObject {
     Q_OBJECT
@@ -96,15 +97,18 @@ void TestSendActions::buttonsShowTheirLabelAndPicture()
     auto *fax = new SendFaxUsingNumberWidget(QStringLiteral("4165550199"), QStringLiteral("leads"));
     auto *sms = new SendSmsUsingNumberWidget(QStringLiteral("4165550188"), QStringLiteral("10"));
     place(fax, sms);
-    QCOMPARE(fax->button()->text(), QStringLiteral("Send Fax"));
-    QCOMPARE(sms->button()->text(), QStringLiteral("Send Sms"));
-    for (QPushButton *button : {fax->button(), sms->button()}) {
-        QVERIFY(!button->icon().isNull());
-        QCOMPARE(button->iconSize(), QSize(24, 24));
-        QVERIFY(button->width() > 0 && button->height() > 0);
+    const auto part = [](SendUsingNumberAction *action, const char *name) {
+        return action->button()->findChild<QLabel *>(QLatin1String(name));
+    };
+    QCOMPARE(part(fax, "label")->text(), QStringLiteral("Send Fax"));
+    QCOMPARE(part(sms, "label")->text(), QStringLiteral("Send Sms"));
+    for (SendUsingNumberAction *action :
+         {static_cast<SendUsingNumberAction *>(fax), static_cast<SendUsingNumberAction *>(sms)}) {
+        QCOMPARE(part(action, "picture")->pixmap().size(), QSize(24, 24));
+        QVERIFY(action->button()->width() >= part(action, "label")->width() + 24);
     }
     // The chat picture is drawn in white.
-    const QImage chat = sms->button()->icon().pixmap(24, 24).toImage();
+    const QImage chat = part(sms, "picture")->pixmap().toImage();
     int drawn = 0;
     for (int y = 0; y < chat.height(); ++y) {
         for (int x = 0; x < chat.width(); ++x) {

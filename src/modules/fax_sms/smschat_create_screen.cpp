@@ -3,6 +3,7 @@
 #include "Api/sync_stream_manager.h"
 #include "core/translations/app_translations.h"
 #include "platform/material_icon.h"
+#include "platform/picture_label_button.h"
 #include "platform/progress_circle.h"
 #include "shared/components/app_bars/app_bar_parts.h"
 #include "shared/components/form_page.h"
@@ -46,8 +47,7 @@ QString sendButtonStyle()
 {
     QColor pale = ColorManager::mainColorDark;
     pale.setAlphaF(0.3f);
-    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; "
-                          "padding: 12px 24px; font-size: 16px; }"
+    return QStringLiteral("QPushButton { background: %1; border: none; border-radius: 12px; }"
                           "QPushButton:disabled { background: %2; }")
         .arg(ColorManager::mainColorDark.name(), pale.name(QColor::HexArgb));
 }
@@ -128,9 +128,10 @@ SmschatCreateScreen::SmschatCreateScreen(std::optional<QString> clientPhone, std
 
     _message = _buildMessageInputField();
     column->addWidget(_message);
+    _fitMessage();
 
-    _send = new QPushButton(MaterialIcon::icon(MaterialIcon::send, 20, ColorManager::white), QStringLiteral("Send SMS"),
-                            content);
+    _send = pictureLabelButton(MaterialIcon::pixmap(MaterialIcon::send, 20, ColorManager::white),
+                               QStringLiteral("Send SMS"), 16, QMargins(24, 12, 24, 12), content);
     _send->setObjectName(QStringLiteral("sendButton"));
     _send->setCursor(Qt::PointingHandCursor);
     _send->setStyleSheet(sendButtonStyle());

@@ -1,6 +1,7 @@
 #include "widgets/actions/send_using_number.h"
 
 #include "modules/login/cubit/permission_manager.h"
+#include "platform/picture_label_button.h"
 #include "shared/components/navigation.h"
 #include "shared/network/color_manager.h"
 
@@ -17,15 +18,12 @@ SendUsingNumberAction::SendUsingNumberAction(QString number, QString recipientTy
     }
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    _button = new QPushButton(QIcon(picture), label, this);
+    _button = pictureLabelButton(picture, label, 13, QMargins(12, 6, 12, 6), this);
     _button->setObjectName(QStringLiteral("sendAction"));
-    _button->setIconSize(QSize(24, 24));
     _button->setCursor(Qt::PointingHandCursor);
     _button->setSizePolicy(wide ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
-    _button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
-                       " padding: 6px 12px; font-size: 13px; }")
-            .arg(ColorManager::mainColor.name()));
+    _button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 8px; }")
+                               .arg(ColorManager::mainColor.name()));
     row->addWidget(_button);
     setSizePolicy(wide ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(_button, &QPushButton::clicked, this,

@@ -43,17 +43,23 @@ PhoneNumberField::PhoneNumberField(const QString &region, QWidget *parent)
     _countryButton->setIcon(MaterialIcon::icon(MaterialIcon::keyboardArrowDown, 20, ColorManager::black));
     _countryButton->setAutoRaise(true);
     _countryButton->setCursor(Qt::PointingHandCursor);
-    _countryButton->setMinimumHeight(48);
+    _countryButton->setFixedHeight(64);
     connect(_countryButton, &QToolButton::clicked, this, &PhoneNumberField::_openCountries);
-    row->addWidget(_countryButton, 0, Qt::AlignTop);
+    // Level with the field's box, under its floating label.
+    auto *button = new QWidget(this);
+    auto *place = new QVBoxLayout(button);
+    place->setContentsMargins(0, 8, 0, 0);
+    place->addWidget(_countryButton);
+    row->addWidget(button, 0, Qt::AlignTop);
 
-    _field = new GeneralField::CustomTextFormField(
+    // No length limit and so no counter: the country decides what is valid.
+    _field = new OutlinedTextField(
         _number, label,
         [this](const QString &) {
             return PhoneNumbers::isValid(_country.region, nationalNumber()) ? std::nullopt
                                                                             : std::optional<QString>(invalidText);
         },
-        true);
+        true, GeneralField::look(), false, 1, 0);
     _field->setObjectName(QStringLiteral("phoneNumber"));
     _field->setInputFormatters({[](const QString &, const QString &edited) { return PhoneNumbers::digitsOf(edited); }});
     _field->setInputMethodHints(Qt::ImhDialableCharactersOnly);
