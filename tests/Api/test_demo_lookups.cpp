@@ -3,6 +3,7 @@
 #include "Api/overview_api.h"
 #include "demo_backend.h"
 #include "layout/cubit/cubit_app.h"
+#include "modules/fax_sms/sms_phone_lists.h"
 #include "support/api_fixture.h"
 
 #include <QFile>
@@ -32,6 +33,7 @@ private slots:
     void bookingIsStoredOrRefused();
     void notesOfOneTask();
     void taskLookupsAgreeWithTheTaskRows();
+    void smsPhoneListsAndTheFirstMessage();
 
 private:
     // The conversation as "FaxGroup" lists it.
@@ -297,6 +299,43 @@ void TestDemoLookups::taskLookupsAgreeWithTheTaskRows()
     _demo->rows(QStringLiteral("Task"))
         .push_back(Json::Object{{"id", 950}, {"title", "Warehouse shelving"}, {"task_type", "100"}});
     QCOMPARE(ids(run(GetListApi::getParentsTask(screen))), (QStringList{"880", "881", "950"}));
+}
+
+void TestDemoLookups::smsPhoneListsAndTheFirstMessage()
+{
+    using SmsPhoneLists::List;
+    for (List list : SmsPhoneLists::all) {
+        const std::optional<QList<Json::Object>> phones = run(SmsPhoneLists::fetch(list));
+        QVERIFY(phones && phones->size() >= 2);
+        // In the server's own order, which is not the phones' sorted order.
+        QStringList ids;
+        for (const Json::Object &phone : *phones)
+            ids.append(Json::text(phone, "id"));
+        QStringList sorted = ids;
+        sorted.sort();
+        QVERIFY2(ids != sorted, qPrintable(SmsPhoneLists::source(list).endpoint));
+    }
+
+    const std::size_t groups = _demo->rows(QStringLiteral("Chatgroup")).size();
+    QVERIFY(run(SmsPhoneLists::sendFirstMessage(QStringLiteral("+1 416 555 0142"), QStringLiteral("+1 416 555 0190"),
+                                                QStringLiteral("Hello, Grace – café at 10?"))));
+    QCOMPARE(_demo->rows(QStringLiteral("Chatgroup")).size(), groups + 1);
+    const Json::Object group = _demo->rows(QStringLiteral("Chatgroup")).back().get_object();
+    QCOMPARE(Json::integer(group, "status"), 0);
+    QCOMPARE(Json::text(group, "client_phone"), QStringLiteral("+1 416 555 0142"));
+    QCOMPARE(Json::text(group, "org_phone"), QStringLiteral("+1 416 555 0190"));
+    QCOMPARE(Json::text(group, "client_name"), QStringLiteral("Grace Liu"));
+    const Json::Array *messages = Json::array(group, "chatmsgs");
+    QVERIFY(messages && messages->size() == 1);
+    const Json::Object first = messages->front().get_object();
+    QCOMPARE(Json::integer(first, "by"), 0);
+    QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(Json::text(first, "msg").toLatin1())),
+             QStringLiteral("Hello, Grace – café at 10?"));
+    QCOMPARE(written(first), written(*group.if_contains("latest_chatmsg")));
+
+    // Without the numbers nothing opens.
+    QVERIFY(!run(SmsPhoneLists::sendFirstMessage(QString(), QStringLiteral("+1 416 555 0190"), QStringLiteral("Hi"))));
+    QCOMPARE(_demo->rows(QStringLiteral("Chatgroup")).size(), groups + 1);
 }
 
 QTEST_GUILESS_MAIN(TestDemoLookups)

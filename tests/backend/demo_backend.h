@@ -76,6 +76,7 @@ private:
     void _installPhoneRoutes();
     void _installChatRoutes();
     void _installFaxSmsRoutes();
+    void _installSmsRoutes();
     void _installQuoteRoutes();
     void _installTaskRoutes();
     void _installCustomerRoutes();

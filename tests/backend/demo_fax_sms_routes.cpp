@@ -1,6 +1,7 @@
 // The demo's fax routes: the conversation states, the sending and recipient
 // numbers, document uploads, photo conversion, new conversations and further
 // faxes in one. A listed conversation holds its faxes, newest first, and its owner.
+// The SMS routes: the phone lists of a new conversation and its first message.
 #include "demo_backend.h"
 
 #include <QDateTime>
@@ -16,6 +17,20 @@ constexpr std::string_view phones = R"({
   "vendor_phones": {"+1 647 555 0170": "Office Supply Depot", "+1 289 555 0133": "Northline Toner & Parts"},
   "contact_phones": ["+1 416 555 0111", "+1 416 555 0176"]
 })";
+
+// The phone lists of a new SMS conversation, each phone to its label in the
+// server's own order: the customers, leads and vendors are the demo's records.
+constexpr std::pair<const char *, std::string_view> smsPhones[] = {
+    {"getPhoneCustomers", R"({"+1 416 555 0142": "Grace Liu", "+1 905 555 0199": "Daniel Okafor",
+                             "+1 647 555 0117": "Sofia Marchetti", "+1 416 555 0161": "Priya Raman",
+                             "+1 905 555 0133": "Henrik Larsen"})"},
+    {"getPhoneLeads", R"({"4165550188": "Lakeside Pharmacy", "9055550134": "Lakeshore Veterinary",
+                         "6135550177": "Greenfield Bakery", "2125550102": "Hudson Dental Studio"})"},
+    {"getPhoneVendors", R"({"4165550131": "Office Supply Depot", "4165550123": "Northern Paper Co."})"},
+    {"getPhoneContacts", R"({"+1 647 555 0163": "Maria Santos, Harbor Dental Group",
+                            "+1 416 555 0119": "Kevin Osei, Maple Leaf Logistics"})"},
+    {"getOrgPhones", R"({"+1 416 555 0190": "Main line", "+1 416 555 0100": "Support", "+1 416 555 0155": "Sales"})"},
+};
 
 Json::Object requestBody(const RecordedRequest &request)
 {
@@ -175,5 +190,59 @@ void DemoBackend::_installFaxSmsRoutes()
             return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"data", message}});
         }
         return ScriptedAnswer::jsonText(422, R"({"message":"The selected faxgroups id is invalid."})");
+    });
+
+    _installSmsRoutes();
+}
+
+void DemoBackend::_installSmsRoutes()
+{
+    Json::Object labels; // every listed phone to its label
+    for (const auto &[endpoint, text] : smsPhones) {
+        const Json::Object phones = Json::parse(text).value_or(Json::Object()).as_object();
+        if (std::string_view(endpoint) != "getOrgPhones") {
+            for (const auto &entry : phones)
+                labels[entry.key()] = entry.value();
+        }
+        _server.route("GET", QStringLiteral("/api/") + QLatin1String(endpoint),
+                      [phones](const RecordedRequest &) { return ScriptedAnswer::json(200, phones); });
+    }
+    rows(QStringLiteral("Chatgroup"));
+
+    // A first message opens a new conversation in the state "New".
+    _server.route("POST", QStringLiteral("/api/sendMessageFromApp"), [this, labels](const RecordedRequest &request) {
+        const Json::Object body = requestBody(request);
+        if (body.contains("chatgroups_id"))
+            return ScriptedAnswer::jsonText(422, R"({"message":"Replies are not part of the demo."})");
+        const QString from = Json::text(body, "from");
+        const QString to = Json::text(body, "to");
+        if (from.isEmpty() || to.isEmpty())
+            return ScriptedAnswer::jsonText(422, R"({"message":"The from and to fields are required."})");
+        Json::Array &groups = rows(QStringLiteral("Chatgroup"));
+        const std::int64_t id = newId(groups);
+        const Json::Object message{
+            {"id", id},
+            {"chatgroups_id", id},
+            {"by", 0},
+            {"msg", Json::fromQString(QString::fromLatin1(Json::text(body, "msg").toUtf8().toBase64()))},
+            {"msg_status", 30},
+            {"sender_name", "Ann Keller"},
+            {"created_at", now()}};
+        const Json::Value *label = labels.if_contains(Json::toJsonString(from));
+        Json::Object group{{"id", id},
+                           {"client_name", label ? *label : Json::Value()},
+                           {"client_phone", Json::fromQString(from)},
+                           {"org_phone", Json::fromQString(to)},
+                           {"status", 0},
+                           {"assigned_to", nullptr},
+                           {"employee", nullptr},
+                           {"unread_count", 0},
+                           {"chatmsgs", Json::Array{message}},
+                           {"latest_chatmsg", message},
+                           {"last_message", message},
+                           {"created_at", now()}};
+        groups.push_back(group);
+        _recordChange(QStringLiteral("Chatgroup"), id, 10);
+        return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"data", group}});
     });
 }

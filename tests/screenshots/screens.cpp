@@ -63,6 +63,7 @@
 #include "shared/local/hive_service.h"
 #include "shared/local/manager_queue.h"
 #include "shared/network/color_manager.h"
+#include "sms_create_gallery.h"
 #include "task_forms_gallery.h"
 #include "task_list_gallery.h"
 #include "teams_gallery.h"
@@ -650,6 +651,17 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("fax_message_create_document_narrow"), QSize(600, 1000), faxMessageCreateWithDocument},
         {QStringLiteral("fax_message_create_sheet"), QSize(1280, 800), faxMessageCreateSheet},
         {QStringLiteral("fax_message_create_sheet_narrow"), QSize(600, 1000), faxMessageCreateSheet},
+        // new SMS conversation and the send-fax and send-SMS buttons
+        {QStringLiteral("sms_create_empty"), QSize(1280, 800), smsCreateEmpty},
+        {QStringLiteral("sms_create_empty_narrow"), QSize(600, 1000), smsCreateEmpty},
+        {QStringLiteral("sms_create_customer"), QSize(1280, 800), smsCreateForCustomer, 400},
+        {QStringLiteral("sms_create_customer_narrow"), QSize(600, 1000), smsCreateForCustomer, 400},
+        {QStringLiteral("sms_create_invalid_number"), QSize(1280, 800), smsCreateInvalidNumber},
+        {QStringLiteral("sms_create_invalid_number_narrow"), QSize(600, 1000), smsCreateInvalidNumber},
+        {QStringLiteral("sms_create_country_search"), QSize(1280, 800), smsCreateCountrySearch},
+        {QStringLiteral("sms_create_country_search_narrow"), QSize(600, 1000), smsCreateCountrySearch},
+        {QStringLiteral("send_actions"), QSize(1280, 800), sendActionsGallery},
+        {QStringLiteral("send_actions_narrow"), QSize(600, 1000), sendActionsGallery},
         // fax conversations: the list, a conversation, one fax, its note and the preview
         {QStringLiteral("fax_list_table"), QSize(1280, 800), faxList, 1000},
         {QStringLiteral("fax_list_cards"), QSize(600, 1000), faxList, 1000},

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
-// A small button beside a record's number that opens a new SMS or fax to it.
-// It is drawn only for users who may see SMS and faxes; for anyone else it
-// is an empty widget.
+// A small button beside a record's number that opens a new fax or SMS to it,
+// filled with the main colour, its picture before a white label. For a user
+// who may not see SMS and faxes it is an empty widget of no size.
 class SendUsingNumberAction : public QWidget {
     Q_OBJECT
 public:
@@ -18,25 +19,13 @@ public:
     QPushButton *button() const { return _button; }
 
 protected:
-    SendUsingNumberAction(QString number, QString recipientType, const QString &label,
-                          std::function<QWidget *(const QString &number, const QString &type)> screen, QWidget *parent);
+    using Screen = std::function<QWidget *(const QString &number, const QString &type)>;
+    // wide: the button takes the width it is given, its content centred.
+    SendUsingNumberAction(QString number, QString recipientType, const QPixmap &picture, const QString &label,
+                          bool wide, Screen screen, QWidget *parent);
 
 private:
     QString _number;
     QString _recipientType;
     QPushButton *_button = nullptr;
-};
-
-// Opens the new-SMS screen with the phone number and the recipient type.
-class SendSmsUsingNumberWidget : public SendUsingNumberAction {
-    Q_OBJECT
-public:
-    SendSmsUsingNumberWidget(QString phoneNumber, QString recipientType, QWidget *parent = nullptr);
-};
-
-// Opens the new-fax screen with the fax number and the recipient type.
-class SendFaxUsingNumberWidget : public SendUsingNumberAction {
-    Q_OBJECT
-public:
-    SendFaxUsingNumberWidget(QString faxNumber, QString recipientType, QWidget *parent = nullptr);
 };

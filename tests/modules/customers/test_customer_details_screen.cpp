@@ -20,7 +20,8 @@
 #include "shared/utilities/generic_data_fetcher.h"
 #include "support/api_fixture.h"
 #include "support/list_routes.h"
-#include "widgets/actions/send_using_number.h"
+#include "widgets/actions/send_fax_using_number_widget.h"
+#include "widgets/actions/send_sms_using_number_widget.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -495,8 +496,9 @@ void TestCustomerDetailsScreen::sendActionsNeedANumberAndThePermission()
         smsButton->click();
         auto *page = qobject_cast<SmschatCreateScreen *>(_navigator->top());
         QVERIFY(page);
-        QCOMPARE(page->phoneNumber(), Json::text(record(customer.toUtf8().constData()), "phone"));
-        QCOMPARE(page->recipientType(), QStringLiteral("customer"));
+        QCOMPARE(page->clientPhone(),
+                 std::optional<QString>(Json::text(record(customer.toUtf8().constData()), "phone")));
+        QCOMPARE(page->clientType(), std::optional<QString>(QStringLiteral("customer")));
         _navigator->pop();
     }
     if (faxButton) {

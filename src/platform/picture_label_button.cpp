@@ -1,0 +1,34 @@
+#include "platform/picture_label_button.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+QPushButton *pictureLabelButton(const QPixmap &picture, const QString &label, int pixelSize, QMargins margins,
+                                QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setAccessibleName(label);
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(margins);
+    row->setSpacing(8);
+    row->addStretch();
+    auto *icon = new QLabel(button);
+    icon->setObjectName(QStringLiteral("picture"));
+    icon->setPixmap(picture);
+    auto *text = new QLabel(label, button);
+    text->setObjectName(QStringLiteral("label"));
+    QFont font = text->font();
+    font.setPixelSize(pixelSize);
+    text->setFont(font);
+    text->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    for (QLabel *part : {icon, text}) {
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        part->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        row->addWidget(part);
+    }
+    row->addStretch();
+    for (QLabel *part : {icon, text})
+        part->ensurePolished();
+    button->setMinimumSize(row->sizeHint());
+    return button;
+}
