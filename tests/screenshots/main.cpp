@@ -1,5 +1,5 @@
 // Renders registered screens offscreen to PNG files, against the demo backend.
-//   orvane-screenshots <output folder> [name filter] [--screen NAME] [--size WIDTHxHEIGHT] [--lang en|ar]
+//   orvane-screenshots <output folder> [name filter] [--screen NAME] [--size WIDTHxHEIGHT] [--lang en|ar] [--part i/n]
 #include "screenshot_registry.h"
 
 #include "core/translations/app_translations.h"
@@ -29,6 +29,23 @@ void settle(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Part `index` (from 1) of `count` parts.
+struct Part {
+    int index;
+    int count;
+};
+
+std::optional<Part> parsePart(const QString &text)
+{
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("^(\\d+)/(\\d+)$")).match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const Part part{match.captured(1).toInt(), match.captured(2).toInt()};
+    if (part.index < 1 || part.index > part.count)
+        return std::nullopt;
+    return part;
 }
 
 std::optional<QSize> parseSize(const QString &text)
@@ -98,7 +115,10 @@ int main(int argc, char *argv[])
                                         QStringLiteral("size"));
     const QCommandLineOption langOption(QStringLiteral("lang"), QStringLiteral("Language: en or ar."),
                                         QStringLiteral("language"), QStringLiteral("en"));
-    parser.addOptions({screenOption, sizeOption, langOption});
+    const QCommandLineOption partOption(QStringLiteral("part"),
+                                        QStringLiteral("Only part i of n: every n-th screen from the i-th, as i/n."),
+                                        QStringLiteral("i/n"));
+    parser.addOptions({screenOption, sizeOption, langOption, partOption});
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("Folder for the PNG files."));
     parser.addPositionalArgument(QStringLiteral("filter"), QStringLiteral("Only screens whose name contains this."),
                                  QStringLiteral("[filter]"));
@@ -114,6 +134,14 @@ int main(int argc, char *argv[])
         size = parseSize(parser.value(sizeOption));
         if (!size) {
             std::fprintf(stderr, "orvane-screenshots: --size takes WIDTHxHEIGHT, e.g. 1280x800\n");
+            return 2;
+        }
+    }
+    std::optional<Part> part;
+    if (parser.isSet(partOption)) {
+        part = parsePart(parser.value(partOption));
+        if (!part) {
+            std::fprintf(stderr, "orvane-screenshots: --part takes i/n with 1 <= i <= n, e.g. 2/4\n");
             return 2;
         }
     }
@@ -139,8 +167,12 @@ int main(int argc, char *argv[])
 
     int failures = 0;
     int rendered = 0;
-    for (const ScreenshotEntry &entry : screenshotEntries()) {
+    const std::vector<ScreenshotEntry> &entries = screenshotEntries();
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const ScreenshotEntry &entry = entries[index];
         if ((!filter.isEmpty() && !entry.name.contains(filter)) || (!only.isEmpty() && entry.name != only))
+            continue;
+        if (part && int(index % std::size_t(part->count)) != part->index - 1)
             continue;
         std::unique_ptr<QWidget> screen = entry.make(context);
         screen->resize(size.value_or(entry.size));

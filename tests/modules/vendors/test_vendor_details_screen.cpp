@@ -19,7 +19,8 @@
 #include "shared/utilities/list_page_model.h"
 #include "support/api_fixture.h"
 #include "support/list_routes.h"
-#include "widgets/actions/send_using_number.h"
+#include "widgets/actions/send_fax_using_number_widget.h"
+#include "widgets/actions/send_sms_using_number_widget.h"
 #include "widgets/address/province_lookup.h"
 
 #include <QLabel>
