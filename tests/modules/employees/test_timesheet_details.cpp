@@ -4,11 +4,14 @@
 #include "core/translations/app_translations.h"
 #include "modules/employees/timesheet_details_screen.h"
 #include "modules/employees/timesheet_records.h"
+#include "modules/employees/timesheet_view_screen.h"
 #include "platform/navigator.h"
+#include "shared/components/app_bars/details_app_bar.h"
 #include "support/api_fixture.h"
 #include "widgets/calendar/month_calendar.h"
 
 #include <QLabel>
+#include <QToolButton>
 
 namespace {
 
@@ -47,6 +50,7 @@ private slots:
     void initials_data();
     void initials();
     void titleFallsBackToTimesheet();
+    void backArrowPutsANewListInPlace();
 
 private:
     TimesheetDetailsScreen *open(const Json::Object &record);
@@ -378,6 +382,20 @@ void TestTimesheetDetails::titleFallsBackToTimesheet()
     QVERIFY(texts.contains(QStringLiteral("N/A ") + AppTranslations::tr(QStringLiteral("Models.Leads.to")) +
                            QStringLiteral(" N/A")));
     QVERIFY(texts.contains(QStringLiteral("Confirmed")));
+}
+
+void TestTimesheetDetails::backArrowPutsANewListInPlace()
+{
+    TimesheetDetailsScreen *screen = open(Json::Object{{"name", "Rota"}});
+    auto *bar = screen->findChild<DetailsAppBar *>();
+    QVERIFY(bar);
+    // The back arrow only: no edit icon.
+    const QList<QToolButton *> buttons = bar->findChildren<QToolButton *>();
+    QCOMPARE(buttons.size(), 1);
+    const QPointer<TimesheetDetailsScreen> guard(screen);
+    QTest::mouseClick(buttons.front(), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<TimesheetViewScreen *>(_navigator->top()));
+    QTRY_VERIFY(!guard);
 }
 
 QTEST_MAIN(TestTimesheetDetails)
