@@ -1,8 +1,10 @@
-// The demo's workforce records: the employees beyond the seed's first four
-// and the employees' notes, one with a picture from the demo's own storage
-// and one with a relative picture address.
+// The demo's workforce records: the employees beyond the seed's first four,
+// the employees' notes, one with a picture from the demo's own storage and
+// one with a relative picture address, and five actual timesheets around
+// today with their daily assignments and the employees' colours.
 #include "demo_backend.h"
 
+#include <QLocale>
 #include <QPainter>
 
 namespace {
@@ -26,6 +28,83 @@ constexpr std::string_view employeeNotes = R"([
   {"id": 703, "employee_id": 12, "notes": "<p>Finished the <i>PBX</i> training; can take the second-line calls from January.</p>", "created_at": "2026-12-02T11:40:00.000000Z"},
   {"id": 704, "employee_id": 14, "notes": "<p>Asked for the Friday afternoons off until March.</p>", "created_at": "2026-11-28T08:15:00.000000Z"}
 ])";
+
+// Every demo employee but Sam Ortega (23) has a colour; Bob's second entry wins.
+constexpr std::string_view employeeColours = R"([
+  {"employee_id": "12", "color": "#1e88e5"}, {"employee_id": "14", "color": "#8e24aa"},
+  {"employee_id": "17", "color": "#43a047"}, {"employee_id": "21", "color": "#fb8c00"},
+  {"employee_id": "14", "color": "#e53935"}
+])";
+
+QString dayKey(QDate day, const char *pattern = "ddd MMM dd yyyy")
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(day, QLatin1String(pattern));
+}
+
+Json::Object shift(std::int64_t employee, const char *start, const char *end, bool overload = false)
+{
+    Json::Object entry{{"employee_id", employee}, {"start_time", start}, {"end_time", end}};
+    if (overload)
+        entry["isOverload"] = true;
+    return entry;
+}
+
+QDate firstWeekday(QDate from, bool oneDigitDay)
+{
+    QDate day = from;
+    while (day.dayOfWeek() > 5 || (oneDigitDay && day.day() > 9))
+        day = day.addDays(1);
+    return day;
+}
+
+// The weekdays of [first, last] with two to four employees each. With
+// quirks: the first weekday from today holds an overload, the first one-digit
+// weekday of the range is written a second time without its leading zero
+// (with an entry that has no end time), and one key is no day at all.
+std::string assignments(QDate first, QDate last, bool quirks)
+{
+    const QDate overloaded = firstWeekday(std::max(first, QDate::currentDate()), false);
+    Json::Object days;
+    int n = 0;
+    for (QDate day = first; day <= last; day = day.addDays(1), ++n) {
+        if (day.dayOfWeek() > 5)
+            continue;
+        Json::Array entries{shift(12, "08:00", "16:00", quirks && day == overloaded), shift(14, "09:00", "17:00")};
+        if (n % 2 == 0)
+            entries.push_back(shift(17, "12:00", "20:00"));
+        if (n % 3 == 0)
+            entries.push_back(shift(23, "07:00", "15:00"));
+        if (n % 4 == 1)
+            entries.push_back(shift(21, "10:00", "18:00"));
+        days[Json::toJsonString(dayKey(day))] = std::move(entries);
+    }
+    if (quirks) {
+        const QDate doubled = firstWeekday(first, true);
+        if (doubled <= last)
+            days[Json::toJsonString(dayKey(doubled, "ddd MMM d yyyy"))] =
+                Json::Array{Json::Object{{"employee_id", "21"}, {"start_time", "18:00"}}};
+        days["Dec 5th"] = Json::Array{shift(12, "08:00", "12:00")};
+    }
+    return Json::write(days);
+}
+
+Json::Object timesheet(std::int64_t id, const char *name, const char *status, std::optional<QDate> first,
+                       std::optional<QDate> last, bool quirks)
+{
+    const QDate today = QDate::currentDate();
+    Json::Object row{{"id", id},
+                     {"name", name},
+                     {"status", status},
+                     {"created_at", Json::fromQString(today.addDays(-45 + int(id)).toString(Qt::ISODate) +
+                                                      QStringLiteral("T08:30:00.000000Z"))}};
+    if (first)
+        row["s_date"] = Json::fromQString(first->toString(Qt::ISODate));
+    if (last)
+        row["e_date"] = Json::fromQString(last->toString(Qt::ISODate));
+    const std::string days = assignments(first.value_or(today), last.value_or(today.addDays(30)), quirks);
+    row["assignment"] = std::string_view(days);
+    return row;
+}
 
 } // namespace
 
@@ -56,6 +135,16 @@ void DemoBackend::_installWorkforceRoutes()
     std::stable_sort(employees.begin(), employees.end(), [](const Json::Value &a, const Json::Value &b) {
         return Json::integer(a.get_object(), "id") < Json::integer(b.get_object(), "id");
     });
+    const QDate today = QDate::currentDate();
+    Json::Array &sheets = rows(QStringLiteral("ActualTimeSheet"));
+    sheets.push_back(timesheet(1, "Field Service rota", "new", today.addDays(-10), today.addDays(20), true));
+    sheets.push_back(timesheet(2, "Help Desk weekdays", "in_edit", today.addDays(-3), today.addDays(11), false));
+    sheets.push_back(timesheet(3, "Installations wrap-up", "confirmed", today.addDays(-40), today.addDays(-7), false));
+    sheets.push_back(timesheet(4, "Night Shift cover", "canceled", std::nullopt, std::nullopt, false));
+    sheets.push_back(timesheet(5, "Holiday stand-by", "archived", today.addDays(5), today.addDays(19), false));
+    _server.route("GET", QStringLiteral("/api/getColorEmployees"),
+                  [](const RecordedRequest &) { return ScriptedAnswer::json(200, parsedText(employeeColours)); });
+
     Json::Array &notes = rows(QStringLiteral("EmployeeNote"));
     const Json::Value written = parsedText(employeeNotes);
     for (const Json::Value &row : written.as_array())

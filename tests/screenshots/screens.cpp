@@ -71,6 +71,7 @@
 #include "ticket_details_gallery.h"
 #include "tickets_gallery.h"
 #include "time_off_gallery.h"
+#include "timesheets_gallery.h"
 #include "vendor_forms_gallery.h"
 #include "vendor_invoices_gallery.h"
 #include "vendors_gallery.h"
@@ -775,6 +776,12 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("teams_information_screen_narrow"), QSize(600, 1200), myTeams, 1000},
         {QStringLiteral("teams_information_empty"), QSize(1280, 800), myTeamsEmpty, 800},
         {QStringLiteral("teams_information_busy"), QSize(1280, 800), myTeamsBusy, 800},
+        // the actual timesheets: the list, a timesheet's calendar with a chosen day, a day without assignments
+        {QStringLiteral("timesheet_list_table"), QSize(1280, 800), timesheetList, 1000},
+        {QStringLiteral("timesheet_list_cards"), QSize(600, 1000), timesheetList, 1000},
+        {QStringLiteral("timesheet_calendar"), QSize(1280, 1200), timesheetCalendar, 1000},
+        {QStringLiteral("timesheet_calendar_narrow"), QSize(600, 1300), timesheetCalendar, 1000},
+        {QStringLiteral("timesheet_calendar_empty_day"), QSize(1280, 1000), timesheetEmptyDay, 1000},
         // the schedule: the month with its markers, the day details with every card and with none, a reminder's link
         {QStringLiteral("schedule_month"), QSize(1280, 1000), scheduleMonth, 1000},
         {QStringLiteral("schedule_month_narrow"), QSize(600, 1000), scheduleMonth, 1000},

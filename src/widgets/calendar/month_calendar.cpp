@@ -78,7 +78,6 @@ constexpr QColor disabledText = QColor(0xDF, 0xDF, 0xDF);
 constexpr QColor moreGrey = QColor(0x9E, 0x9E, 0x9E);
 constexpr QColor selectedFrom = QColor(0xFF, 0x98, 0x00);
 constexpr QColor selectedTo = QColor(0xFF, 0xF5, 0x9D);
-constexpr int markerGap = 2;
 constexpr int markerBottom = 4;
 constexpr int circleSide = 32;
 
@@ -202,14 +201,14 @@ private:
             return;
         const int side = markers.size;
         const int count = int(markers.dots.size()) + (markers.more ? 1 : 0);
-        const int total = count * side + (count - 1) * markerGap;
+        const int total = count * side + (count - 1) * markers.gap;
         int x = box.center().x() + 1 - total / 2;
         const int y = box.bottom() - markerBottom - side;
         painter.setPen(Qt::NoPen);
         for (const QColor &colour : markers.dots) {
             painter.setBrush(colour);
             painter.drawEllipse(QRect(x, y, side, side));
-            x += side + markerGap;
+            x += side + markers.gap;
         }
         if (!markers.more)
             return;

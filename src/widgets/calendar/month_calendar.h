@@ -18,6 +18,7 @@ struct DayMarkers {
     QList<QColor> dots;
     bool more = false;
     int size = 7; // diameter of one dot
+    int gap = 2;  // between two dots
 
     bool empty() const { return dots.isEmpty() && !more; }
     bool operator==(const DayMarkers &) const = default;
