@@ -87,11 +87,11 @@ CustomerTicketCreateScreen::CustomerTicketCreateScreen(std::function<void()> onC
     _subjectField->setObjectName(QStringLiteral("subject"));
     fields->addWidget(_subjectField);
 
-    // No length limit; the box scrolls past its height.
+    // No length limit; a box of 300 pixels.
     _contentField = new OutlinedTextField(_contentController, QStringLiteral("Content"), {}, true, GeneralField::look(),
-                                          true, 1, 0);
+                                          true, 12, 0);
     _contentField->setObjectName(QStringLiteral("content"));
-    _contentField->setFixedHeight(contentHeight);
+    _contentField->setMinimumHeight(contentHeight);
     fields->addWidget(_contentField);
 
     auto *dropdowns = new QWidget;

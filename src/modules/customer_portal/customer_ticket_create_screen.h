@@ -31,7 +31,6 @@ class CustomerTicketCreateScreen : public QWidget {
 public:
     static constexpr int subjectLength = 255;
     static constexpr int contentHeight = 300;
-    static constexpr int contentLines = 150;
 
     explicit CustomerTicketCreateScreen(std::function<void()> onCreated, QWidget *parent = nullptr);
 
