@@ -38,6 +38,7 @@ private slots:
     void failedLookupsLeaveNothingToChoose();
     void subjectChecks_data();
     void subjectChecks();
+    void subjectHoldsAtMost255Characters();
     void imagesGoUpThenTheTicketIsQueued();
     void pathWithoutSlashIsTheFileName();
     void imageTwiceAndRemovedImage();
@@ -165,6 +166,19 @@ void TestCustomerTicketCreateScreen::subjectChecks()
     QVERIFY(createAndClose(form));
     QCOMPARE(queuedBody(), QStringLiteral(R"({"images":[],"subject":"   ","content":"","priority":"low",)"
                                           R"("list_ticket_types":"8"})"));
+}
+
+void TestCustomerTicketCreateScreen::subjectHoldsAtMost255Characters()
+{
+    CustomerTicketCreateScreen *form = open();
+    QVERIFY(form);
+    QTest::keyClicks(form->subjectField()->lineEdit(), QString(255, u's'));
+    QCOMPARE(form->subjectField()->counterText(), QStringLiteral("255/255"));
+    QTest::keyClicks(form->subjectField()->lineEdit(), QStringLiteral("t"));
+    QCOMPARE(form->subjectController()->text(), QString(255, u's'));
+    // The content has no such limit.
+    form->contentField()->textArea()->insertPlainText(QString(1000, u'c'));
+    QCOMPARE(form->contentController()->text().size(), 1000);
 }
 
 void TestCustomerTicketCreateScreen::imagesGoUpThenTheTicketIsQueued()
