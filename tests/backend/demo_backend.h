@@ -83,6 +83,7 @@ private:
     void _installTicketRoutes();
     void _installCustomerFormRoutes();
     void _installCustomerDetailRoutes();
+    void _installPortalRoutes();
     void _installTicketDetailRoutes();
     void _installLeadRoutes();
     void _installEmployeeRoutes();

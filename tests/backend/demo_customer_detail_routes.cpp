@@ -1,7 +1,7 @@
 // What the demo's customer details show: invoices of a few customers with
 // due dates before and after the day the demo runs, their totals and their
-// documents, the customers' services from the service catalogue, notes,
-// and the tickets of Harbor Dental's portal user (user 3).
+// documents, the customers' services from the service catalogue and notes;
+// the tickets of Harbor Dental's portal user are the portal's (user 3).
 #include "demo_backend.h"
 
 #include <QUrlQuery>
@@ -126,36 +126,6 @@ Json::Array customerNoteRows()
     return rows;
 }
 
-Json::Array customerTicketRows()
-{
-    Json::Array rows;
-    const struct {
-        int id, daysAgo;
-        const char *subject, *status, *type;
-    } seeds[] = {{1301, 4, "Front desk scanner jams", "open", "hardware"},
-                 {1302, 1, "Invoice e-mails go to spam", "in progress", "network"}};
-    const auto person = [](const char *name, const char *image) {
-        return Json::Object{{"user", Json::Object{{"name", name}, {"image", image}}}};
-    };
-    for (const auto &seed : seeds) {
-        rows.push_back(Json::Object{{"id", seed.id},
-                                    {"Creator_id", 3},
-                                    {"ticket_number", Json::fromQString(QStringLiteral("TK-%1").arg(seed.id))},
-                                    {"subject", seed.subject},
-                                    {"list_status", seed.status},
-                                    {"list_ticket_types", seed.type},
-                                    {"created_at", Json::fromQString(moment(-seed.daysAgo, 9))},
-                                    {"employee", person("Ann Keller", "avatars/akeller.png")},
-                                    {"team", nullptr}});
-    }
-    // The assigned employee is on the team too; two members share a name.
-    rows[1].get_object()["team"] = Json::Object{
-        {"name", "Help Desk"},
-        {"employees", Json::Array{person("Ann Keller", "avatars/akeller.png"), person("Sam Lee", "avatars/sam.png"),
-                                  person("Sam Lee", "avatars/omar.png"), person("Bob Tremblay", "")}}};
-    return rows;
-}
-
 } // namespace
 
 void DemoBackend::_installCustomerDetailRoutes()
@@ -164,7 +134,6 @@ void DemoBackend::_installCustomerDetailRoutes()
     _models.insert(QStringLiteral("Service"), serviceRows());
     _models.insert(QStringLiteral("CustomerService"), customerServiceRows());
     _models.insert(QStringLiteral("CustomerNote"), customerNoteRows());
-    _models.insert(QStringLiteral("CustomerTicket"), customerTicketRows());
 
     // The newest invoice is "this" one; what the older ones still ask for is "previous".
     _server.route("POST", QStringLiteral("/api/getTotalDueInvoices"), [this](const RecordedRequest &request) {

@@ -7,6 +7,7 @@
 #include "chat_widgets_gallery.h"
 #include "customer_details_gallery.h"
 #include "customer_forms_gallery.h"
+#include "customer_tickets_gallery.h"
 #include "customers_gallery.h"
 #include "dashboard_gallery.h"
 #include "date_dialogs_gallery.h"
@@ -904,6 +905,14 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("ticket_edit_form"), QSize(1280, 1800), ticketEditStaff, 1200},
         {QStringLiteral("ticket_edit_form_narrow"), QSize(600, 2000), ticketEditStaff, 1200},
         {QStringLiteral("ticket_edit_customer"), QSize(1280, 1500), ticketEditCustomer, 1200},
+        // the customer's own tickets and the customer's new-ticket form
+        {QStringLiteral("customer_ticket_list_wide"), QSize(1280, 800), customerTicketList, 1000},
+        {QStringLiteral("customer_ticket_list_narrow"), QSize(760, 900), customerTicketList, 1000},
+        {QStringLiteral("customer_ticket_list_empty"), QSize(1280, 800), customerTicketListEmpty, 1000},
+        {QStringLiteral("customer_ticket_form_images"), QSize(1280, 1100), customerTicketFormImages, 600},
+        {QStringLiteral("customer_ticket_form_images_narrow"), QSize(600, 1300), customerTicketFormImages, 600},
+        {QStringLiteral("customer_ticket_form_sheet"), QSize(1280, 1000), customerTicketFormSheet, 600},
+        {QStringLiteral("customer_ticket_form_sheet_narrow"), QSize(600, 1000), customerTicketFormSheet, 600},
         // a ticket's details, its notes and what opens from them
         {QStringLiteral("ticket_details_staff_wide"), QSize(1280, 900), ticketDetailsStaff, 1200},
         {QStringLiteral("ticket_details_staff_narrow"), QSize(700, 900), ticketDetailsStaff, 1200},

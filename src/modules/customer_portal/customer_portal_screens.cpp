@@ -5,11 +5,6 @@ CustomerInvoiceViewScreen::CustomerInvoiceViewScreen(QWidget *parent)
 {
 }
 
-CustomerTicketViewScreen::CustomerTicketViewScreen(QWidget *parent)
-    : PlainScreen(QStringLiteral("Tickets"), QStringLiteral("CustomerTicketViewScreen"), parent)
-{
-}
-
 CustomerDeliveryViewScreen::CustomerDeliveryViewScreen(QWidget *parent)
     : PlainScreen(QStringLiteral("My deliveries"), QStringLiteral("CustomerDeliveryViewScreen"), parent)
 {

@@ -9,12 +9,6 @@ public:
     explicit CustomerInvoiceViewScreen(QWidget *parent = nullptr);
 };
 
-class CustomerTicketViewScreen : public PlainScreen {
-    Q_OBJECT
-public:
-    explicit CustomerTicketViewScreen(QWidget *parent = nullptr);
-};
-
 class CustomerDeliveryViewScreen : public PlainScreen {
     Q_OBJECT
 public:

@@ -5,7 +5,7 @@
 #include "modules/calls/services/phone_service.h"
 #include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/web_socket_manager.h"
-#include "modules/customer_portal/customer_portal_screens.h"
+#include "modules/customer_portal/customer_ticket_view_screen.h"
 #include "modules/home/home_bottom_bar.h"
 #include "modules/home/home_dashboard_view.h"
 #include "modules/home/home_loads.h"

@@ -2,7 +2,7 @@
 
 #include "Api/crud_api.h"
 #include "core/translations/app_translations.h"
-#include "modules/customer_portal/customer_portal_screens.h"
+#include "modules/customer_portal/customer_ticket_view_screen.h"
 #include "modules/login/cubit/role_manager.h"
 #include "modules/tickets/ticket_details_tab.h"
 #include "modules/tickets/ticket_display.h"

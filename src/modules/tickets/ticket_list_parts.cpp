@@ -3,7 +3,9 @@
 #include "core/translations/app_translations.h"
 #include "modules/tickets/ticket_display.h"
 #include "platform/material_icon.h"
+#include "shared/components/shimmer_card.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/generic_data_fetcher.h"
 #include "widgets/avatars/animated_avatar.h"
 #include "widgets/formFields/text_custom_field.h"
 
@@ -44,6 +46,12 @@ QLabel *text(const QString &content, int pixels, QFont::Weight weight, const QCo
     return label;
 }
 
+QString chipStyle(const QColor &color, const QColor &ground)
+{
+    return QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 3px 10px; }")
+        .arg(css(color), css(ground));
+}
+
 // A rounded chip of the colour's text on a 20 % tint of it.
 QLabel *chip(const QString &content, const QColor &color, const QString &name, QWidget *parent)
 {
@@ -51,10 +59,28 @@ QLabel *chip(const QString &content, const QColor &color, const QString &name, Q
     label->setObjectName(name);
     QColor tint = color;
     tint.setAlphaF(0.2f);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 3px 10px; }")
-                             .arg(css(color), css(tint)));
+    label->setStyleSheet(chipStyle(color, tint));
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return label;
+}
+
+// The customer's priority chip: the warm yellow on the main colour, cut after two lines.
+QLabel *yellowChip(const QString &content, QWidget *parent)
+{
+    auto *label = new ClampedLabel(content, 2, parent);
+    label->setObjectName(QStringLiteral("priorityChip"));
+    QFont font = label->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    label->setStyleSheet(chipStyle(ColorManager::primaryBTNColorYellowCard, ColorManager::mainColor));
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return label;
+}
+
+QString missingText(TicketListParts::Look look)
+{
+    return look == TicketListParts::Look::Customer ? QStringLiteral("N/A") : QString();
 }
 
 // The outlined "Edit" of a table row, painted by itself: a row's button is
@@ -151,6 +177,59 @@ GenericTableOptions tableOptions()
     return options;
 }
 
+ListFrameLayout listLayout(Look look, ListActions actions)
+{
+    ListFrameLayout layout;
+    layout.columns = columns();
+    const Json::Object *priorities = actions.priorities;
+    layout.cells = [look, priorities, now = actions.now, onEdit = actions.onEdit](const Json::Object &ticket) {
+        return tableCells(ticket, *priorities, now(), onEdit, look);
+    };
+    layout.cardAt = [look, priorities, now = actions.now, onOpen = actions.onOpen](const Json::Object &ticket,
+                                                                                   int index) {
+        return new TicketCard(ticket, index, *priorities, now(), onOpen, look);
+    };
+    layout.onTap = actions.onOpen;
+    layout.tableOptions = tableOptions();
+    layout.maxCardColumns = 0;
+    layout.emptyPanel = std::move(actions.emptyPanel);
+    layout.footerAlways = true;
+    layout.emptyFromLoader = true;
+    layout.footerPageOfLast = true;
+    layout.cardHeight = cardHeight;
+    layout.cardGap = cardGap;
+    layout.loadingPanel = [] {
+        auto *shimmer = new ShimmerCard(1, shimmerHeight);
+        shimmer->setContentsMargins(16, 16, 16, 16);
+        return shimmer;
+    };
+    // The desktop's pull-to-refresh.
+    layout.onRefresh = std::move(actions.onRefresh);
+    return layout;
+}
+
+void applyPriorities(const TicketLookups::Outcome &outcome, Json::Object &names, ListFrame *list,
+                     GenericDataFetcher &loader, const QLoggingCategory &(*category)())
+{
+    switch (outcome.kind) {
+    case TicketLookups::Outcome::Kind::Read:
+        names = TicketLookups::priorityMap(outcome);
+        list->rebuild();
+        break;
+    case TicketLookups::Outcome::Kind::Refused:
+    case TicketLookups::Outcome::Kind::RateLimited:
+        // The list gives way to the server-busy block until a page loads.
+        qCWarning(category).noquote() << "Failed to load priorities: status" << outcome.status;
+        loader.setError();
+        break;
+    case TicketLookups::Outcome::Kind::Failed:
+    case TicketLookups::Outcome::Kind::WrongShape:
+        qCDebug(category).noquote() << QStringLiteral("The priorities could not be read: ") +
+                                           TicketLookups::whyNotRead(outcome);
+        break;
+    }
+}
+
 QWidget *ownerAvatars(const Json::Object &ticket, int limit)
 {
     const QList<TicketDisplay::Owner> owners = TicketDisplay::owners(ticket);
@@ -202,25 +281,27 @@ QScrollArea *ownerStrip(const Json::Object &ticket, QWidget *parent)
 }
 
 QVariantList tableCells(const Json::Object &ticket, const Json::Object &priorities, const QDateTime &now,
-                        const TicketAction &onEdit)
+                        const TicketAction &onEdit, Look look)
 {
+    const QString missing = missingText(look);
+    const auto shown = [&missing](const QString &value) { return value.isEmpty() ? missing : value; };
     const std::optional<qint64> days = TicketDisplay::daysOpen(ticket, now);
-    QVariant owners = QString();
+    QVariant owners = missing;
     if (!TicketDisplay::owners(ticket).isEmpty())
         owners = QVariant::fromValue<QWidget *>(ownerAvatars(ticket, tableOwners));
     return {days ? QVariant(*days) : QVariant(QString()),
-            TicketDisplay::text(ticket, "ticket_number"),
-            TicketDisplay::text(ticket, "subject"),
-            TicketDisplay::tableStatus(ticket),
-            TicketDisplay::text(ticket, "list_ticket_types"),
-            TicketDisplay::priorityName(priorities, ticket).value_or(QString()),
+            shown(TicketDisplay::text(ticket, "ticket_number")),
+            shown(TicketDisplay::text(ticket, "subject")),
+            shown(TicketDisplay::tableStatus(ticket)),
+            shown(TicketDisplay::text(ticket, "list_ticket_types")),
+            TicketDisplay::priorityName(priorities, ticket).value_or(missing),
             owners,
-            TicketDisplay::text(ticket, "creator_name"),
+            shown(TicketDisplay::text(ticket, "creator_name")),
             QVariant::fromValue<QWidget *>(editButton(ticket, onEdit))};
 }
 
 TicketCard::TicketCard(const Json::Object &ticket, int index, const Json::Object &priorities, const QDateTime &now,
-                       TicketAction onTap, QWidget *parent)
+                       TicketAction onTap, Look look, QWidget *parent)
     : QFrame(parent), _ticket(ticket), _onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("ticketCard"));
@@ -237,10 +318,16 @@ TicketCard::TicketCard(const Json::Object &ticket, int index, const Json::Object
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(6);
 
-    column->addWidget(subjectText(ticket, this));
+    const bool customer = look == Look::Customer;
+    QLabel *subject = subjectText(ticket, this);
     QLabel *number = text(textOr(TicketDisplay::text(ticket, "ticket_number"), QStringLiteral("N/A")), 13,
                           QFont::Medium, ColorManager::mainColor, this);
     number->setObjectName(QStringLiteral("ticketNumber"));
+    if (customer) {
+        subject->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        number->setAlignment(Qt::AlignHCenter);
+    }
+    column->addWidget(subject);
     column->addWidget(number);
 
     auto *facts = new QHBoxLayout;
@@ -260,10 +347,11 @@ TicketCard::TicketCard(const Json::Object &ticket, int index, const Json::Object
     facts->addLayout(left, 1);
     auto *right = new QVBoxLayout;
     right->setSpacing(6);
-    right->addWidget(
-        chip(TicketDisplay::capitalize(TicketDisplay::priorityName(priorities, ticket).value_or(QString())), blue,
-             QStringLiteral("priorityChip"), this),
-        0, Qt::AlignTrailing);
+    const QString priority =
+        TicketDisplay::capitalize(TicketDisplay::priorityName(priorities, ticket).value_or(missingText(look)));
+    QLabel *priorityChip =
+        customer ? yellowChip(priority, this) : chip(priority, blue, QStringLiteral("priorityChip"), this);
+    right->addWidget(priorityChip, 0, Qt::AlignTrailing);
     auto *type = new ClampedLabel(TicketDisplay::capitalize(TicketDisplay::text(ticket, "list_ticket_types")), 2, this);
     type->setObjectName(QStringLiteral("type"));
     type->setAlignment(Qt::AlignTrailing | Qt::AlignTop);

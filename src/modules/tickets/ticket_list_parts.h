@@ -1,21 +1,32 @@
 #pragma once
 
+#include "modules/tickets/ticket_lookups.h"
 #include "shared/components/generic_table_widget.h"
+#include "shared/components/list_frame.h"
 #include "shared/utilities/json.h"
 
 #include <QDateTime>
 #include <QFrame>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QScrollArea>
 #include <QStringList>
 #include <QVariantList>
 
 #include <functional>
 
+class GenericDataFetcher;
+
 // What one ticket looks like in the ticket list: its table row and its card.
 namespace TicketListParts {
 
 using TicketAction = std::function<void(const Json::Object &ticket)>;
+
+// Whose list shows the ticket. Staff: a missing value is the empty text and
+// the priority a blue chip. Customer: a missing value (also a priority
+// without a name, a ticket without owners) is "N/A", the card's heading is
+// centred and its priority drawn in the warm yellow on the main colour.
+enum class Look { Staff, Customer };
 
 // Avatars in a row of the table; the card shows every owner.
 inline constexpr int tableOwners = 3;
@@ -31,10 +42,31 @@ QStringList columns();
 GenericTableOptions tableOptions();
 
 // One row's cells in the order of the columns. The owners cell holds up to
-// three avatars (an empty text without owners), the last an outlined "Edit"
-// button that runs onEdit and not the row's tap.
+// three avatars (the missing text without owners), the last an outlined
+// "Edit" button that runs onEdit and not the row's tap.
 QVariantList tableCells(const Json::Object &ticket, const Json::Object &priorities, const QDateTime &now,
-                        const TicketAction &onEdit);
+                        const TicketAction &onEdit, Look look = Look::Staff);
+
+// What a ticket list hands its frame.
+struct ListActions {
+    const Json::Object *priorities = nullptr; // the screen's priority names, read at each draw
+    std::function<QDateTime()> now;
+    TicketAction onOpen; // a row's or a card's tap
+    TicketAction onEdit; // a row's "Edit"
+    std::function<QWidget *()> emptyPanel;
+    std::function<void()> onRefresh;
+};
+// The table and the cards of the look in as many columns as the width
+// gives, a 110 high shimmer while a page loads, the footer ("page / last")
+// in every state and the empty panel only while the loaded page has no rows.
+ListFrameLayout listLayout(Look look, ListActions actions);
+
+// A priority look-up's outcome on a list: read names replace the names and
+// the list redraws; a refusal sets the loader's error flag (the server-busy
+// block); no answer or another shape changes nothing. Each but a read is said
+// on the console of the category.
+void applyPriorities(const TicketLookups::Outcome &outcome, Json::Object &names, ListFrame *list,
+                     GenericDataFetcher &loader, const QLoggingCategory &(*category)());
 
 // The owners as a row of 40 by 40 avatars, 4 apart; at most limit of them (0: all).
 QWidget *ownerAvatars(const Json::Object &ticket, int limit);
@@ -49,7 +81,7 @@ class TicketCard : public QFrame {
     Q_OBJECT
 public:
     TicketCard(const Json::Object &ticket, int index, const Json::Object &priorities, const QDateTime &now,
-               TicketAction onTap, QWidget *parent = nullptr);
+               TicketAction onTap, Look look = Look::Staff, QWidget *parent = nullptr);
 
     const Json::Object &ticket() const { return _ticket; }
 

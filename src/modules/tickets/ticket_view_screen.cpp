@@ -15,7 +15,6 @@
 #include "shared/components/dialogs.h"
 #include "shared/components/list_frame.h"
 #include "shared/components/saved_filter_bar.h"
-#include "shared/components/shimmer_card.h"
 #include "shared/components/slide_menu_drawer.h"
 #include "shared/utilities/list_page_model.h"
 
@@ -77,38 +76,20 @@ TicketViewScreen::TicketViewScreen(QWidget *parent, Clock now)
     _filters = new SavedFilterBar(&_pages->loader(), std::move(filters), _page);
     column->addWidget(_filters);
 
-    ListFrameLayout layout;
-    layout.columns = TicketListParts::columns();
-    layout.cells = [this](const Json::Object &ticket) {
-        return TicketListParts::tableCells(ticket, _priorityMap, _now(),
-                                           [this](const Json::Object &row) { _openEdit(row); });
-    };
-    layout.cardAt = [this](const Json::Object &ticket, int index) {
-        return new TicketListParts::TicketCard(ticket, index, _priorityMap, _now(),
-                                               [this](const Json::Object &card) { _openDetails(card); });
-    };
-    layout.onTap = [this](const Json::Object &ticket) { _openDetails(ticket); };
-    layout.tableOptions = TicketListParts::tableOptions();
-    layout.maxCardColumns = 0;
-    layout.emptyPanel = [this] {
+    TicketListParts::ListActions actions;
+    actions.priorities = &_priorityMap;
+    actions.now = _now;
+    actions.onOpen = [this](const Json::Object &ticket) { _openDetails(ticket); };
+    actions.onEdit = [this](const Json::Object &ticket) { _openEdit(ticket); };
+    actions.emptyPanel = [this] {
         return new MessageNoDataScreen(
             QStringLiteral(":/") + icon, [this] { return _newCreateScreen(); }, QStringLiteral("Tickets"), true);
     };
-    layout.footerAlways = true;
-    layout.emptyFromLoader = true;
-    layout.footerPageOfLast = true;
-    layout.cardHeight = TicketListParts::cardHeight;
-    layout.cardGap = TicketListParts::cardGap;
-    layout.loadingPanel = [] {
-        auto *shimmer = new ShimmerCard(1, TicketListParts::shimmerHeight);
-        shimmer->setContentsMargins(16, 16, 16, 16);
-        return shimmer;
-    };
-    // The desktop's pull-to-refresh.
-    layout.onRefresh = [self] {
+    actions.onRefresh = [self] {
         if (self)
             self->loader().refreshData();
     };
+    ListFrameLayout layout = TicketListParts::listLayout(TicketListParts::Look::Staff, std::move(actions));
     _list = new ListFrame(_pages, std::move(layout), _page);
     column->addWidget(_list, 1);
 
@@ -151,22 +132,7 @@ QCoro::Task<> TicketViewScreen::fetchPriorityTicket()
     const TicketLookups::Outcome outcome = co_await TicketLookups::priorities();
     if (!self)
         co_return;
-    switch (outcome.kind) {
-    case TicketLookups::Outcome::Kind::Read:
-        _priorityMap = TicketLookups::priorityMap(outcome);
-        _list->rebuild();
-        break;
-    case TicketLookups::Outcome::Kind::Refused:
-    case TicketLookups::Outcome::Kind::RateLimited:
-        // The list gives way to the server-busy block until a page loads.
-        qCWarning(lcTicketList).noquote() << "Failed to load priorities: status" << outcome.status;
-        loader().setError();
-        break;
-    case TicketLookups::Outcome::Kind::Failed:
-    case TicketLookups::Outcome::Kind::WrongShape:
-        qCDebug(lcTicketList).noquote() << "The priorities could not be read:" << outcome.error;
-        break;
-    }
+    TicketListParts::applyPriorities(outcome, _priorityMap, _list, loader(), lcTicketList);
 }
 
 QString TicketViewScreen::getNameById(const QString &id) const

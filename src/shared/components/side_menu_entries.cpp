@@ -2,6 +2,7 @@
 
 #include "core/translations/app_translations.h"
 #include "modules/customer_portal/customer_portal_screens.h"
+#include "modules/customer_portal/customer_ticket_view_screen.h"
 #include "modules/customers/customer_view_screen.h"
 #include "modules/deliveries/deliveries_screens.h"
 #include "modules/employee_team/teams_view_screen.h"

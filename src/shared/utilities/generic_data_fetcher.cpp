@@ -726,7 +726,7 @@ QCoro::Task<Status> GenericDataFetcher::deleteFilter(Json::Object savedFilter, q
 
 void GenericDataFetcher::updateSearchResults(Json::Array rows)
 {
-    if (!mounted() || _isParentScoped())
+    if (!mounted())
         return;
     _visibleRows = std::move(rows);
     _notifyUpdateIfMounted();

@@ -828,7 +828,8 @@ void TestCustomerDetailsScreen::demoBusinessAndPrivateCustomers()
     QTRY_VERIFY(!_screen->dataFetcherTickets().loading() && !_screen->dataFetcherNotes().loading() &&
                 !_screen->dataFetcherServices().loading());
     QCOMPARE(_screen->tabIcon(1)->badge()->text(), QStringLiteral("3"));
-    QCOMPARE(_screen->tabIcon(3)->badge()->text(), QStringLiteral("2"));
+    // The first page of the portal user's twelve tickets.
+    QCOMPARE(_screen->tabIcon(3)->badge()->text(), QStringLiteral("10"));
     QCOMPARE(_screen->tabIcon(4)->badge()->text(), QStringLiteral("5"));
     QCOMPARE(_screen->tabIcon(5)->badge()->text(), QStringLiteral("4"));
     QVERIFY(!_screen->serviceRows().empty());

@@ -93,6 +93,7 @@ private slots:
     void cachedPageShapes();
     void deletedItemsRemoveOnlyTheirModelsRows_data();
     void deletedItemsRemoveOnlyTheirModelsRows();
+    void localSearchShowsUntilTheNextLoad_data();
     void localSearchShowsUntilTheNextLoad();
 
     void releasedLoaderNeverTouchesItsScreen_data();
@@ -945,10 +946,24 @@ void TestGenericDataFetcher::deletedItemsRemoveOnlyTheirModelsRows()
     QCOMPARE(taskList->total(), total);
 }
 
+void TestGenericDataFetcher::localSearchShowsUntilTheNextLoad_data()
+{
+    QTest::addColumn<bool>("scoped");
+    QTest::newRow("a whole model") << false;
+    // The rows of one parent are searched the same way.
+    QTest::newRow("one parent's rows") << true;
+}
+
 void TestGenericDataFetcher::localSearchShowsUntilTheNextLoad()
 {
+    QFETCH(bool, scoped);
     scriptFilters(QStringLiteral("[]"));
-    GenericDataFetcher *loader = make(QStringLiteral("Ticket"));
+    GenericDataFetcher::Scope scope;
+    if (scoped) {
+        scope.fieldId = QStringLiteral("Creator_id");
+        scope.valueFieldId = QStringLiteral("3");
+    }
+    GenericDataFetcher *loader = make(QStringLiteral("Ticket"), scope);
     load(loader);
     const int redraws = _redraws;
 
