@@ -37,6 +37,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installCustomerRoutes();
     _installCustomerFormRoutes();
     _installCustomerDetailRoutes();
+    _installServiceRoutes();
     _installTicketRoutes();
     _installTicketDetailRoutes();
     _installLeadRoutes();
