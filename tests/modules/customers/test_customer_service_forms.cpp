@@ -403,8 +403,9 @@ void TestCustomerServiceForms::validCreateIsQueuedAsTyped()
     CustomerServiceCreateScreen *form = openCreate();
     const QPointer<CustomerServiceCreateScreen> alive(form);
     connect(form, &QObject::destroyed, this, [this] { _events.append(QStringLiteral("closed")); });
-    connect(_fx.server.get(), &StandInBackend::requestReceived, this, [this, alive](const RecordedRequest &request) {
-        if (request.path == checkPath)
+    // The run announces its start as soon as it is asked for.
+    connect(&SyncStreamManager::instance(), &SyncStreamManager::syncingStatus, this, [this, alive](bool syncing) {
+        if (syncing)
             _events.append(alive && alive->busy ? QStringLiteral("sync while queueing") : QStringLiteral("sync"));
     });
     fillValid(form);
@@ -418,6 +419,7 @@ void TestCustomerServiceForms::validCreateIsQueuedAsTyped()
     QCOMPARE(_events.front(), QStringLiteral("sync while queueing"));
     QVERIFY(_events.indexOf(QStringLiteral("completion")) > 0);
     QVERIFY(_events.contains(QStringLiteral("closed")));
+    QCOMPARE(_fx.server->requestsTo(checkPath).size(), 1);
 
     const QList<QueueItem> items = _fx.items();
     QCOMPARE(items.size(), 1);
