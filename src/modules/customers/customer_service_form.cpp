@@ -222,6 +222,12 @@ bool CustomerServiceForm::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void CustomerServiceForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _repeatField->combo()->view()->setMinimumWidth(int(window()->width() * 0.8));
+}
+
 void CustomerServiceForm::_redraw()
 {
     _serviceField->setValue(selectedServiceId);

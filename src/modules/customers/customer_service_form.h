@@ -95,6 +95,8 @@ protected:
 
     // A press on a date field opens its picker.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The repeat entries are at least 0.8 of the window's width wide.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     OutlinedTextField *_numberField(TextEditingController *text, const QString &label, const char *name, bool whole,
