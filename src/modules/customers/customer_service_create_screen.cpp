@@ -31,10 +31,17 @@ QCoro::Task<> syncThenComplete(CustomerServiceCreateScreen::Completion completio
 
 CustomerServiceCreateScreen::CustomerServiceCreateScreen(QString customerId, Completion callback, QWidget *parent,
                                                          Clock now)
+    : CustomerServiceCreateScreen(std::move(customerId), std::move(callback), parent, nowBy(now))
+{
+}
+
+// The clock is read once: both dates come from the same moment.
+CustomerServiceCreateScreen::CustomerServiceCreateScreen(QString customerId, Completion callback, QWidget *parent,
+                                                         QDateTime start)
     : CustomerServiceForm(std::move(customerId),
                           {AppTranslations::tr(QStringLiteral("Resources.Actions.add_service")),
                            AppTranslations::tr(QStringLiteral("Resources.Actions.create")), true, false},
-                          nowBy(now), nowBy(now).addSecs(86400), parent),
+                          start, start.addSecs(86400), parent),
       _callback(std::move(callback))
 {
     setObjectName(QStringLiteral("CustomerServiceCreateScreen"));

@@ -30,6 +30,8 @@ protected:
     void _submitValid() override;
 
 private:
+    CustomerServiceCreateScreen(QString customerId, Completion callback, QWidget *parent, QDateTime start);
+
     const Completion _callback;
     QWidget *_uploading = nullptr;
 };

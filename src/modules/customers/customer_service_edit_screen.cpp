@@ -57,10 +57,17 @@ QDateTime CustomerServiceEditScreen::ownEnd(const Json::Object &service, const Q
 
 CustomerServiceEditScreen::CustomerServiceEditScreen(QString customerId, Json::Object service, QWidget *parent,
                                                      Clock now)
+    : CustomerServiceEditScreen(std::move(customerId), service, parent, ownStart(service, nowBy(now)))
+{
+}
+
+// The clock is read once: the end falls back on the start it gave.
+CustomerServiceEditScreen::CustomerServiceEditScreen(QString customerId, Json::Object service, QWidget *parent,
+                                                     QDateTime start)
     : CustomerServiceForm(std::move(customerId),
                           {AppTranslations::tr(QStringLiteral("Resources.Actions.edit")),
                            AppTranslations::tr(QStringLiteral("Resources.Actions.save")), false, true},
-                          ownStart(service, nowBy(now)), ownEnd(service, ownStart(service, nowBy(now))), parent),
+                          start, ownEnd(service, start), parent),
       _service(std::move(service))
 {
     setObjectName(QStringLiteral("CustomerServiceEditScreen"));

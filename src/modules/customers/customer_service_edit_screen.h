@@ -30,6 +30,7 @@ protected:
     void _submitValid() override;
 
 private:
+    CustomerServiceEditScreen(QString customerId, Json::Object service, QWidget *parent, QDateTime start);
     void _fillFromRow();
 
     const Json::Object _service;
