@@ -38,6 +38,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installCustomerFormRoutes();
     _installCustomerDetailRoutes();
     _installPortalRoutes();
+    _installServiceRoutes();
     _installTicketRoutes();
     _installTicketDetailRoutes();
     _installLeadRoutes();

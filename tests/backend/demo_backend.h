@@ -84,6 +84,7 @@ private:
     void _installCustomerFormRoutes();
     void _installCustomerDetailRoutes();
     void _installPortalRoutes();
+    void _installServiceRoutes();
     void _installTicketDetailRoutes();
     void _installLeadRoutes();
     void _installEmployeeRoutes();
@@ -110,6 +111,8 @@ private:
     QHash<QString, Json::Array> _models;
     QHash<QString, int> _pageSizes;
     QHash<QString, WriteHook> _writeHooks;
+    // The "editNote" answers of the models beside the vendor invoices, by the body's "model".
+    QHash<QString, RouteHandler> _noteEdits;
     QHash<QString, std::function<Json::Object(const Json::Object &)>> _listedRows;
     QList<ChangeEvent> _changes;
     QString _chatServer = QStringLiteral("ws://127.0.0.1:8766");

@@ -1,7 +1,7 @@
 // What the demo's customer details show: invoices of a few customers with
 // due dates before and after the day the demo runs, their totals and their
-// documents, the customers' services from the service catalogue and notes;
-// the tickets of Harbor Dental's portal user are the portal's (user 3).
+// documents, the service catalogue and notes; the tickets of Harbor Dental's
+// portal user are the portal's (user 3).
 #include "demo_backend.h"
 
 #include <QUrlQuery>
@@ -81,29 +81,6 @@ Json::Array serviceRows()
     return Json::parse(rows).value().get_array();
 }
 
-Json::Array customerServiceRows()
-{
-    Json::Array rows;
-    const struct {
-        int id, customer, service, quantity, repeat;
-        const char *amount;
-        int startDaysAgo;
-    } seeds[] = {{301, 57, 12, 3, 3, "350", 100}, {302, 57, 21, 5, 4, "640.5", 60}, {303, 58, 33, 12, 0, "4200", 30},
-                 {304, 57, 14, 1, 0, "800", 90},  {305, 57, 37, 8, 1, "100", 45},   {306, 57, 60, 2, 2, "36", 20}};
-    for (const auto &seed : seeds) {
-        rows.push_back(Json::Object{{"id", seed.id},
-                                    {"Customer_id", seed.customer},
-                                    {"customer_id", Json::fromQString(QString::number(seed.customer))},
-                                    {"service_id", seed.service},
-                                    {"quantity", seed.quantity},
-                                    {"repeat", Json::fromQString(QString::number(seed.repeat))},
-                                    {"amount", seed.amount},
-                                    {"start_date", Json::fromQString(day(-seed.startDaysAgo))},
-                                    {"end_date", Json::fromQString(day(365 - seed.startDaysAgo))}});
-    }
-    return rows;
-}
-
 Json::Array customerNoteRows()
 {
     Json::Array rows;
@@ -132,7 +109,6 @@ void DemoBackend::_installCustomerDetailRoutes()
 {
     _models.insert(QStringLiteral("CustomerInvoice"), invoiceRows());
     _models.insert(QStringLiteral("Service"), serviceRows());
-    _models.insert(QStringLiteral("CustomerService"), customerServiceRows());
     _models.insert(QStringLiteral("CustomerNote"), customerNoteRows());
 
     // The newest invoice is "this" one; what the older ones still ask for is "previous".

@@ -220,8 +220,11 @@ void DemoBackend::_installVendorRoutes()
 
     _server.route("POST", QStringLiteral("/api/editNote"), [this, now, unknownModel](const RecordedRequest &request) {
         const Json::Object body = requestBody(request);
-        if (Json::text(body, "model") != invoiceModel)
+        if (const QString model = Json::text(body, "model"); model != invoiceModel) {
+            if (const RouteHandler edit = _noteEdits.value(model))
+                return edit(request);
             return unknownModel();
+        }
         const auto id = body.find("id");
         if (id == body.end())
             return ScriptedAnswer::jsonText(422, R"({"message":"The id field is required."})");

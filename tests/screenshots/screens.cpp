@@ -8,6 +8,7 @@
 #include "customer_details_gallery.h"
 #include "customer_forms_gallery.h"
 #include "customer_tickets_gallery.h"
+#include "customer_service_gallery.h"
 #include "customers_gallery.h"
 #include "dashboard_gallery.h"
 #include "date_dialogs_gallery.h"
@@ -847,6 +848,19 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
          [](ScreenshotContext &context) { return customerDetailsGallery(context, 57, 5); }, 1000},
         {QStringLiteral("customer_details_business_invoices_narrow"), QSize(420, 900),
          [](ScreenshotContext &context) { return customerDetailsGallery(context, 57, 5); }, 1000},
+        // the customer service create form filled in, its uploading panel, and the edit form on service 301
+        {QStringLiteral("customer_service_create_form"), QSize(1280, 1000),
+         [](ScreenshotContext &context) { return customerServiceFormGallery(context, ServiceFormShot::create); }, 1000},
+        {QStringLiteral("customer_service_create_form_narrow"), QSize(420, 1100),
+         [](ScreenshotContext &context) { return customerServiceFormGallery(context, ServiceFormShot::create); }, 1000},
+        {QStringLiteral("customer_service_busy_form"), QSize(1280, 1000),
+         [](ScreenshotContext &context) { return customerServiceFormGallery(context, ServiceFormShot::busy); }, 1000},
+        {QStringLiteral("customer_service_busy_form_narrow"), QSize(420, 1100),
+         [](ScreenshotContext &context) { return customerServiceFormGallery(context, ServiceFormShot::busy); }, 1000},
+        {QStringLiteral("customer_service_edit_form"), QSize(1280, 1000),
+         [](ScreenshotContext &context) { return customerServiceFormGallery(context, ServiceFormShot::edit); }, 1000},
+        {QStringLiteral("customer_service_edit_form_narrow"), QSize(420, 1100),
+         [](ScreenshotContext &context) { return customerServiceFormGallery(context, ServiceFormShot::edit); }, 1000},
         // the customer note form empty, with two employees to notify, and its dialog searching
         {QStringLiteral("customer_note_form_empty"), QSize(1280, 800),
          [](ScreenshotContext &context) { return customerNoteFormGallery(context, NoteFormShot::empty); }, 600},
