@@ -770,8 +770,8 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         // the delivery control form: new, a weekly recurring plan, its tick dialog and its time dialog
         {QStringLiteral("delivery_form_new"), QSize(1280, 1400), deliveryFormNew, 1200},
         {QStringLiteral("delivery_form_new_narrow"), QSize(480, 1500), deliveryFormNew, 1200},
-        {QStringLiteral("delivery_form_edit_recurring"), QSize(1280, 2200), deliveryFormEditRecurring, 1200},
-        {QStringLiteral("delivery_form_edit_recurring_narrow"), QSize(480, 2500), deliveryFormEditRecurring, 1200},
+        {QStringLiteral("delivery_form_edit_recurring"), QSize(1280, 2800), deliveryFormEditRecurring, 1200},
+        {QStringLiteral("delivery_form_edit_recurring_narrow"), QSize(480, 3000), deliveryFormEditRecurring, 1200},
         {QStringLiteral("delivery_form_multi_select"), QSize(1280, 1000), deliveryFormMultiSelect, 1500},
         {QStringLiteral("delivery_form_multi_select_narrow"), QSize(480, 1000), deliveryFormMultiSelect, 1500},
         {QStringLiteral("delivery_form_time_dialog"), QSize(1280, 1000), deliveryFormTimeDialog, 1500},

@@ -35,7 +35,7 @@ QLabel *caption(const QString &label, bool required)
     font.setPixelSize(14);
     font.setWeight(QFont::Medium);
     text->setFont(font);
-    text->setStyleSheet(QStringLiteral("color: #0F172A;"));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(ColorManager::mainColor.name()));
     return text;
 }
 
@@ -176,7 +176,7 @@ EnhancedTextField::EnhancedTextField(TextEditingController *controller, const QS
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(_label);
+    column->addWidget(_label, 0, Qt::AlignLeading);
     _field = new OutlinedTextField(
         controller, QString(), [required, keyboard](const QString &text) { return check(text, required, keyboard); },
         true, GeneralField::look(), false, 1, 0, this);
@@ -205,7 +205,7 @@ PickerField::PickerField(MaterialIcon::Glyph icon, const QString &label, std::fu
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(caption(label, false));
+    column->addWidget(caption(label, false), 0, Qt::AlignLeading);
     _box = pickerBox(icon, &_text, this);
     column->addWidget(_box);
     connect(_box, &QToolButton::clicked, this, std::move(onTap));
@@ -243,7 +243,7 @@ MultiSelectField::MultiSelectField(const QString &label, std::function<void()> o
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(caption(label, false));
+    column->addWidget(caption(label, false), 0, Qt::AlignLeading);
     _box = new QToolButton(this);
     _box->setObjectName(QStringLiteral("box"));
     _box->setCursor(Qt::PointingHandCursor);
@@ -293,7 +293,7 @@ QCoro::Task<std::optional<QStringList>> showMultiSelectDialog(QObject *context, 
     options.searchHint = std::nullopt;
     options.rowLook = SelectionRowLook::subtitle;
     options.buttons = SelectionButtons::cancelSave;
-    options.listHeight = 320;
+    options.listHeight = 240;
     co_return co_await showSelectionDialog(context, std::move(items), std::move(chosen), std::move(options));
 }
 
@@ -310,7 +310,7 @@ SelectedOwnersPanel::SelectedOwnersPanel(Remove removeEmployee, Remove removeTea
     QFont font = heading->font();
     font.setWeight(QFont::DemiBold);
     heading->setFont(font);
-    column->addWidget(heading);
+    column->addWidget(heading, 0, Qt::AlignLeading);
 }
 
 void SelectedOwnersPanel::showOwners(const QStringList &employees, const Json::Array &employeeRows,
@@ -341,7 +341,7 @@ QWidget *SelectedOwnersPanel::_chips(const QString &heading, const QStringList &
     column->setSpacing(6);
     auto *title = new QLabel(heading);
     title->setStyleSheet(QStringLiteral("color: #475569;"));
-    column->addWidget(title);
+    column->addWidget(title, 0, Qt::AlignLeading);
     // Chips wrap a few to a line.
     QHBoxLayout *line = nullptr;
     int onLine = 0;

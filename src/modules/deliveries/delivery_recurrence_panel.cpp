@@ -65,7 +65,7 @@ RecurrenceNumberField::RecurrenceNumberField(MaterialIcon::Glyph icon, const QSt
     column->setSpacing(6);
     auto *caption = new QLabel(label);
     caption->setObjectName(QStringLiteral("label"));
-    column->addWidget(caption);
+    column->addWidget(caption, 0, Qt::AlignLeading);
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("numberBox"));
     box->setAttribute(Qt::WA_StyledBackground);
@@ -84,7 +84,7 @@ RecurrenceNumberField::RecurrenceNumberField(MaterialIcon::Glyph icon, const QSt
         auto *small = new QLabel(note);
         small->setObjectName(QStringLiteral("note"));
         small->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
-        column->addWidget(small);
+        column->addWidget(small, 0, Qt::AlignLeading);
     }
     connect(_edit, &QLineEdit::textChanged, this, std::move(onChanged));
 }
@@ -155,7 +155,7 @@ QWidget *RecurrencePanel::_daysSelection(const Json::Array &weekdays)
     column->setSpacing(6);
     auto *caption = new QLabel(AppTranslations::tr(QStringLiteral("Models.Delivery.repeat")));
     caption->setObjectName(QStringLiteral("label"));
-    column->addWidget(caption);
+    column->addWidget(caption, 0, Qt::AlignLeading);
     // Four chips a line, so that seven fit a narrow window.
     QHBoxLayout *line = nullptr;
     for (const Json::Value &day : weekdays) {
