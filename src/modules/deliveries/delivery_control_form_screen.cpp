@@ -467,15 +467,8 @@ EnhancedDropdown *DeliveryControlFormScreen::_buildEnhancedDropdown(const char *
 
 EnhancedTextField *DeliveryControlFormScreen::_buildEnhancedTextFormField(TextEditingController *controller,
                                                                           const char *labelKey, const QString &name,
-                                                                          bool required)
+                                                                          bool required, KeyboardType keyboard)
 {
-    KeyboardType keyboard = KeyboardType::text;
-    if (controller == _phone)
-        keyboard = KeyboardType::phone;
-    else if (controller == _email)
-        keyboard = KeyboardType::emailAddress;
-    else if (controller == _postal)
-        keyboard = KeyboardType::number;
     auto *field = new EnhancedTextField(controller, translated(labelKey), required, keyboard);
     field->setObjectName(name);
     _contactTexts.append(field);
@@ -571,9 +564,11 @@ QWidget *DeliveryControlFormScreen::_buildReceiver()
     contact->setContentsMargins(0, 0, 0, 0);
     contact->setSpacing(16);
     contact->addWidget(_buildEnhancedTextFormField(_name, "Models.Delivery.name", QStringLiteral("name"), true));
-    _emailField = _buildEnhancedTextFormField(_email, "Models.Delivery.email", QStringLiteral("email"));
-    contact->addWidget(
-        row(_buildEnhancedTextFormField(_phone, "Models.Delivery.phone", QStringLiteral("phone")), _emailField));
+    _emailField = _buildEnhancedTextFormField(_email, "Models.Delivery.email", QStringLiteral("email"), false,
+                                              KeyboardType::emailAddress);
+    contact->addWidget(row(_buildEnhancedTextFormField(_phone, "Models.Delivery.phone", QStringLiteral("phone"), false,
+                                                       KeyboardType::phone),
+                           _emailField));
     contact->addWidget(_buildEnhancedTextFormField(_unit, "Models.Delivery.unit", QStringLiteral("unit")));
     contact->addWidget(
         _buildEnhancedTextFormField(_address, "Models.Delivery.address", QStringLiteral("address"), true));
@@ -588,7 +583,8 @@ QWidget *DeliveryControlFormScreen::_buildReceiver()
         "Models.Delivery.country", QStringLiteral("country"), [this](const QString &value) { _chooseCountry(value); },
         true);
     contact->addWidget(
-        row(country, _buildEnhancedTextFormField(_postal, "Models.Delivery.postal_code", QStringLiteral("postal"))));
+        row(country, _buildEnhancedTextFormField(_postal, "Models.Delivery.postal_code", QStringLiteral("postal"),
+                                                 false, KeyboardType::number)));
     return section(MaterialIcon::person, translated("Models.Delivery.receiver"), {type, receiver, _contactFields});
 }
 

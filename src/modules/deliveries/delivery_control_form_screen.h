@@ -2,6 +2,7 @@
 
 #include "modules/deliveries/delivery_control_body.h"
 #include "modules/deliveries/delivery_recurrence_panel.h"
+#include "shared/components/default_form_field.h"
 #include "shared/utilities/json.h"
 
 #include <QCoroTask>
@@ -107,7 +108,8 @@ private:
     QWidget *_buildBar();
     DeliveryFields::EnhancedTextField *_buildEnhancedTextFormField(TextEditingController *controller,
                                                                    const char *labelKey, const QString &name,
-                                                                   bool required = false);
+                                                                   bool required = false,
+                                                                   KeyboardType keyboard = KeyboardType::text);
     DeliveryFields::EnhancedDropdown *_buildEnhancedDropdown(const char *labelKey, const QString &name,
                                                              std::function<void(const QString &)> onChanged,
                                                              bool required = false);
