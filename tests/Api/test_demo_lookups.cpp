@@ -60,9 +60,21 @@ void TestDemoLookups::lookUpsGiveItems()
     QVERIFY(!run(GetListApi::getStatusTask(screen)).empty());
     QVERIFY(!run(GetListApi::getParentsTask(screen)).empty());
     QVERIFY(!run(GetListApi::getPrioritiesTask(screen)).empty());
+    // Types and states are objects; receivers lists led by a hint and a group heading, "others" an object.
     const Json::Object delivery = run(GetListApi::getAllListDeliveryForm(screen));
-    for (const auto &entry : GetListApi::emptyDeliveryFormLists())
-        QVERIFY2(delivery.contains(entry.key()) && delivery.at(entry.key()).is_array(), entry.key().data());
+    for (const auto &entry : GetListApi::emptyDeliveryFormLists()) {
+        const std::string_view key = entry.key();
+        const bool object = key == "types" || key == "states" || key == "others";
+        QVERIFY2(delivery.contains(key) && (object ? delivery.at(key).is_object() : delivery.at(key).is_array()),
+                 key.data());
+    }
+    QCOMPARE(written(delivery.at("types")),
+             QStringLiteral(R"({"Standard":"Standard","Express":"Express","Scheduled":"Scheduled"})"));
+    QCOMPARE(written(delivery.at("customers").at(0)),
+             QStringLiteral(R"({"id":"__hint__","name":"Select a customer"})"));
+    QVERIFY(Json::text(delivery.at("customers").at(1).as_object(), "id").startsWith(QStringLiteral("__group__")));
+    QCOMPARE(Json::text(delivery.at("leads").at(2).as_object(), "id"), QStringLiteral("10_9"));
+    QVERIFY(delivery.at("others").as_object().contains("__hint__"));
     QCOMPARE(written(run(GetListApi::getChatClients(screen)).at(0)),
              QStringLiteral(R"({"id":"12","name":"Ann Keller","username":"akeller","image":"avatars/akeller.png"})"));
     QVERIFY(_api.messenger->bars.isEmpty());

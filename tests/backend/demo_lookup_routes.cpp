@@ -124,15 +124,21 @@ void DemoBackend::_installLookupRoutes()
     _server.route("GET", QStringLiteral("/api/getRoles"), [](const RecordedRequest &) {
         return fixed(R"({"1":"Admin","2":"Manager","3":"Technician","4":"Customer"})");
     });
+    // Receiver rows are keyed "<receiver type>_<record id>", each list led by a
+    // hint and a group heading; "others" comes as an object.
     _server.route("POST", QStringLiteral("/api/getAllListDeliveryForm"), [](const RecordedRequest &) {
         return fixed(R"({"data":{
-          "types":[{"id":1,"name":"Parcel"},{"id":2,"name":"Pallet"},{"id":3,"name":"Document"}],
-          "states":[{"id":1,"name":"Scheduled"},{"id":2,"name":"On the way"},{"id":3,"name":"Delivered"}],
-          "customers":[{"id":57,"name":"Harbor Dental Group"},{"id":58,"name":"Maple Leaf Logistics"}],
-          "leads":[{"id":9,"name":"Lakeside Pharmacy"}],
-          "vendors":[{"id":31,"name":"Office Supply Depot"}],
-          "service_contacts":[{"id":44,"name":"Dana Whitfield"}],
-          "others":[]}})");
+          "types":{"Standard":"Standard","Express":"Express","Scheduled":"Scheduled"},
+          "states":{"New":"New","Ready":"Ready","Scheduled":"Scheduled","In Transit":"In Transit","Delivered":"Delivered"},
+          "customers":[{"id":"__hint__","name":"Select a customer"},{"id":"__group__customers","name":"Customers"},
+                       {"id":"0_57","name":"Harbor Dental Group"},{"id":"0_58","name":"Maple Leaf Logistics"}],
+          "leads":[{"id":"__hint__","name":"Select a lead"},{"id":"__group__leads","name":"Leads"},
+                   {"id":"10_9","name":"Lakeside Pharmacy"}],
+          "vendors":[{"id":"__hint__","name":"Select a vendor"},{"id":"__group__vendors","name":"Vendors"},
+                     {"id":"20_31","name":"Office Supply Depot"}],
+          "service_contacts":[{"id":"__hint__","name":"Select a contact"},{"id":"__group__contacts","name":"Service contacts"},
+                              {"id":"30_44","name":"Dana Whitfield"}],
+          "others":{"__hint__":"Select a receiver","__group__others":"Others","40_1":"Front desk pickup"}}})");
     });
     _server.route("GET", QStringLiteral("/api/getClients"), [](const RecordedRequest &) {
         return fixed(R"([

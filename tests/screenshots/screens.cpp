@@ -12,6 +12,7 @@
 #include "customers_gallery.h"
 #include "dashboard_gallery.h"
 #include "date_dialogs_gallery.h"
+#include "deliveries_gallery.h"
 #include "demo_backend.h"
 #include "employee_form_gallery.h"
 #include "employees_gallery.h"
@@ -802,6 +803,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("time_off_list_empty_narrow"), QSize(600, 1000), timeOffListEmpty, 1200},
         {QStringLiteral("time_off_form_marked"), QSize(1280, 900), timeOffFormMarked, 900},
         {QStringLiteral("time_off_form_marked_narrow"), QSize(600, 1000), timeOffFormMarked, 900},
+        // the delivery control form: new, a weekly recurring plan, its tick dialog and its time dialog
+        {QStringLiteral("delivery_form_new"), QSize(1280, 1400), deliveryFormNew, 1200},
+        {QStringLiteral("delivery_form_new_narrow"), QSize(480, 1500), deliveryFormNew, 1200},
+        {QStringLiteral("delivery_form_edit_recurring"), QSize(1280, 2800), deliveryFormEditRecurring, 1200},
+        {QStringLiteral("delivery_form_edit_recurring_narrow"), QSize(480, 3000), deliveryFormEditRecurring, 1200},
+        {QStringLiteral("delivery_form_multi_select"), QSize(1280, 1000), deliveryFormMultiSelect, 1500},
+        {QStringLiteral("delivery_form_multi_select_narrow"), QSize(480, 1000), deliveryFormMultiSelect, 1500},
+        {QStringLiteral("delivery_form_time_dialog"), QSize(1280, 1000), deliveryFormTimeDialog, 1500},
+        {QStringLiteral("delivery_form_time_dialog_narrow"), QSize(480, 1000), deliveryFormTimeDialog, 1500},
         // the vendor forms, empty and with a demo vendor, and the billing placeholder
         {QStringLiteral("vendor_create_form"), QSize(1280, 1600), vendorCreateForm, 800},
         {QStringLiteral("vendor_create_form_narrow"), QSize(480, 1700), vendorCreateForm, 800},
