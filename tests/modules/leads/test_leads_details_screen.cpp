@@ -618,8 +618,8 @@ void TestLeadsDetailsScreen::sendActions()
     sms->button()->click();
     auto *page = qobject_cast<SmschatCreateScreen *>(_navigator->top());
     QVERIFY(page);
-    QCOMPARE(page->phoneNumber(), QStringLiteral("4165550100"));
-    QCOMPARE(page->recipientType(), QStringLiteral("lead"));
+    QCOMPARE(page->clientPhone(), std::optional<QString>(QStringLiteral("4165550100")));
+    QCOMPARE(page->clientType(), std::optional<QString>(QStringLiteral("lead")));
     _navigator->pop();
     fax->button()->click();
     auto *faxPage = qobject_cast<FaxCreateScreen *>(_navigator->top());

@@ -371,8 +371,8 @@ void TestVendorDetailsScreen::sendActionsNeedThePermission()
         sms->button()->click();
         auto *page = qobject_cast<SmschatCreateScreen *>(_navigator->top());
         QVERIFY(page);
-        QCOMPARE(page->phoneNumber(), phone);
-        QCOMPARE(page->recipientType(), QStringLiteral("vendor"));
+        QCOMPARE(page->clientPhone(), std::optional<QString>(phone));
+        QCOMPARE(page->clientType(), std::optional<QString>(QStringLiteral("vendor")));
     }
 }
 
