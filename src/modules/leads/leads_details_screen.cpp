@@ -12,6 +12,8 @@
 #include "shared/components/app_bars/details_app_bar.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/generic_data_fetcher.h"
+#include "widgets/actions/send_fax_using_number_widget.h"
+#include "widgets/actions/send_sms_using_number_widget.h"
 #include "widgets/actions/send_using_number.h"
 #include "widgets/address/address_leads_view_widget.h"
 #include "widgets/address/province_lookup.h"
