@@ -95,6 +95,7 @@ DemoChatServer::DemoChatServer(StandInChatServer &server, const QDateTime &now) 
     _installMessageEvents();
     _installUserEvents();
     _installSendEvents();
+    _installCreateEvents();
 }
 
 void DemoChatServer::_seed(const QDateTime &now)
@@ -423,5 +424,60 @@ void DemoChatServer::_installSendEvents()
         if (deleted)
             _messages.erase(found);
         return ChatAnswer::json(Json::Object{{"event", "delete_messages_in_room"}, {"success", deleted}});
+    });
+}
+
+void DemoChatServer::_installCreateEvents()
+{
+    // A new room: a direct room of two users is the one they already share,
+    // else a new one; a group is always new. The sender owns what it makes.
+    _handle(QStringLiteral("UpdateOrMakeRoom"), [this](const Request &request) {
+        if (request.data.contains("room"))
+            return _error(QStringLiteral("Room changes are not supported"));
+        const QString type = Json::text(request.data, "room_type");
+        const QString name = Json::text(request.data, "name").trimmed();
+        QStringList members;
+        if (const Json::Array *users = Json::array(request.data, "users")) {
+            for (const Json::Value &user : *users) {
+                const QString username = ChatProtocol::valueText(&user);
+                if (!_user(username))
+                    return _error(QStringLiteral("Unknown user: ") + username);
+                if (!members.contains(username))
+                    members.append(username);
+            }
+        }
+        if (!members.contains(request.username) || members.size() < 2 || name.isEmpty())
+            return _error(QStringLiteral("Invalid room request"));
+        if (type != QLatin1String("direct") && type != QLatin1String("group"))
+            return _error(QStringLiteral("Invalid room type"));
+        if (type == QLatin1String("direct") && members.size() != 2)
+            return _error(QStringLiteral("A direct room has two users"));
+        const Room *room = nullptr;
+        if (type == QLatin1String("direct")) {
+            const auto same = std::find_if(_rooms.cbegin(), _rooms.cend(), [&](const Room &existing) {
+                return existing.type == type && existing.members.size() == 2 &&
+                       existing.members.contains(members.at(0)) && existing.members.contains(members.at(1));
+            });
+            if (same != _rooms.cend())
+                room = &*same;
+        }
+        if (!room) {
+            qint64 id = 100;
+            for (const Room &existing : std::as_const(_rooms))
+                id = std::max(id, existing.id);
+            _rooms.append(Room{id + 1,
+                               name,
+                               type,
+                               Json::text(request.data, "description"),
+                               members,
+                               {request.username},
+                               QDateTime::currentDateTimeUtc()});
+            room = &_rooms.last();
+            _pushTo(members, Json::Object{{"event", "room_created"}});
+        }
+        return ChatAnswer::json(Json::Object{
+            {"event", "update_or_make_room"},
+            {"data",
+             Json::Object{{"room", room->id}, {"name", text(room->name)}, {"description", text(room->description)}}}});
     });
 }

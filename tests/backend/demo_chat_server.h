@@ -68,6 +68,7 @@ private:
     void _installMessageEvents();
     void _installUserEvents();
     void _installSendEvents();
+    void _installCreateEvents();
     // Pushes the frame to every open connection of these users.
     void _pushTo(const QStringList &usernames, const Json::Object &frame, int except = 0);
     // Serves the event to registered connections whose frame carries their session token.

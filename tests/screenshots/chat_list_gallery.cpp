@@ -1,7 +1,9 @@
 #include "chat_list_gallery.h"
 
 #include "demo_chat_server.h"
+#include "modules/chatV2/chat_create_screen.h"
 #include "modules/chatV2/chat_list_screen.h"
+#include "modules/chatV2/chat_list_users.h"
 #include "modules/chatV2/chat_message_list.h"
 #include "modules/chatV2/chat_protocol.h"
 #include "modules/chatV2/chat_room_lists.h"
@@ -21,9 +23,13 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -129,6 +135,75 @@ std::unique_ptr<QWidget> chatListCreateSheet(ScreenshotContext &context)
         }
     });
     return app;
+}
+
+namespace {
+
+// The chat list with its Contacts tab chosen once the list has signed on.
+std::unique_ptr<MyApp> contacts(ScreenshotContext &context, std::function<void(ChatCreateScreen *)> then)
+{
+    ChatListScreen *screen = nullptr;
+    std::unique_ptr<MyApp> app = shown(context, danaRecord(context), &screen);
+    QTimer::singleShot(1200, screen, [screen, then = std::move(then)] {
+        screen->tabBar()->setCurrentIndex(1);
+        if (then)
+            QTimer::singleShot(900, screen, [screen, then] { then(screen->contactsScreen()); });
+    });
+    return app;
+}
+
+// The new-channel page over the chat list, once the list has signed on.
+std::unique_ptr<MyApp> newChannel(ScreenshotContext &context, std::function<void(ChatListUsers *)> then)
+{
+    ChatListScreen *screen = nullptr;
+    std::unique_ptr<MyApp> app = shown(context, danaRecord(context), &screen);
+    QTimer::singleShot(1200, screen, [screen, then = std::move(then)] {
+        auto *page = new ChatListUsers(screen->sessionToken().value_or(QString()));
+        Navigator::of(screen)->open(page);
+        if (then)
+            QTimer::singleShot(700, page, [page, then] { then(page); });
+    });
+    return app;
+}
+
+} // namespace
+
+std::unique_ptr<QWidget> chatContacts(ScreenshotContext &context)
+{
+    return contacts(context, {});
+}
+
+std::unique_ptr<QWidget> chatContactsSearch(ScreenshotContext &context)
+{
+    return contacts(context, [](ChatCreateScreen *screen) {
+        screen->_toggleSearch();
+        screen->searchField()->setText(QStringLiteral("ke"));
+    });
+}
+
+std::unique_ptr<QWidget> chatContactsBusy(ScreenshotContext &context)
+{
+    // The request stays unanswered while shown.
+    const QString request = QStringLiteral("UpdateOrMakeRoom");
+    context.chat.script(request, ChatAnswer::none());
+    std::unique_ptr<MyApp> app =
+        contacts(context, [](ChatCreateScreen *screen) { screen->_createDirectMessage(QStringLiteral("akeller")); });
+    QObject::connect(app.get(), &QObject::destroyed, [&chat = context.chat, request] { chat.removeScript(request); });
+    return app;
+}
+
+std::unique_ptr<QWidget> chatNewChannel(ScreenshotContext &context)
+{
+    return newChannel(context, {});
+}
+
+std::unique_ptr<QWidget> chatNewChannelPicked(ScreenshotContext &context)
+{
+    return newChannel(context, [](ChatListUsers *page) {
+        page->toggleUserSelection(QStringLiteral("omar"));
+        page->toggleUserSelection(QStringLiteral("akeller"));
+        page->_create();
+    });
 }
 
 namespace {

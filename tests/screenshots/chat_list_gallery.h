@@ -10,6 +10,16 @@ std::unique_ptr<QWidget> chatListEmpty(ScreenshotContext &context);
 std::unique_ptr<QWidget> chatListError(ScreenshotContext &context);
 std::unique_ptr<QWidget> chatListCreateSheet(ScreenshotContext &context);
 
+// The Contacts tab of dana's chat list: her colleagues, a search for "ke",
+// and every row spinning while a direct room is asked for.
+std::unique_ptr<QWidget> chatContacts(ScreenshotContext &context);
+std::unique_ptr<QWidget> chatContactsSearch(ScreenshotContext &context);
+std::unique_ptr<QWidget> chatContactsBusy(ScreenshotContext &context);
+// The new-channel page: empty, and with two members picked and the missing
+// channel name reported under its field.
+std::unique_ptr<QWidget> chatNewChannel(ScreenshotContext &context);
+std::unique_ptr<QWidget> chatNewChannelPicked(ScreenshotContext &context);
+
 // The rooms of dana's session on the demo chat server: her direct room with
 // Omar (a document, a quote and a voice note further up), the "Front Desk" group with a
 // message of five photos and a reply, an empty room, and a room while the

@@ -1,6 +1,7 @@
 #include "modules/chatV2/chat_list_screen.h"
 
 #include "Api/get_list_api.h"
+#include "modules/chatV2/chat_create_screen.h"
 #include "modules/chatV2/chat_feedback.h"
 #include "modules/chatV2/chat_logging.h"
 #include "modules/chatV2/chat_protocol.h"
@@ -311,8 +312,12 @@ void ChatListScreen::_handleRegisterError(const Json::Value *data)
     });
 }
 
+// Only the room the Contacts tab waits for opens here: the new-channel page
+// opens its own, and a member change opens nothing.
 void ChatListScreen::_openCreatedRoom(const Json::Value *data)
 {
+    if (!_contacts || !_contacts->busy())
+        return;
     const Json::Object *room = data ? data->if_object() : nullptr;
     if (!room)
         return;
@@ -321,6 +326,7 @@ void ChatListScreen::_openCreatedRoom(const Json::Value *data)
         return;
     const Json::Value *name = present(*room, "name");
     const QString roomName = name ? ChatProtocol::valueText(name) : QStringLiteral("Chat");
+    _contacts->endRoomWait();
     _showSnackBar(QStringLiteral("Chat created! Opening..."));
     navigateTo(this, new ChatScreen(_timers, {}, roomId, roomName, QString(), _currentUsername,
                                     _sessionToken.value_or(QString()),

@@ -160,7 +160,7 @@ QWidget *ChatListScreen::_buildTabs()
 void ChatListScreen::_showTab(int index)
 {
     if (index == 1 && !_contacts) {
-        _contacts = new ChatCreateScreen(_contactsPage);
+        _contacts = new ChatCreateScreen(_timers, _contactsPage);
         _contactsPage->layout()->addWidget(_contacts);
     } else if (index != 1 && _contacts) {
         delete _contacts;
@@ -396,7 +396,7 @@ void ChatListScreen::_createRoom()
         _showSnackBar(QStringLiteral("Not connected to server"), true);
         return;
     }
-    navigateTo(this, new ChatListUsers(_sessionToken.value_or(QString())));
+    navigateTo(this, new ChatListUsers(_sessionToken.value_or(QString()), _timers));
 }
 
 void ChatListScreen::_refresh()

@@ -2,10 +2,13 @@
 // timers: connecting and registering with their timers and back-off, rooms
 // and partners, the last-message run, the events it follows, the message
 // summaries and closing.
+#include "modules/chatV2/chat_create_screen.h"
 #include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/chat_screen.h"
 #include "platform/navigator.h"
 #include "support/chat_fixture.h"
+
+#include <QTabBar>
 
 #include <QVariantAnimation>
 
@@ -604,26 +607,43 @@ void TestChatListScreen::roomUsersOfFormA()
 void TestChatListScreen::createdRoomOpensItsScreen()
 {
     Navigator navigator;
+    ChatListScreen *list = nullptr;
     QVERIFY(registered([&] {
-        auto *screen = new ChatListScreen(*_chat.timers);
-        navigator.open(screen);
-        return screen;
+        list = new ChatListScreen(*_chat.timers);
+        navigator.open(list);
+        return list;
     }));
+    // Without a request of its Contacts tab the list opens nothing and says nothing.
+    _chat.server->pushJson(
+        frameOf(R"({"event":"update_or_make_room","data":{"room":44,"name":null,"description":"Group chat"}})"));
+    QTest::qWait(100);
+    QCOMPARE(navigator.routes().size(), std::size_t(1));
+    QCOMPARE(_api.messenger->bars.size(), 0);
+
+    // While the tab waits, the answer opens its room once.
+    _chat.server->script(QStringLiteral("UpdateOrMakeRoom"), ChatAnswer::none());
+    run(CacheHelper::saveData(QStringLiteral("username"), Json::fromQString(QStringLiteral("dana"))));
+    list->tabBar()->setCurrentIndex(1);
+    ChatCreateScreen *contacts = list->contactsScreen();
+    QVERIFY(waitFor([&] { return contacts->sessionToken().has_value(); }));
+    contacts->_createDirectMessage(QStringLiteral("omar"));
+    QVERIFY(waitFor([&] { return contacts->busy(); }));
     _chat.server->pushJson(frameOf(R"({"event":"update_or_make_room","data":{"room":"x"}})"));
     _chat.server->pushJson(frameOf(R"({"event":"update_or_make_room","data":{"name":"no room"}})"));
     _chat.server->pushJson(
         frameOf(R"({"event":"update_or_make_room","data":{"room":44,"name":null,"description":"Group chat"}})"));
-    QVERIFY(waitFor([&] { return navigator.routes().size() == 3; }));
+    _chat.server->pushJson(frameOf(R"({"event":"update_or_make_room","data":{"room":45}})"));
+    QVERIFY(waitFor([&] { return navigator.routes().size() == 2; }));
+    QTest::qWait(100);
+    QCOMPARE(navigator.routes().size(), std::size_t(2));
     const auto *room = qobject_cast<ChatScreen *>(navigator.top());
     QVERIFY(room);
-    QCOMPARE(room->roomId(), QStringLiteral("44"));
+    QCOMPARE(room->roomId(), QStringLiteral("x"));
     QCOMPARE(room->roomName(), QStringLiteral("Chat"));
     QCOMPARE(room->userName(), QStringLiteral("dana"));
     QCOMPARE(room->chatSessionToken(), QStringLiteral("12345"));
-    QCOMPARE(room->description(), QStringLiteral("Group chat"));
-    QVERIFY(waitFor([&] { return _api.messenger->bars.size() == 2; }));
+    QVERIFY(waitFor([&] { return _api.messenger->bars.size() == 1; }));
     QCOMPARE(_api.messenger->bars.at(0).text, QStringLiteral("Chat created! Opening..."));
-    QCOMPARE(_api.messenger->bars.at(1).text, QStringLiteral("Chat created! Opening..."));
 }
 
 void TestChatListScreen::closingRemovesListenersAndStopsTimers()

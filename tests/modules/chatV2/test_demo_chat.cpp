@@ -51,6 +51,7 @@ private slots:
     void sentMessageReachesTheRoomAndTheOthers();
     void onlyOwnRecentMessagesAreDeleted_data();
     void onlyOwnRecentMessagesAreDeleted();
+    void directRoomIsReusedAndGroupIsNew();
 
 private:
     bool signIn(const QString &username = QStringLiteral("dana"))
@@ -307,6 +308,39 @@ void TestDemoChat::storedFilesOfTheMessages()
     const qsizetype xref = pdf.mid(start, pdf.indexOf('\n', start) - start).toLongLong();
     QCOMPARE(pdf.mid(xref, 4), QByteArray("xref"));
     QVERIFY(pdf.contains("Maple Leaf Logistics"));
+}
+
+void TestDemoChat::directRoomIsReusedAndGroupIsNew()
+{
+    QVERIFY(signIn());
+    const auto room = [](const Json::Object &answer) { return Json::integer(*dataObject(answer), "room"); };
+    const QStringList pair{QStringLiteral("dana"), QStringLiteral("omar")};
+    Json::Object answer = ask(
+        ChatProtocol::makeRoom(token(), ChatProtocol::directRoomName("dana", "omar"), QStringLiteral("direct"), pair),
+        "update_or_make_room");
+    QCOMPARE(room(answer), 101);
+    QCOMPARE(Json::text(*dataObject(answer), "description"), QStringLiteral("Direct message"));
+
+    answer = ask(ChatProtocol::makeRoom(token(), QStringLiteral("dana, akeller"), QStringLiteral("direct"),
+                                        {QStringLiteral("dana"), QStringLiteral("akeller")}),
+                 "update_or_make_room");
+    QCOMPARE(room(answer), 104);
+    QVERIFY(QTest::qWaitFor([&] { return _log.keysOf(QStringLiteral("room_created")).size() == 1; }, 5000));
+    answer = ask(ChatProtocol::makeRoom(token(), QStringLiteral("Team A"), QStringLiteral("group"),
+                                        {QStringLiteral("dana"), QStringLiteral("omar"), QStringLiteral("btremblay")}),
+                 "update_or_make_room");
+    QCOMPARE(room(answer), 105);
+    QCOMPARE(Json::text(*dataObject(answer), "name"), QStringLiteral("Team A"));
+    const Json::Object users = ask(ChatProtocol::getRoomUsers(token(), QStringLiteral("105")), "room_users");
+    QCOMPARE(Json::array(users, "data")->size(), std::size_t(3));
+
+    // Refused: an unknown member, a request without the sender, a change of an existing room.
+    for (Json::Object request :
+         {ChatProtocol::makeRoom(token(), QStringLiteral("X"), QStringLiteral("group"), {"dana", "nobody"}),
+          ChatProtocol::makeRoom(token(), QStringLiteral("X"), QStringLiteral("group"), {"omar", "akeller"}),
+          ChatProtocol::updateRoomMembers(QStringLiteral("102"), token(), QStringLiteral("Front Desk"), QString(),
+                                          {"dana"})})
+        QVERIFY(!ask(std::move(request), "error").empty());
 }
 
 QTEST_MAIN(TestDemoChat)
