@@ -197,10 +197,12 @@ void DemoBackend::_installLeadRoutes()
     for (const Json::Value &row : leadNotes) {
         if (!row.is_object() || Json::text(row.get_object(), "voice_note").isEmpty())
             continue;
-        const QString id = Json::text(row.get_object(), "id", QString::number(Json::integer(row.get_object(), "id")));
+        const Json::Value *key = row.get_object().if_contains("id");
+        const QString id = key ? QString::fromStdString(Json::mapText(*key)) : QString();
         _server.route(
             "GET", QStringLiteral("/api/lead-notes/%1/voice-note").arg(id), [dataUri](const RecordedRequest &request) {
-                if (!request.header("Authorization").startsWith("Bearer demo-"))
+                const QByteArray authorization = request.header("Authorization");
+                if (!authorization.startsWith("Bearer ") || authorization.size() <= 7)
                     return ScriptedAnswer::jsonText(401, R"({"message":"Unauthenticated."})");
                 return ScriptedAnswer::json(
                     200, Json::Object{{"data", std::string_view(dataUri.constData(), size_t(dataUri.size()))}});
