@@ -151,20 +151,4 @@ void DemoBackend::_installChatRoutes()
                                         "2 workstations with USB-C docks and two screens each", "Total: CAD 6,480.00"});
     _server.route("GET", QStringLiteral("/storage/") + DemoChatServer::documentPath(),
                   [quote](const RecordedRequest &) { return ScriptedAnswer::text(200, quote, "application/pdf"); });
-
-    // A lead note with a voice note answers with the audio as a Base64 data URI.
-    const QByteArray dataUri = "data:audio/wav;base64," + handover.toBase64();
-    const Json::Array notes = _models.value(QStringLiteral("LeadsNote"));
-    for (const Json::Value &row : notes) {
-        if (!row.is_object() || Json::text(row.get_object(), "voice_note").isEmpty())
-            continue;
-        const QString id = Json::text(row.get_object(), "id", QString::number(Json::integer(row.get_object(), "id")));
-        _server.route(
-            "GET", QStringLiteral("/api/lead-notes/%1/voice-note").arg(id), [dataUri](const RecordedRequest &request) {
-                if (!request.header("Authorization").startsWith("Bearer demo-"))
-                    return ScriptedAnswer::jsonText(401, R"({"message":"Unauthenticated."})");
-                return ScriptedAnswer::json(
-                    200, Json::Object{{"data", std::string_view(dataUri.constData(), size_t(dataUri.size()))}});
-            });
-    }
 }

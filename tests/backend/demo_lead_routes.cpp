@@ -4,6 +4,7 @@
 // address the client asks) and a few notes. A lead written through the
 // generic create and edit gets the time of the change.
 #include "demo_backend.h"
+#include "wave_file.h"
 
 namespace {
 
@@ -130,17 +131,36 @@ constexpr std::string_view leads = R"([
    "created_at": "2026-11-07T10:20:00.000000Z", "updated_at": "2026-12-11T09:05:00.000000Z"}
 ])";
 
-// A few notes on the first leads, newest last.
+// A few notes on the first leads, newest last; "created_at" is the age in
+// seconds, turned into a time before now when the demo starts.
 constexpr std::string_view notes = R"([
-  {"id": 701, "leads_id": 9, "notes": "<p>Called Grace: two counters and the back office, eight handsets.</p>",
-   "voice_note": null, "notify": ["12"], "created_at": "2026-11-03T10:15:00.000000Z"},
+  {"id": 701, "leads_id": 9, "notes": "<p>Called Grace: two counters and the back office, <strong>eight handsets</strong>.</p>",
+   "voice_note": null, "notify": ["12"], "created_at": 1814400},
   {"id": 702, "leads_id": 9, "notes": "<p>Sent the floor plan to the installations team.</p>",
-   "voice_note": null, "notify": ["12", "17"], "created_at": "2026-11-20T15:40:00.000000Z"},
-  {"id": 703, "leads_id": 9, "notes": "", "change_attribute": "status", "old_value": "contacted",
-   "new_value": "qualified", "voice_note": null, "notify": [], "created_at": "2026-12-14T09:30:00.000000Z"},
+   "voice_note": null, "notify": ["12", "17", "21"], "created_at": 432000},
+  {"id": 703, "leads_id": 9, "notes": "<p>Moved on after the site visit.</p>", "change_attribute": "status",
+   "old_value": "contacted", "new_value": "qualified", "voice_note": null, "notify": [], "created_at": 18000},
+  {"id": 705, "leads_id": 9, "notes": "<p>Voice memo from the walk-through.</p>", "voice_note": "voices/walkthrough.m4a",
+   "notify": ["12", "14", "17", "21", "23"], "created_at": 1500},
+  {"id": 706, "leads_id": 9, "notes": "<p>Budget confirmed.</p>", "change_attribute": "priority",
+   "new_value": "high", "voice_note": "", "notify": ["14"], "created_at": 60},
   {"id": 704, "leads_id": 38, "notes": "<p>Quote draft shared; waiting on the intercom model.</p>",
-   "voice_note": null, "notify": ["17"], "created_at": "2026-12-12T11:20:00.000000Z"}
+   "voice_note": null, "notify": ["17"], "created_at": 172800}
 ])";
+
+// The notes with each age turned into a time that long before now.
+Json::Array seededNotes()
+{
+    Json::Array rows = Json::parse(notes).value_or(Json::Value(Json::Array())).as_array();
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    for (Json::Value &row : rows) {
+        Json::Object &note = row.as_object();
+        const qint64 age = Json::integer(note, "created_at");
+        note["created_at"] =
+            Json::fromQString(start.addSecs(-age).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.000000Z")));
+    }
+    return rows;
+}
 
 QString now()
 {
@@ -157,7 +177,7 @@ void DemoBackend::_installLeadRoutes()
         stored = Json::parse(leads).value_or(Json::Value(Json::Array())).as_array();
     Json::Array &leadNotes = rows(QStringLiteral("LeadsNote"));
     if (leadNotes.empty())
-        leadNotes = Json::parse(notes).value_or(Json::Value(Json::Array())).as_array();
+        leadNotes = seededNotes();
     // The client asks for a stored document under "storage/", "/" and its path.
     for (const Json::Value &row : stored) {
         const Json::Array *files = row.is_object() ? Json::array(row.get_object(), "file") : nullptr;
@@ -171,6 +191,22 @@ void DemoBackend::_installLeadRoutes()
                 return ScriptedAnswer::text(200, documentPdf(path.section(u'/', -1), {owner}), "application/pdf");
             });
         }
+    }
+    // A note with a voice note answers with a short tone as a Base64 data URI.
+    const QByteArray dataUri = "data:audio/wav;base64," + toneWave(std::chrono::milliseconds(1500)).toBase64();
+    for (const Json::Value &row : leadNotes) {
+        if (!row.is_object() || Json::text(row.get_object(), "voice_note").isEmpty())
+            continue;
+        const Json::Value *key = row.get_object().if_contains("id");
+        const QString id = key ? QString::fromStdString(Json::mapText(*key)) : QString();
+        _server.route(
+            "GET", QStringLiteral("/api/lead-notes/%1/voice-note").arg(id), [dataUri](const RecordedRequest &request) {
+                const QByteArray authorization = request.header("Authorization");
+                if (!authorization.startsWith("Bearer ") || authorization.size() <= 7)
+                    return ScriptedAnswer::jsonText(401, R"({"message":"Unauthenticated."})");
+                return ScriptedAnswer::json(
+                    200, Json::Object{{"data", std::string_view(dataUri.constData(), size_t(dataUri.size()))}});
+            });
     }
     _onWrite(model, [](Json::Object &lead, const Write &write) {
         if (write.created)

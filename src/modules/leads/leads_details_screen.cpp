@@ -12,6 +12,7 @@
 #include "shared/components/app_bars/details_app_bar.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/generic_data_fetcher.h"
+#include "shared/utilities/list_page_model.h"
 #include "widgets/actions/send_fax_using_number_widget.h"
 #include "widgets/actions/send_sms_using_number_widget.h"
 #include "widgets/address/address_leads_view_widget.h"
@@ -130,9 +131,9 @@ private:
 
 } // namespace
 
-LeadsDetailsScreen::LeadsDetailsScreen(Json::Object lead, std::function<void()> reload, QWidget *parent)
+LeadsDetailsScreen::LeadsDetailsScreen(Json::Object lead, std::function<void()> reload, QWidget *parent, Clock now)
     : QWidget(parent), _lead(std::move(lead)), _reload(std::move(reload)), _storageUrl(LeadDocuments::storageUrl()),
-      _provinceLookup(new ProvinceLookup(this))
+      _now(now ? std::move(now) : Clock(&QDateTime::currentDateTime)), _provinceLookup(new ProvinceLookup(this))
 {
     setObjectName(QStringLiteral("LeadsDetailsScreen"));
     setAutoFillBackground(true);
@@ -159,15 +160,24 @@ LeadsDetailsScreen::LeadsDetailsScreen(Json::Object lead, std::function<void()> 
     GenericDataFetcher::Scope scope;
     scope.fieldId = QStringLiteral("Leads_id");
     scope.valueFieldId = LeadRecord::textOrEmpty(_lead, "id");
-    _dataFetcher = new GenericDataFetcher(
-        this, QStringLiteral("LeadsNote"), [this] { _showBadge(); }, scope);
+    _notes = new ListPageModel(this, QStringLiteral("LeadsNote"), scope);
+    connect(_notes, &ListPageModel::stateChanged, this, [this] {
+        _showBadge();
+        _buildNotesTab();
+    });
+    _buildNotesTab();
     _showBadge();
-    _dataFetcher->initialize();
+    _notes->loader().initialize();
 }
 
 LeadsDetailsScreen::~LeadsDetailsScreen()
 {
-    _dataFetcher->dispose();
+    _notes->loader().dispose();
+}
+
+GenericDataFetcher &LeadsDetailsScreen::dataFetcher() const
+{
+    return _notes->loader();
 }
 
 bool LeadsDetailsScreen::showsLoadingPanel() const
@@ -197,6 +207,8 @@ QCoro::Task<> LeadsDetailsScreen::initializeFunctions()
         co_return;
     _isLoading = false;
     _buildDetailsTab();
+    // The avatars need the employees.
+    _buildNotesTab();
     _body->setCurrentWidget(_tabs);
 }
 
@@ -336,7 +348,6 @@ void LeadsDetailsScreen::_buildTabBar()
     _detailsScroll->setFrameShape(QFrame::NoFrame);
     _detailsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _tabs->addTab(_detailsScroll, translated("Models.FaxGroup.details"));
-    // The notes' own content belongs to the notes tab; here it has its place, loader and count.
     _notesTab = new QWidget(_tabs);
     _notesTab->setObjectName(QStringLiteral("notesTab"));
     _tabs->addTab(_notesTab, translated("Resources.Labels.notes"));
@@ -358,7 +369,7 @@ void LeadsDetailsScreen::_buildTabBar()
 void LeadsDetailsScreen::_showBadge()
 {
     // The rows of the page shown, not the total.
-    _notesBadge->setText(QString::number(_dataFetcher->rows().size()));
+    _notesBadge->setText(QString::number(dataFetcher().rows().size()));
 }
 
 // ---- details tab ----

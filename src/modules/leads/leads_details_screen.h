@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -15,6 +16,7 @@
 
 class GenericDataFetcher;
 class LabelledDropdown;
+class ListPageModel;
 class ProvinceLookup;
 class QCheckBox;
 class QLabel;
@@ -28,7 +30,9 @@ class QVBoxLayout;
 // tab in sections (business, basic information, contact information with the
 // send-SMS and send-fax actions, the main address, the other addresses, the
 // files and the description) and the notes tab with the count of its page.
-// It never reads the lead again; it loads the statuses, countries,
+// The notes tab lists the page of the lead's notes with the employees
+// notified, shows a note in a sheet with its voice note and opens the note
+// form. It never reads the lead again; it loads the statuses, countries,
 // employees and teams, and the provinces of the lead's country, behind a
 // progress circle until all have ended. The edit icon opens the edit form,
 // the back arrow a new lead list.
@@ -41,8 +45,11 @@ public:
         QColor color;
     };
 
-    // reload: the list's reload, kept and not called.
-    LeadsDetailsScreen(Json::Object lead, std::function<void()> reload, QWidget *parent = nullptr);
+    using Clock = std::function<QDateTime()>;
+
+    // reload: the list's reload, kept and not called; now: the notes' clock,
+    // empty for the system clock.
+    LeadsDetailsScreen(Json::Object lead, std::function<void()> reload, QWidget *parent = nullptr, Clock now = {});
     ~LeadsDetailsScreen() override;
 
     // The four look-ups and the copying, side by side; the loading panel
@@ -65,6 +72,22 @@ public:
     // By the extension after the name's last ".", without regard to case.
     static FileIcon _getFileIcon(const QString &fileName);
 
+    // ---- notes tab ----
+    // A note's age: minutes or hours within a day, days within a week, else
+    // its calendar date; a text that cannot be read as it is.
+    QString _formatDate(const std::optional<QString> &createdAt) const;
+    // The names of the notified employees, in the employee list's order.
+    QStringList _getEmployeeNames(const Json::Array &ids) const;
+    static QString _getInitials(const QString &name);
+    static QColor _getColorFromName(const QString &name);
+    static QColor _darken(const QColor &color);
+    static QWidget *_buildSingleAvatar(const QString &name, int diameter, bool showTooltip = true);
+    // Null when no name resolves.
+    QWidget *buildEmployeesAvatar(const Json::Array &ids);
+    QWidget *buildHorizontalScrollableAvatars(const Json::Array &ids);
+    QCoro::Task<> _showAllEmployeesDialog(QStringList names);
+    QCoro::Task<> _showNoteDetails(Json::Object note);
+
     const Json::Object &lead() const { return _lead; }
     const std::function<void()> &reload() const { return _reload; }
     bool isLoading() const { return _isLoading; }
@@ -83,7 +106,7 @@ public:
     QString fieldText(const QString &key) const { return _texts.value(key); }
     const QStringList &storedFiles() const { return _files; }
 
-    GenericDataFetcher &dataFetcher() const { return *_dataFetcher; }
+    GenericDataFetcher &dataFetcher() const;
     QTabWidget *tabs() const { return _tabs; }
     QLabel *notesBadge() const { return _notesBadge; }
     // Null while the loading panel shows.
@@ -96,6 +119,11 @@ private:
                           QString errorLine, std::optional<Json::Object> body = std::nullopt);
     void _buildTabBar();
     void _showBadge();
+    void _buildNotesTab();
+    QWidget *_buildNoteCard(const Json::Object &note);
+    QWidget *_buildNotesPanel(MaterialIcon::Glyph glyph, const char *textKey, bool retry);
+    static QWidget *_buildRemainingCounter(int count);
+    static QWidget *_buildDetailRow(const QString &label, const QString &value);
     void _buildDetailsTab();
     QWidget *_buildSection(QWidget *content, const QString &title);
     QWidget *_buildTextField(const QString &key, const char *labelKey);
@@ -129,7 +157,9 @@ private:
     QHash<QString, QString> _texts;
     QStringList _files;
 
-    GenericDataFetcher *_dataFetcher;
+    const Clock _now;
+    ListPageModel *_notes;
+    QVBoxLayout *_notesList = nullptr;
     ProvinceLookup *_provinceLookup;
     QStackedWidget *_body;
     QWidget *_loadingPanel;

@@ -5,11 +5,11 @@
 #include "modules/customers/customer_note_create_screen.h"
 #include "shared/local/app_logger.h"
 #include "support/outbox_fixture.h"
+#include "support/selection_dialog_steps.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -39,36 +39,6 @@ QCoro::Task<> recordLater(int ms, std::function<void()> record)
     timer.start(ms);
     co_await timer;
     record();
-}
-
-QStringList rowNames(QWidget *dialog)
-{
-    QStringList names;
-    const auto *rows = dialog->findChild<QListWidget *>(QStringLiteral("rows"));
-    for (int index = 0; index < rows->count(); ++index)
-        names.append(rows->item(index)->text());
-    return names;
-}
-
-QStringList ticked(QWidget *dialog)
-{
-    QStringList names;
-    const auto *rows = dialog->findChild<QListWidget *>(QStringLiteral("rows"));
-    for (int index = 0; index < rows->count(); ++index) {
-        if (rows->item(index)->checkState() == Qt::Checked)
-            names.append(rows->item(index)->text());
-    }
-    return names;
-}
-
-void tick(QWidget *dialog, const QString &name)
-{
-    auto *rows = dialog->findChild<QListWidget *>(QStringLiteral("rows"));
-    for (int index = 0; index < rows->count(); ++index) {
-        QListWidgetItem *row = rows->item(index);
-        if (row->text() == name)
-            row->setCheckState(row->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    }
 }
 
 } // namespace
