@@ -231,6 +231,14 @@ void ChatRoomMessageList::IdSet::insert(const Json::Value &id)
         _texts.insert(ChatProtocol::valueText(&id));
 }
 
+void ChatRoomMessageList::IdSet::remove(const Json::Value &id)
+{
+    if (const std::optional<qint64> number = integerId(id))
+        _numbers.remove(*number);
+    else if (!id.is_null())
+        _texts.remove(ChatProtocol::valueText(&id));
+}
+
 void ChatRoomMessageList::IdSet::clear()
 {
     _numbers.clear();
@@ -350,7 +358,7 @@ std::size_t ChatRoomMessageList::removeId(const QString &id)
 {
     if (id.isEmpty())
         return 0;
-    _ids.remove(id);
+    _ids.remove(Json::fromQString(id));
     return std::size_t(std::erase_if(
         _messages, [&id](const ChatMessage &message) { return message.hasId() && message.idText() == id; }));
 }

@@ -108,6 +108,7 @@ private:
     public:
         bool contains(const Json::Value &id) const;
         void insert(const Json::Value &id);
+        void remove(const Json::Value &id);
         void reserve(std::size_t size) { _numbers.reserve(qsizetype(size)); }
         void clear();
 

@@ -15,7 +15,8 @@
 #include "shared/components/navigation.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/list_page_model.h"
-#include "widgets/actions/send_using_number.h"
+#include "widgets/actions/send_fax_using_number_widget.h"
+#include "widgets/actions/send_sms_using_number_widget.h"
 #include "widgets/address/province_lookup.h"
 #include "widgets/container/custom_container_border.h"
 
