@@ -55,6 +55,12 @@ QList<Json::Object> statusOptions()
             Json::Object{{"id", "20"}, {"name", "Finished"}}};
 }
 
+// The drawer's panel, asking for its own width.
+class DrawerPanel : public QWidget {
+public:
+    QSize sizeHint() const override { return {SmschatDetailsScreen::drawerWidth, QWidget::sizeHint().height()}; }
+};
+
 } // namespace
 
 SmschatDetailsScreen::SmschatDetailsScreen(Json::Object record, std::function<void()> refreshCb, QWidget *parent)
@@ -370,7 +376,7 @@ void SmschatDetailsScreen::openDrawer()
 
 QWidget *SmschatDetailsScreen::getChatDrawer()
 {
-    auto *drawer = new QWidget;
+    auto *drawer = new DrawerPanel;
     drawer->setObjectName(QStringLiteral("chatDrawer"));
     drawer->setFixedWidth(drawerWidth);
     drawer->setAttribute(Qt::WA_StyledBackground);
@@ -471,6 +477,9 @@ QComboBox *SmschatDetailsScreen::_buildDropdownField(const QString &label, const
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(ColorManager::mainColor.name()));
     column->addWidget(caption);
     auto *box = new QComboBox;
+    // Within the drawer's width, however long a name.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
     box->addItem(translated("Models.Quote.un_selected"));
     if (auto *model = qobject_cast<QStandardItemModel *>(box->model()))
         model->item(0)->setForeground(QColor(0, 0, 0, 97));
