@@ -109,6 +109,14 @@ SmschatDetailsScreen::SmschatDetailsScreen(Json::Object record, std::function<vo
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *messages = new QWidget(_scroll);
+    // One sheet for every bubble: a sheet per widget costs far more.
+    messages->setStyleSheet(
+        QStringLiteral("#bubble { border: 1px solid %1; border-radius: 12px; }"
+                       "#bubble[mine=\"true\"] { background: %2; border-top-right-radius: 0; }"
+                       "#bubble[mine=\"false\"] { background: %3; border-top-left-radius: 0; }"
+                       "QLabel#status { color: %4; font-size: 11px; }"
+                       "QLabel#time { color: #757575; font-size: 11px; }")
+            .arg(ColorManager::mainColor.name(), lavender.name(), offWhite.name(), ColorManager::red.name()));
     auto *list = new QVBoxLayout(messages);
     list->setContentsMargins(12, 12, 12, 12);
     list->setSpacing(8);
@@ -211,10 +219,6 @@ QWidget *SmschatDetailsScreen::_buildChatMessage(const Json::Object &message)
     auto *bubble = new QFrame(row);
     bubble->setObjectName(QStringLiteral("bubble"));
     bubble->setProperty("mine", mine);
-    bubble->setStyleSheet(
-        QStringLiteral("#bubble { background: %1; border: 1px solid %2; border-radius: 12px; %3 }")
-            .arg((mine ? lavender : offWhite).name(), ColorManager::mainColor.name(),
-                 mine ? QStringLiteral("border-top-right-radius: 0;") : QStringLiteral("border-top-left-radius: 0;")));
     auto *column = new QVBoxLayout(bubble);
     column->setContentsMargins(10, 8, 10, 6);
     column->setSpacing(4);
@@ -227,12 +231,10 @@ QWidget *SmschatDetailsScreen::_buildChatMessage(const Json::Object &message)
     auto *info = new QHBoxLayout;
     auto *status = new QLabel(getStatusText(message), bubble);
     status->setObjectName(QStringLiteral("status"));
-    status->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(ColorManager::red.name()));
     info->addWidget(status);
     info->addStretch();
     auto *time = new QLabel(SmsChat::dateText(message), bubble);
     time->setObjectName(QStringLiteral("time"));
-    time->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
     info->addWidget(time);
     column->addLayout(info);
     if (mine)
@@ -248,6 +250,9 @@ void SmschatDetailsScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const int widest = window()->width() * 7 / 10;
+    if (widest == _bubbleWidth)
+        return;
+    _bubbleWidth = widest;
     for (QWidget *bubble : std::as_const(_bubbles))
         bubble->setMaximumWidth(widest);
 }

@@ -3,6 +3,7 @@
 #include "modules/fax_sms/sms_phone_lists.h"
 #include "shared/utilities/json.h"
 
+#include <QComboBox>
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
@@ -100,6 +100,7 @@ private:
     QToolButton *_more;
     QScrollArea *_scroll;
     QList<QWidget *> _bubbles;
+    int _bubbleWidth = 0;
     QPlainTextEdit *_reply;
     QToolButton *_size;
     QToolButton *_send;
