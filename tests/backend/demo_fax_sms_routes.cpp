@@ -1,7 +1,8 @@
 // The demo's fax routes: the conversation states, the sending and recipient
 // numbers, document uploads, photo conversion, new conversations and further
 // faxes in one. A listed conversation holds its faxes, newest first, and its owner.
-// The SMS routes: the phone lists of a new conversation and its first message.
+// The SMS routes: the phone lists of a new conversation, its first message,
+// replies in a conversation and marking one read, over six seeded conversations.
 #include "demo_backend.h"
 
 #include <QDateTime>
@@ -101,6 +102,49 @@ Json::Object outgoingMessage(std::int64_t id, std::int64_t group, const Json::Ob
                         {"latest_note", ""},
                         {"created_at", now()}};
 }
+
+// The seeded SMS conversations: every status and one other code, with and
+// without an owner, read and unread, one without a newest message; texts are
+// Base64 of UTF-8, one in the URL-safe alphabet.
+constexpr std::string_view smsConversations = R"([
+  {"id":1,"client_name":"Grace Liu","client_phone":"+1 416 555 0142","org_phone":"+1 416 555 0100","status":0,
+   "assigned_to":null,"employee":null,"unread_count":3,"created_at":"2025-03-03T09:12:00.000000Z",
+   "chatmsgs":[
+     {"id":101,"chatgroups_id":1,"by":1,"msg":"SXMgdGhlIHByaW50ZXIgZml4ZWQgeWV0Pw==","msg_status":0,"sender_name":"Grace Liu","created_at":"2025-03-03T09:12:00.000000Z"},
+     {"id":102,"chatgroups_id":1,"by":1,"msg":"aMOpbGxv","msg_status":0,"sender_name":"Grace Liu","created_at":"2025-03-03T09:14:00.000000Z"}],
+   "latest_chatmsg":{"id":102,"msg":"aMOpbGxv","msg_status":0,"sender_name":"Grace Liu","created_at":"2025-03-03T09:14:00.000000Z"},
+   "last_message":{"id":102,"created_at":"2025-03-03T09:14:00.000000Z"}},
+  {"id":2,"client_name":"Daniel Okafor","client_phone":"+1 905 555 0199","org_phone":"+1 416 555 0100","status":10,
+   "assigned_to":12,"employee":{"id":12,"name":"Ann Keller"},"unread_count":0,"created_at":"2025-03-02T14:00:00.000000Z",
+   "chatmsgs":[
+     {"id":103,"chatgroups_id":2,"by":0,"msg":"WW91ciB0ZWNobmljaWFuIGFycml2ZXMgYXQgMTA6MDAu","msg_status":30,"sender_name":"Ann Keller","created_at":"2025-03-02T14:00:00.000000Z"},
+     {"id":104,"chatgroups_id":2,"by":1,"msg":"SXMg4oKsNTAgZmluZT8_","msg_status":0,"sender_name":"Daniel Okafor","created_at":"2025-03-02T14:05:00.000000Z"},
+     {"id":105,"chatgroups_id":2,"by":0,"msg":"R3JlYXQsIHRoYW5rIHlvdSE=","msg_status":10,"sender_name":"Ann Keller","created_at":"2025-03-02T14:07:00.000000Z"}],
+   "latest_chatmsg":{"id":105,"msg":"R3JlYXQsIHRoYW5rIHlvdSE=","msg_status":10,"sender_name":"Ann Keller","created_at":"2025-03-02T14:07:00.000000Z"},
+   "last_message":{"id":105,"created_at":"2025-03-02T14:07:00.000000Z"}},
+  {"id":3,"client_name":null,"client_phone":"+1 647 555 0117","org_phone":"+1 416 555 0101","status":20,
+   "assigned_to":14,"employee":{"id":14,"name":"Bob Tremblay"},"unread_count":0,"created_at":"2025-02-27T11:30:00.000000Z",
+   "chatmsgs":[
+     {"id":106,"chatgroups_id":3,"by":0,"msg":"VGhhbmtzISBUaWNrZXQgIzQ1MjEgaXMgY2xvc2VkLg==","msg_status":100,"sender_name":"Bob Tremblay","created_at":"2025-02-27T11:30:00.000000Z"}],
+   "latest_chatmsg":{"id":106,"msg":"VGhhbmtzISBUaWNrZXQgIzQ1MjEgaXMgY2xvc2VkLg==","msg_status":100,"sender_name":"Bob Tremblay","created_at":"2025-02-27T11:30:00.000000Z"},
+   "last_message":{"id":106,"created_at":"2025-02-27T11:30:00.000000Z"}},
+  {"id":4,"client_name":"Unknown sender","client_phone":"+1 289 555 0190","org_phone":"+1 416 555 0101","status":30,
+   "assigned_to":null,"employee":null,"unread_count":0,"created_at":"2025-02-25T08:00:00.000000Z",
+   "chatmsgs":[
+     {"id":107,"chatgroups_id":4,"by":1,"msg":"U1RPUA==","msg_status":20,"sender_name":"Unknown sender","created_at":"2025-02-25T08:00:00.000000Z"}],
+   "latest_chatmsg":{"id":107,"msg":"U1RPUA==","msg_status":20,"sender_name":"Unknown sender","created_at":"2025-02-25T08:00:00.000000Z"},
+   "last_message":{"id":107,"created_at":"2025-02-25T08:00:00.000000Z"}},
+  {"id":5,"client_name":"Sofia Marchetti","client_phone":"+1 647 555 0118","org_phone":"+1 416 555 0100","status":40,
+   "assigned_to":17,"employee":{"id":17},"unread_count":null,"created_at":"2025-02-20T16:45:00.000000Z",
+   "chatmsgs":[],"latest_chatmsg":null,"last_message":null},
+  {"id":6,"client_name":"Priya Raman","client_phone":"+1 416 555 0161","org_phone":"+1 416 555 0100","status":10,
+   "assigned_to":21,"employee":{"id":21,"name":"Lina Sato"},"unread_count":3,"created_at":"2025-03-04T10:20:00.000000Z",
+   "chatmsgs":[
+     {"id":108,"chatgroups_id":6,"by":0,"msg":"SGksIHRoaXMgaXMgQW5uIGZyb20gT3J2YW5lIHN1cHBvcnQu","msg_status":30,"sender_name":"Lina Sato","created_at":"2025-03-04T10:20:00.000000Z"},
+     {"id":109,"chatgroups_id":6,"by":1,"msg":"Q2FuIHdlIG1vdmUgaXQgdG8gM3BtPyBvaz8=","msg_status":5,"sender_name":"Priya Raman","created_at":"2025-03-04T10:31:00.000000Z"}],
+   "latest_chatmsg":{"id":109,"msg":"Q2FuIHdlIG1vdmUgaXQgdG8gM3BtPyBvaz8=","msg_status":5,"sender_name":"Priya Raman","created_at":"2025-03-04T10:31:00.000000Z"},
+   "last_message":{"id":109,"created_at":"2025-03-04T10:31:00.000000Z"}}
+])";
 
 } // namespace
 
@@ -207,27 +251,64 @@ void DemoBackend::_installSmsRoutes()
         _server.route("GET", QStringLiteral("/api/") + QLatin1String(endpoint),
                       [phones](const RecordedRequest &) { return ScriptedAnswer::json(200, phones); });
     }
-    rows(QStringLiteral("Chatgroup"));
+    Json::Array &seeded = rows(QStringLiteral("Chatgroup"));
+    if (seeded.empty())
+        seeded = Json::parse(smsConversations).value_or(Json::Array()).as_array();
 
-    // A first message opens a new conversation in the state "New".
+    // Opening a conversation clears its unread count.
+    _server.route("POST", QStringLiteral("/api/markAsRead"), [this](const RecordedRequest &request) {
+        const Json::Object body = requestBody(request);
+        const QString groupId = body.contains("chatgroups_id") ? idText(body.at("chatgroups_id")) : QString();
+        for (Json::Value &row : rows(QStringLiteral("Chatgroup"))) {
+            Json::Object &group = row.as_object();
+            if (group.contains("id") && idText(group.at("id")) == groupId) {
+                group["unread_count"] = 0;
+                _recordChange(QStringLiteral("Chatgroup"), group.at("id"), 10);
+                return ScriptedAnswer::jsonText(200, R"({"status":true})");
+            }
+        }
+        return ScriptedAnswer::jsonText(422, R"({"message":"The selected chatgroups id is invalid."})");
+    });
+
+    // A first message opens a new conversation in the state "New"; one with
+    // "chatgroups_id" is a reply in that conversation.
     _server.route("POST", QStringLiteral("/api/sendMessageFromApp"), [this, labels](const RecordedRequest &request) {
         const Json::Object body = requestBody(request);
-        if (body.contains("chatgroups_id"))
-            return ScriptedAnswer::jsonText(422, R"({"message":"Replies are not part of the demo."})");
+        const Json::Value text = Json::fromQString(QString::fromLatin1(Json::text(body, "msg").toUtf8().toBase64()));
+        if (body.contains("chatgroups_id")) {
+            const QString groupId = idText(body.at("chatgroups_id"));
+            for (Json::Value &row : rows(QStringLiteral("Chatgroup"))) {
+                Json::Object &group = row.as_object();
+                if (!group.contains("id") || idText(group.at("id")) != groupId)
+                    continue;
+                if (!group["chatmsgs"].is_array())
+                    group["chatmsgs"] = Json::Array();
+                Json::Array &messages = group["chatmsgs"].as_array();
+                const Json::Object message{
+                    {"id", Json::integer(group, "id") * 1000 + std::int64_t(messages.size()) + 1},
+                    {"chatgroups_id", group.at("id")},
+                    {"by", 0},
+                    {"msg", text},
+                    {"msg_status", 30},
+                    {"sender_name", "Ann Keller"},
+                    {"created_at", now()}};
+                messages.push_back(message);
+                group["latest_chatmsg"] = message;
+                group["last_message"] = message;
+                _recordChange(QStringLiteral("Chatgroup"), group.at("id"), 10);
+                return ScriptedAnswer::json(200, Json::Object{{"status", true}, {"data", message}});
+            }
+            return ScriptedAnswer::jsonText(422, R"({"message":"The selected chatgroups id is invalid."})");
+        }
         const QString from = Json::text(body, "from");
         const QString to = Json::text(body, "to");
         if (from.isEmpty() || to.isEmpty())
             return ScriptedAnswer::jsonText(422, R"({"message":"The from and to fields are required."})");
         Json::Array &groups = rows(QStringLiteral("Chatgroup"));
         const std::int64_t id = newId(groups);
-        const Json::Object message{
-            {"id", id},
-            {"chatgroups_id", id},
-            {"by", 0},
-            {"msg", Json::fromQString(QString::fromLatin1(Json::text(body, "msg").toUtf8().toBase64()))},
-            {"msg_status", 30},
-            {"sender_name", "Ann Keller"},
-            {"created_at", now()}};
+        const Json::Object message{{"id", id},           {"chatgroups_id", id}, {"by", 0},
+                                   {"msg", text},        {"msg_status", 30},    {"sender_name", "Ann Keller"},
+                                   {"created_at", now()}};
         const Json::Value *label = labels.if_contains(Json::toJsonString(from));
         Json::Object group{{"id", id},
                            {"client_name", label ? *label : Json::Value()},

@@ -27,7 +27,7 @@ constexpr std::string_view seededFilters = R"([
   {"id":8,"name":"All","active":1,"filter_model":"App\\Models\\Chatgroup","user_id":1,
    "filter":{"period":null,"search":null,"filters":[],"sorting":null}},
   {"id":9,"name":"Open conversations","active":0,"filter_model":"App\\Models\\Chatgroup","user_id":1,
-   "filter":{"period":null,"search":null,"filters":[{"value":["open"],"attribute":"status"}],"sorting":null}}
+   "filter":{"period":null,"search":null,"filters":[{"value":["0","10"],"attribute":"status"}],"sorting":null}}
 ])";
 
 QString textOf(const Json::Object &object, std::string_view key)

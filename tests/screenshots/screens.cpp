@@ -26,6 +26,7 @@
 #include "modules/calls/calls_screen.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "modules/filters/leads/leads_create_filter_screen.h"
+#include "modules/filters/smsChat/sms_chat_create_filter_screen.h"
 #include "modules/filters/task/task_create_filter_screen.h"
 #include "modules/home/home_screen.h"
 #include "modules/login/cubit/login_cubit.h"
@@ -623,6 +624,8 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
          [](ScreenshotContext &) { return filterEditor(new TaskCreateFilterScreen, false); }, 500},
         {QStringLiteral("leads_filter_editor"), QSize(1280, 800),
          [](ScreenshotContext &) { return filterEditor(new LeadsCreateFilterScreen, false); }, 500},
+        {QStringLiteral("sms_filter_editor"), QSize(1280, 800),
+         [](ScreenshotContext &) { return filterEditor(new SmsChatCreateFilterScreen, false); }, 500},
         // App bars, shift sheet, address blocks and invoice card
         {QStringLiteral("app_bars"), QSize(1280, 800), appBarsGallery, 500},
         {QStringLiteral("home_bar_staff"), QSize(1280, 400),
@@ -666,6 +669,11 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("fax_message_create_sheet"), QSize(1280, 800), faxMessageCreateSheet},
         {QStringLiteral("fax_message_create_sheet_narrow"), QSize(600, 1000), faxMessageCreateSheet},
         // new SMS conversation and the send-fax and send-SMS buttons
+        // the SMS list wide and narrow, a conversation with and without its drawer
+        {QStringLiteral("sms_list_table"), QSize(1280, 800), smsList, 1000},
+        {QStringLiteral("sms_list_cards"), QSize(600, 1000), smsList, 1000},
+        {QStringLiteral("sms_conversation"), QSize(1280, 800), smsConversation, 1500},
+        {QStringLiteral("sms_conversation_drawer"), QSize(1280, 800), smsConversationDrawer, 1500},
         {QStringLiteral("sms_create_empty"), QSize(1280, 800), smsCreateEmpty},
         {QStringLiteral("sms_create_empty_narrow"), QSize(600, 1000), smsCreateEmpty},
         {QStringLiteral("sms_create_customer"), QSize(1280, 800), smsCreateForCustomer, 400},

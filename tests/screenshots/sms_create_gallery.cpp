@@ -1,6 +1,10 @@
 #include "sms_create_gallery.h"
 
+#include "demo_backend.h"
+
 #include "modules/fax_sms/smschat_create_screen.h"
+#include "modules/fax_sms/smschat_details_screen.h"
+#include "modules/fax_sms/smschat_view_screen.h"
 #include "modules/home/home_screen.h"
 #include "modules/login/cubit/role_manager.h"
 #include "platform/my_app.h"
@@ -47,7 +51,46 @@ std::unique_ptr<QWidget> manual(ScreenshotContext &context, bool searchCountry)
     return root;
 }
 
+// The conversation list as the first screen, mirrored for Arabic, with the page on top.
+std::unique_ptr<QWidget> overTheList(ScreenshotContext &context, QWidget *page)
+{
+    auto root = std::make_unique<MyApp>(new SmschatViewScreen, MyAppPlatform{});
+    root->setLayoutDirection(context.language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    if (page)
+        root->navigator()->open(page);
+    return root;
+}
+
+// The demo's second conversation: an owner and messages from both sides.
+SmschatDetailsScreen *conversation(ScreenshotContext &context)
+{
+    Json::Object record;
+    for (const Json::Value &row : context.demo.rows(QStringLiteral("Chatgroup"))) {
+        if (row.is_object() && Json::integer(row.get_object(), "id") == 2)
+            record = row.get_object();
+    }
+    return new SmschatDetailsScreen(record, [] {});
+}
+
 } // namespace
+
+std::unique_ptr<QWidget> smsList(ScreenshotContext &context)
+{
+    return overTheList(context, nullptr);
+}
+
+std::unique_ptr<QWidget> smsConversation(ScreenshotContext &context)
+{
+    return overTheList(context, conversation(context));
+}
+
+std::unique_ptr<QWidget> smsConversationDrawer(ScreenshotContext &context)
+{
+    SmschatDetailsScreen *screen = conversation(context);
+    std::unique_ptr<QWidget> root = overTheList(context, screen);
+    QTimer::singleShot(300, screen, [screen] { screen->openDrawer(); });
+    return root;
+}
 
 std::unique_ptr<QWidget> smsCreateEmpty(ScreenshotContext &context)
 {

@@ -23,12 +23,15 @@ const Source &source(List list)
     static const Source contacts{QStringLiteral("getPhoneContacts"), QStringLiteral("SmsChatPhoneContacts"),
                                  QStringLiteral("Contact")};
     static const Source organisation{QStringLiteral("getOrgPhones"), QStringLiteral("SmsChatOrgPhones"), QString()};
+    static const Source employees{QStringLiteral("getEmployees"), QStringLiteral("SmsChatEmployees"),
+                                  QStringLiteral("Employee")};
     switch (list) {
     case List::Customers: return customers;
     case List::Leads: return leads;
     case List::Vendors: return vendors;
     case List::Contacts: return contacts;
     case List::Organisation: return organisation;
+    case List::Employees: return employees;
     }
     return organisation;
 }

@@ -8,12 +8,13 @@
 
 #include <optional>
 
-// The phone lists of the new-SMS screen, each fetched from its endpoint and
+// The look-up lists of the SMS screens, each fetched from its endpoint and
 // kept under its key of "myBox" in the cached-page shape, and the first
 // message of a conversation.
 namespace SmsPhoneLists {
 
-enum class List { Customers, Leads, Vendors, Contacts, Organisation };
+// The phone lists of the new-SMS screen, and the employees a conversation is assigned to.
+enum class List { Customers, Leads, Vendors, Contacts, Organisation, Employees };
 
 struct Source {
     QString endpoint;
@@ -21,10 +22,11 @@ struct Source {
     QString model; // a data update of this model refetches the list; empty: none does
 };
 
+// The new-SMS screen's lists.
 inline constexpr List all[] = {List::Customers, List::Leads, List::Organisation, List::Vendors, List::Contacts};
 
 const Source &source(List list);
-// The list a data-update event refetches: the one of its "model", if any.
+// The new-SMS list a data-update event refetches: the one of its "model", if any.
 std::optional<List> refetchedBy(const Json::Object &event);
 
 // The option records of a stored value of the cached-page shape; none for another value.

@@ -73,7 +73,7 @@ QWidget *labelled(const QString &label, QWidget *control)
 } // namespace
 
 SingleChoiceField::SingleChoiceField(const QString &label, const QPixmap &icon, const QList<ChoiceItem> &options,
-                                     QWidget *parent)
+                                     QWidget *parent, const QString &hint)
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
@@ -83,7 +83,7 @@ SingleChoiceField::SingleChoiceField(const QString &label, const QPixmap &icon, 
     _box->setObjectName(QStringLiteral("choice"));
     _box->setFont(styledFont(QStringLiteral("DMSans"), 16));
     _box->setStyleSheet(outlined(QStringLiteral("QComboBox"), 4));
-    _box->addItem(QStringLiteral("Select ") + label);
+    _box->addItem(hint.isEmpty() ? QStringLiteral("Select ") + label : hint);
     for (const ChoiceItem &option : options)
         _box->addItem(option.name, option.id);
     row->addWidget(labelled(label, _box), 1);
@@ -101,7 +101,13 @@ std::optional<QString> SingleChoiceField::value() const
 }
 
 FilterEditorFrame::FilterEditorFrame(QString filterModel, Closing closing, DialogLook look, QWidget *parent)
-    : QWidget(parent), _filterModel(std::move(filterModel)), _closing(closing), _look(look)
+    : FilterEditorFrame(std::move(filterModel), closing, look, Texts(), parent)
+{
+}
+
+FilterEditorFrame::FilterEditorFrame(QString filterModel, Closing closing, DialogLook look, Texts texts,
+                                     QWidget *parent)
+    : QWidget(parent), _filterModel(std::move(filterModel)), _closing(closing), _look(look), _texts(std::move(texts))
 {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -159,7 +165,7 @@ QWidget *FilterEditorFrame::_appBar()
             navigator->close(this);
     });
     row->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("Filter"), bar);
+    auto *title = new QLabel(_texts.title, bar);
     title->setObjectName(QStringLiteral("title"));
     title->setFont(styledFont(QStringLiteral("Lato"), 20, QFont::Medium));
     colour(title, ColorManager::mainColor);
@@ -173,6 +179,13 @@ QWidget *FilterEditorFrame::_buildTextField(const QPixmap &icon)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
+    if (!_texts.nameLabel.isEmpty()) {
+        auto *caption = new QLabel(_texts.nameLabel, box);
+        caption->setObjectName(QStringLiteral("nameLabel"));
+        caption->setFont(styledFont(QStringLiteral("DMSans"), 13, QFont::Medium));
+        colour(caption, ColorManager::mainColor);
+        column->addWidget(caption);
+    }
     _name = new QLineEdit(box);
     _name->setObjectName(QStringLiteral("filterName"));
     _name->setPlaceholderText(QStringLiteral("Enter Filter Name"));
@@ -196,6 +209,12 @@ MultiChoiceField *FilterEditorFrame::_buildDropdown(const QPixmap &icon, const Q
 {
     auto *field = new MultiChoiceField(label, icon);
     field->setObjectName(label);
+    if (_texts.labelAsHint)
+        field->setHint(label);
+    SelectionDialogOptions dialog;
+    dialog.searchHint = _texts.searchHint;
+    dialog.confirmText = _texts.confirm;
+    field->setDialogOptions(std::move(dialog));
     addEntry(field);
     return field;
 }
@@ -204,7 +223,7 @@ SingleChoiceField *FilterEditorFrame::_buildDropdownFieldSingleValue(const QPixm
                                                                      const QList<ChoiceItem> &options,
                                                                      const QString &label)
 {
-    auto *field = new SingleChoiceField(label, icon, options);
+    auto *field = new SingleChoiceField(label, icon, options, nullptr, _texts.labelAsHint ? label : QString());
     field->setObjectName(label);
     addEntry(field);
     return field;
@@ -221,7 +240,7 @@ void FilterEditorFrame::addSaveButton()
     look.radius = 10;
     look.fontSize = 22;
     look.isUpperCase = false;
-    auto *button = defaultButton([this] { save(); }, QStringLiteral("Save"), look);
+    auto *button = defaultButton([this] { save(); }, _texts.save, look);
     button->setObjectName(QStringLiteral("save"));
     button->setFont(styledFont(QStringLiteral("ABeeZee"), 22));
     _saveButton = button;

@@ -19,13 +19,14 @@ class QLineEdit;
 class QVBoxLayout;
 class ProgressCircle;
 
-// A drop-down of fixed options under its label: first "Select " and the
-// label, which means no choice, then the options in their order.
+// A drop-down of fixed options under its label: first the hint ("Select "
+// and the label by default), which means no choice, then the options in
+// their order.
 class SingleChoiceField : public QWidget {
     Q_OBJECT
 public:
     SingleChoiceField(const QString &label, const QPixmap &icon, const QList<ChoiceItem> &options,
-                      QWidget *parent = nullptr);
+                      QWidget *parent = nullptr, const QString &hint = {});
 
     // The chosen option's id; nothing while the first entry is shown.
     std::optional<QString> value() const;
@@ -37,6 +38,7 @@ private:
 
 // The page frame of the saved-filter editors: app bar "Filter" with a back
 // arrow, the filter-name field, a divider, the editor's own entries and Save.
+// An editor may give the frame's fixed texts its own (Texts).
 // Save asks for a name first, then sends the editor's saved filter through
 // Filter::createFilter and tells the outcome in a green or red toast.
 class FilterEditorFrame : public QWidget {
@@ -47,6 +49,18 @@ public:
     enum class Closing { Always, OnSuccess };
     // The look of the empty-name dialog's title and button.
     enum class DialogLook { MainColour, BlueAccent };
+    // The fixed texts of the page; the defaults are those of the first editors.
+    struct Texts {
+        QString title = QStringLiteral("Filter");
+        // The label over the name field; empty: none.
+        QString nameLabel;
+        // The tick dialog's search hint and button; an empty button: "Done".
+        QString searchHint = QStringLiteral("Search");
+        QString confirm;
+        // An empty choice shows the field's label alone instead of "Select " and the label.
+        bool labelAsHint = false;
+        QString save = QStringLiteral("Save");
+    };
 
     // The saved filter: "name" as typed, "filter_model", the stored "id" as
     // "user_id", and the editor's criteria object as "filter".
@@ -73,6 +87,7 @@ signals:
 
 protected:
     FilterEditorFrame(QString filterModel, Closing closing, DialogLook look, QWidget *parent = nullptr);
+    FilterEditorFrame(QString filterModel, Closing closing, DialogLook look, Texts texts, QWidget *parent = nullptr);
 
     virtual Json::Object criteria() const = 0;
 
@@ -94,6 +109,7 @@ private:
     QString _filterModel;
     Closing _closing;
     DialogLook _look;
+    Texts _texts;
     bool _saving = false;
     QVBoxLayout *_entries;
     QLineEdit *_name;

@@ -18,8 +18,9 @@ constexpr int maxShownLines = 10;
 } // namespace
 
 MultiChoiceField::MultiChoiceField(const QString &label, const QPixmap &icon, QWidget *parent)
-    : QWidget(parent), _label(label)
+    : QWidget(parent), _label(label), _hint(QStringLiteral("Select ") + label)
 {
+    _dialog.title = label;
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(this);
@@ -38,6 +39,18 @@ MultiChoiceField::MultiChoiceField(const QString &label, const QPixmap &icon, QW
     _show();
 }
 
+void MultiChoiceField::setHint(QString hint)
+{
+    _hint = std::move(hint);
+    _show();
+}
+
+void MultiChoiceField::setDialogOptions(SelectionDialogOptions options)
+{
+    _dialog = std::move(options);
+    _dialog.title = _label;
+}
+
 void MultiChoiceField::setItems(QList<ChoiceItem> items)
 {
     _items = std::move(items);
@@ -54,7 +67,7 @@ void MultiChoiceField::setSelectedIds(QStringList ids)
 QString MultiChoiceField::shownText() const
 {
     if (_selected.isEmpty())
-        return QStringLiteral("Select ") + _label;
+        return _hint;
     QStringList lines;
     for (const QString &id : _selected) {
         const auto found =
@@ -81,7 +94,7 @@ void MultiChoiceField::_show()
 QCoro::Task<> MultiChoiceField::choose()
 {
     const QPointer<MultiChoiceField> self(this);
-    const std::optional<QStringList> chosen = co_await showSelectionDialog(this, _items, _selected, _label);
+    const std::optional<QStringList> chosen = co_await showSelectionDialog(this, _items, _selected, _dialog);
     if (self && chosen)
         self->setSelectedIds(*chosen);
 }

@@ -12,13 +12,18 @@
 class QLabel;
 
 // A tappable box listing the names of the selected ids, one per line, or
-// "Select " and the label; a tap opens the tick dialog titled with the label.
+// the hint ("Select " and the label); a tap opens the tick dialog titled
+// with the label.
 class MultiChoiceField : public QWidget {
     Q_OBJECT
 public:
     MultiChoiceField(const QString &label, const QPixmap &icon, QWidget *parent = nullptr);
 
     QString label() const { return _label; }
+    // The text shown while nothing is selected.
+    void setHint(QString hint);
+    // The tick dialog's look; its title stays the label.
+    void setDialogOptions(SelectionDialogOptions options);
     const QList<ChoiceItem> &items() const { return _items; }
     void setItems(QList<ChoiceItem> items);
     const QStringList &selectedIds() const { return _selected; }
@@ -40,6 +45,8 @@ private:
     void _show();
 
     QString _label;
+    QString _hint;
+    SelectionDialogOptions _dialog;
     QList<ChoiceItem> _items;
     QStringList _selected;
     QLabel *_text;

@@ -1,5 +1,7 @@
 #include "shared/utilities/base64.h"
 
+#include <QStringDecoder>
+
 #include <array>
 #include <cstdint>
 
@@ -92,4 +94,34 @@ bool Base64::decode(std::string_view text, std::string &out)
         return false;
     out.resize(*size);
     return decodeTo(text, reinterpret_cast<std::uint8_t *>(out.data()));
+}
+
+QString stringToBase64Url::encode(QStringView text)
+{
+    return QString::fromLatin1(text.toUtf8().toBase64(QByteArray::Base64UrlEncoding));
+}
+
+std::optional<QString> stringToBase64Url::decode(QStringView text)
+{
+    std::string standard;
+    standard.reserve(std::size_t(text.size()));
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7F)
+            return std::nullopt;
+        const char letter = char(c.unicode());
+        standard.push_back(letter == '-' ? '+' : letter == '_' ? '/' : letter);
+    }
+    std::string bytes;
+    if (!Base64::decode(standard, bytes))
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (utf8.hasError())
+        return std::nullopt;
+    return decoded;
+}
+
+QString stringToBase64Url::decodeOrAsIs(QStringView text)
+{
+    return decode(text).value_or(text.toString());
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <QStringView>
 
 #include <optional>
 #include <string>
@@ -18,3 +20,16 @@ std::optional<QByteArray> decode(std::string_view text);
 bool decode(std::string_view text, std::string &out);
 
 } // namespace Base64
+
+// Text as Base64 of its UTF-8 bytes, in the URL-safe alphabet.
+namespace stringToBase64Url {
+
+// Padded, "-" and "_" in place of "+" and "/".
+QString encode(QStringView text);
+// Reads either alphabet, padded or not; nothing when the text is not Base64
+// or its bytes are not UTF-8.
+std::optional<QString> decode(QStringView text);
+// The decoded text, or the text itself when it cannot be decoded.
+QString decodeOrAsIs(QStringView text);
+
+} // namespace stringToBase64Url

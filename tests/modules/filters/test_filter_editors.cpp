@@ -2,6 +2,7 @@
 #include "demo_backend.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "modules/filters/leads/leads_create_filter_screen.h"
+#include "modules/filters/smsChat/sms_chat_create_filter_screen.h"
 #include "modules/filters/task/task_create_filter_screen.h"
 #include "platform/navigator.h"
 #include "support/api_fixture.h"
@@ -17,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Editor { Ticket, Task, Leads };
+enum class Editor { Ticket, Task, Leads, SmsChat };
 
 const QString createPath = QStringLiteral("/api/create");
 
@@ -27,6 +28,7 @@ FilterEditorFrame *made(Editor editor)
     case Editor::Ticket: return new TicketCreateFilterScreen;
     case Editor::Task: return new TaskCreateFilterScreen;
     case Editor::Leads: return new LeadsCreateFilterScreen;
+    case Editor::SmsChat: return new SmsChatCreateFilterScreen;
     }
     return nullptr;
 }
@@ -63,6 +65,7 @@ private slots:
     void saveOutcome();
     void backDuringASaveClosesNothingTwice();
     void saveCannotRunTwiceAtOnce();
+    void smsEditorTexts();
 
 private:
     FilterEditorFrame *open(Editor editor);
@@ -112,7 +115,10 @@ FilterEditorFrame *TestFilterEditors::open(Editor editor)
 
 FilterEditorFrame *TestFilterEditors::openLoaded(Editor editor)
 {
-    const qsizetype lookups = editor == Editor::Ticket ? 5 : editor == Editor::Task ? 3 : 1;
+    const qsizetype lookups = editor == Editor::Ticket  ? 5
+                              : editor == Editor::Task  ? 3
+                              : editor == Editor::Leads ? 1
+                                                        : 0;
     FilterEditorFrame *screen = open(editor);
     // Every look-up answered and its items shown.
     [&] { QTRY_COMPARE(_api.server->requests().size(), lookups); }();
@@ -195,6 +201,18 @@ void TestFilterEditors::savesTheFilterInItsKeyOrder_data()
         << R"({"model":"Filter","name":"L","filter_model":"App\\Models\\Leads","user_id":5,"filter":{"period":null,"search":null,)"
            R"("filters":[{"value":["qualified","new"],"attribute":"status"},{"value":"asc","attribute":"sort_type"},)"
            R"({"value":"name","attribute":"sort_by"}],"sorting":null}})";
+    QTest::newRow("sms, only a name")
+        << Editor::SmsChat << "N" << QStringList()
+        << R"({"model":"Filter","name":"N","filter_model":"App\\Models\\Chatgroup","user_id":5,"filter":{"period":null,"search":null,)"
+           R"("filters":[{"value":[],"attribute":"status"}],"sorting":[{"attribute":"created_at","direction":"asc"}]}})";
+    QTest::newRow("sms, spam then new, descending by update")
+        << Editor::SmsChat << "N" << QStringList{"Status+30", "Status+0", "Sort Type=Descending", "Sort By=Updated At"}
+        << R"({"model":"Filter","name":"N","filter_model":"App\\Models\\Chatgroup","user_id":5,"filter":{"period":null,"search":null,)"
+           R"("filters":[{"value":["30","0"],"attribute":"status"}],"sorting":[{"attribute":"updated_at","direction":"desc"}]}})";
+    QTest::newRow("sms, sort type set back to its label")
+        << Editor::SmsChat << "N" << QStringList{"Sort Type=Descending", "Sort Type=Sort Type"}
+        << R"({"model":"Filter","name":"N","filter_model":"App\\Models\\Chatgroup","user_id":5,"filter":{"period":null,"search":null,)"
+           R"("filters":[{"value":[],"attribute":"status"}],"sorting":[{"attribute":"created_at","direction":"asc"}]}})";
 }
 
 void TestFilterEditors::savesTheFilterInItsKeyOrder()
@@ -314,6 +332,7 @@ void TestFilterEditors::emptyNameShowsTheDialogAndSendsNothing_data()
     QTest::newRow("ticket") << Editor::Ticket;
     QTest::newRow("task") << Editor::Task;
     QTest::newRow("lead") << Editor::Leads;
+    QTest::newRow("sms") << Editor::SmsChat;
 }
 
 void TestFilterEditors::emptyNameShowsTheDialogAndSendsNothing()
@@ -429,6 +448,11 @@ void TestFilterEditors::saveOutcome_data()
     QTest::newRow("lead refused") << Editor::Leads << refused << true << taken << true;
     QTest::newRow("lead without a token")
         << Editor::Leads << accepted << false << "Failed to save filter: no token is stored" << true;
+    // The SMS editor closes in every case, with the outcome's toast.
+    QTest::newRow("sms accepted") << Editor::SmsChat << accepted << true << saved << false;
+    QTest::newRow("sms failed") << Editor::SmsChat << bare << true
+                                << "Failed to save filter: the server answered with status 500" << false;
+    QTest::newRow("sms refused") << Editor::SmsChat << refused << true << taken << false;
 }
 
 void TestFilterEditors::saveOutcome()
@@ -484,6 +508,37 @@ void TestFilterEditors::saveCannotRunTwiceAtOnce()
     QCoro::waitFor(std::move(second));
     QTest::qWait(100);
     QCOMPARE(_api.server->requestsTo(createPath).size(), 1);
+}
+
+void TestFilterEditors::smsEditorTexts()
+{
+    FilterEditorFrame *screen = openLoaded(Editor::SmsChat);
+    QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Add Filter"));
+    QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Add Filter"));
+    // One-choice fields start on their label alone.
+    auto *sortBy = screen->findChild<SingleChoiceField *>(QStringLiteral("Sort By"));
+    QCOMPARE(sortBy->box()->itemText(0), QStringLiteral("Sort By"));
+    QCOMPARE(sortBy->box()->itemText(1), QStringLiteral("Created At"));
+    auto *statuses = screen->findChild<MultiChoiceField *>(QStringLiteral("Status"));
+    QCOMPARE(statuses->shownText(), QStringLiteral("Status"));
+    QCOMPARE(ids(statuses->items()), (QStringList{"0", "10", "20", "30"}));
+
+    QCoro::Task<> choosing = statuses->choose();
+    QWidget *shown = dialog("multiSelectionDialog");
+    QVERIFY(shown);
+    auto *rows = shown->findChild<QListWidget *>(QStringLiteral("rows"));
+    QCOMPARE(rows->height(), 200);
+    QCOMPARE(shown->findChild<QLineEdit *>(QStringLiteral("search"))->placeholderText(), QStringLiteral("Text Search"));
+    shown->findChild<QLineEdit *>(QStringLiteral("search"))->setText(QStringLiteral("ACT"));
+    QCOMPARE(rows->count(), 1);
+    QCOMPARE(rows->item(0)->text(), QStringLiteral("Active"));
+    rows->item(0)->setCheckState(Qt::Checked);
+    auto *confirm = shown->findChild<QAbstractButton *>(QStringLiteral("done"));
+    QCOMPARE(confirm->text(), QStringLiteral("Confirm"));
+    confirm->click();
+    QCoro::waitFor(std::move(choosing));
+    QCOMPARE(statuses->selectedIds(), QStringList{"10"});
+    QCOMPARE(statuses->shownText(), QStringLiteral("Active"));
 }
 
 QTEST_MAIN(TestFilterEditors)

@@ -35,6 +35,8 @@ private slots:
     void decodes();
     void agreesWithQtOnShortTexts();
     void largeDocumentRoundTrips();
+    void urlSafeTextCodec_data();
+    void urlSafeTextCodec();
 };
 
 void TestBase64::decodes_data()
@@ -97,6 +99,50 @@ void TestBase64::largeDocumentRoundTrips()
     const QByteArray text = document.toBase64();
     QCOMPARE(decoded(text), std::optional<QByteArray>(document));
     QCOMPARE(decoded(document.toBase64(QByteArray::OmitTrailingEquals)), std::optional<QByteArray>(document));
+}
+
+void TestBase64::urlSafeTextCodec_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<bool>("decodes");
+    QTest::addColumn<QString>("encoded"); // what encode gives; empty: not checked
+
+    QTest::newRow("accented UTF-8") << QString::fromUtf8("héllo") << "aMOpbGxv" << true << "aMOpbGxv";
+    QTest::newRow("url alphabet _") << QString::fromUtf8("Is €50 fine??") << "SXMg4oKsNTAgZmluZT8_" << true
+                                    << "SXMg4oKsNTAgZmluZT8_";
+    QTest::newRow("standard alphabet /") << QString::fromUtf8("Is €50 fine??") << "SXMg4oKsNTAgZmluZT8/" << true << "";
+    QTest::newRow("url alphabet -") << "Yes?>>?"
+                                    << "WWVzPz4-Pw==" << true << "WWVzPz4-Pw==";
+    QTest::newRow("standard alphabet +") << "Yes?>>?"
+                                         << "WWVzPz4+Pw==" << true << "";
+    QTest::newRow("no padding") << "STOP"
+                                << "U1RPUA" << true << "";
+    QTest::newRow("padded") << "STOP"
+                            << "U1RPUA==" << true << "U1RPUA==";
+    QTest::newRow("empty") << ""
+                           << "" << true << "";
+    QTest::newRow("not Base64") << "hello there!"
+                                << "hello there!" << false << "";
+    QTest::newRow("not UTF-8") << "+/+/"
+                               << "+/+/" << false << "";
+    QTest::newRow("letters past ASCII") << QString::fromUtf8("é") << QString::fromUtf8("é") << false << "";
+}
+
+void TestBase64::urlSafeTextCodec()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, received);
+    QFETCH(bool, decodes);
+    QFETCH(QString, encoded);
+    const std::optional<QString> decoded = stringToBase64Url::decode(received);
+    QCOMPARE(decoded.has_value(), decodes);
+    if (decodes)
+        QCOMPARE(*decoded, text);
+    // What cannot be decoded shows as received.
+    QCOMPARE(stringToBase64Url::decodeOrAsIs(received), text);
+    if (!encoded.isEmpty())
+        QCOMPARE(stringToBase64Url::encode(text), encoded);
 }
 
 QTEST_GUILESS_MAIN(TestBase64)
