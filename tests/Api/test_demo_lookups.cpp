@@ -250,13 +250,19 @@ Json::Object TestDemoLookups::listedConversation(qint64 id) const
 
 void TestDemoLookups::bookingIsStoredOrRefused()
 {
-    const Json::Object booking{{"service_id", 3},       {"booking_date", "2026-12-20"},
+    const Json::Object booking{{"service_id", 204},     {"booking_date", "2026-12-20"},
                                {"start_time", "10:00"}, {"duration_minutes", 90},
                                {"quantity", 1},         {"notes", ""},
                                {"total_price", 120.0}};
     QVERIFY(run(CrudApi::storeBooking(nullptr, QStringLiteral("tok"), booking)).has_value());
     QCOMPARE(_api.messenger->bars.last().text, QStringLiteral("Booking created successfully"));
     QCOMPARE(_demo->rows(QStringLiteral("Booking")).size(), std::size_t(1));
+    // Priced from the stored item (180 less 30), not from the sent total.
+    const Json::Object stored = _demo->rows(QStringLiteral("Booking")).front().get_object();
+    QCOMPARE(Json::text(stored, "total_price"), QStringLiteral("150.00"));
+    QCOMPARE(Json::text(*Json::object(stored, "meta"), "price"), QStringLiteral("150.00"));
+    QCOMPARE(Json::integer(*Json::object(stored, "meta"), "quantity"), 1);
+    QVERIFY(stored.at("customer_id").is_null());
 
     Json::Object undated = booking;
     undated.erase("booking_date");

@@ -47,6 +47,7 @@ DemoBackend::DemoBackend(StandInBackend &server) : _server(server)
     _installWorkforceRoutes();
     _installTeamRoutes();
     _installTimeOffRoutes();
+    _installMarketplaceRoutes();
 }
 
 Json::Array &DemoBackend::rows(const QString &model)

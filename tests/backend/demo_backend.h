@@ -92,6 +92,7 @@ private:
     void _installWorkforceRoutes();
     void _installTeamRoutes();
     void _installTimeOffRoutes();
+    void _installMarketplaceRoutes();
     void _recordChange(const QString &model, const Json::Value &id, int actionType);
 
     // A write of the generic create or edit, as a model's hook sees it.

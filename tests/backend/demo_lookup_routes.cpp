@@ -1,4 +1,4 @@
-// The demo's look-up lists, schedule, dashboard counts, booking and notes routes.
+// The demo's look-up lists, schedule, dashboard counts and notes routes.
 #include "demo_backend.h"
 
 #include <QDate>
@@ -20,14 +20,6 @@ Json::Object bodyOf(const RecordedRequest &request)
 ScriptedAnswer fixed(std::string_view text)
 {
     return ScriptedAnswer::jsonText(200, text);
-}
-
-std::int64_t nextId(const Json::Array &rows, std::int64_t first)
-{
-    std::int64_t id = first;
-    for (const Json::Value &row : rows)
-        id = std::max<std::int64_t>(id, Json::integer(row.get_object(), "id") + 1);
-    return id;
 }
 
 QString today(int offsetDays = 0)
@@ -160,20 +152,6 @@ void DemoBackend::_installLookupRoutes()
         const Json::Object data{{"tickets", Json::Object{{"new", open}, {"overDue", 1}}},
                                 {"tasks", Json::Object{{"new", 2}, {"overDue", 0}}}};
         return ScriptedAnswer::json(200, Json::Object{{"data", data}, {"eTag", Json::fromQString(today())}});
-    });
-
-    // Marketplace booking: refused without a date, as the server validates it.
-    _server.route("POST", QStringLiteral("/api/storeBooking"), [this](const RecordedRequest &request) {
-        Json::Object booking = bodyOf(request);
-        if (Json::text(booking, "booking_date").isEmpty())
-            return ScriptedAnswer::jsonText(
-                422,
-                R"({"message":"The booking date field is required.","errors":{"booking_date":["The booking date field is required."]}})");
-        Json::Array &bookings = rows(QStringLiteral("Booking"));
-        booking["id"] = nextId(bookings, 1);
-        booking["status"] = "pending";
-        bookings.push_back(booking);
-        return ScriptedAnswer::json(201, Json::Object{{"message", "Booking created successfully"}, {"data", booking}});
     });
 
     // The notes of one task, first page.

@@ -23,6 +23,7 @@
 #include "leads_gallery.h"
 #include "list_components_gallery.h"
 #include "list_options_gallery.h"
+#include "marketplace_gallery.h"
 #include "modules/calls/calls_screen.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "modules/filters/leads/leads_create_filter_screen.h"
@@ -874,6 +875,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("vendor_details_complete"), QSize(1280, 2900), vendorDetailsComplete, 1200},
         {QStringLiteral("vendor_details_complete_narrow"), QSize(480, 3100), vendorDetailsComplete, 1200},
         {QStringLiteral("vendor_details_bare"), QSize(1280, 1500), vendorDetailsBare, 1000},
+        // a discounted product with a gallery and a service with time slots, each with its booking form
+        {QStringLiteral("marketplace_details_product"), QSize(1280, 1300), marketPlaceProduct, 1200},
+        {QStringLiteral("marketplace_details_product_narrow"), QSize(480, 1400), marketPlaceProduct, 1200},
+        {QStringLiteral("marketplace_details_service"), QSize(1280, 1700), marketPlaceService, 1200},
+        {QStringLiteral("marketplace_details_service_narrow"), QSize(480, 1900), marketPlaceService, 1200},
+        {QStringLiteral("marketplace_booking_product"), QSize(1280, 1000), marketPlaceProductBooking, 1200},
+        {QStringLiteral("marketplace_booking_product_narrow"), QSize(480, 1000), marketPlaceProductBooking, 1200},
+        {QStringLiteral("marketplace_booking_service"), QSize(1280, 1000), marketPlaceServiceBooking, 1200},
+        {QStringLiteral("marketplace_booking_service_narrow"), QSize(480, 1000), marketPlaceServiceBooking, 1200},
         {QStringLiteral("billing_screen"), QSize(1280, 600), billingScreen, 400},
         {QStringLiteral("billing_screen_narrow"), QSize(480, 600), billingScreen, 400},
         // every tab of a business customer's details (57) and a private one's without invoices (62)
