@@ -177,7 +177,8 @@ void TestSmschatCreateScreen::failedFetchKeepsTheStoredList()
     QCoro::waitFor(HiveService::writeData(QStringLiteral("SmsChatPhoneCustomers"), parsed(storedAnn)));
     _api.server->script("GET", customersRoute, answer);
     SmschatCreateScreen *screen = open();
-    QTRY_COMPARE(requestsTo(customersRoute), 1);
+    // Qt sends a GET again once when a kept-alive connection was reset under it.
+    QTRY_VERIFY(requestsTo(customersRoute) >= 1);
     QTRY_VERIFY(!screen->phones(List::Organisation).isEmpty());
     settleEventLoop();
     QTest::qWait(100);
