@@ -19,7 +19,7 @@ class QLabel;
 class QToolButton;
 class TextEditingController;
 
-// The input pieces the delivery control form is built of.
+// The inputs the delivery control form is built of.
 namespace DeliveryFields {
 
 // "__hint__" and every "__group__…" value: listed, never chosen.

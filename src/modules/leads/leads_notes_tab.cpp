@@ -153,8 +153,8 @@ QString LeadsDetailsScreen::_formatDate(const std::optional<QString> &createdAt)
     }
     if (days < 7)
         return QString::number(days) + QStringLiteral("  ") + translated("Resources.Selects.days");
-    const Qt::TimeSpec spec = parsed->dateTime.timeSpec();
-    const bool zoned = spec == Qt::UTC || spec == Qt::OffsetFromUTC;
+    const Qt::TimeSpec zone = parsed->dateTime.timeSpec();
+    const bool zoned = zone == Qt::UTC || zone == Qt::OffsetFromUTC;
     const QDate date = (zoned ? parsed->dateTime.toUTC() : parsed->dateTime.toLocalTime()).date();
     return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
 }

@@ -5,7 +5,7 @@
 
 class QLabel;
 
-// Small pieces the details page and the booking form draw with.
+// Small widgets the details page and the booking form draw with.
 namespace MarketPlaceParts {
 
 // The colour as a style sheet value, alpha included.

@@ -11,7 +11,7 @@
 class QHBoxLayout;
 class QVBoxLayout;
 
-// Pieces the task details screens share: the title and description boxes,
+// Widgets the task details screens share: the title and description boxes,
 // the attribute columns, the section headers with their "+", a card's label and value.
 namespace TaskScreenParts {
 

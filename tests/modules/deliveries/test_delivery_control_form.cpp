@@ -1,7 +1,7 @@
 // The delivery control form against the stand-in backend: the bodies the
 // outbox stores for new and edited deliveries, the look-ups and their
 // fallback, receivers, contact checks, the recurrence plan, the pickers and
-// the pieces the form is built of.
+// the widgets the form is built of.
 #include "demo_backend.h"
 #include "modules/deliveries/delivery_control_form_screen.h"
 #include "modules/deliveries/delivery_form_fields.h"
