@@ -199,7 +199,6 @@ void TestVendorDetailsScreen::createdInvoiceShowsOnceTheFormCloses()
         QStringLiteral("12"));
     const Json::Value stored = _api.stored(invoicesKey);
     QCOMPARE(Json::array(stored.as_object().at("data").as_object(), "data")->size(), std::size_t(2));
-    int entries = 0;
     // The reload registers nothing more for the key.
     QCOMPARE(registered(), before);
 }
