@@ -3,6 +3,7 @@
 #include "Api/sync_stream_manager.h"
 #include "core/translations/app_translations.h"
 #include "modules/fax_sms/sms_chat_records.h"
+#include "modules/fax_sms/sms_message_list.h"
 #include "modules/fax_sms/smschat_create_screen.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -28,8 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QColor lavender = QColor::fromRgba(0xFFEDE7F6);
-const QColor offWhite = QColor::fromRgba(0xFFFAFAFA);
 const QColor panelGrey = QColor::fromRgba(0xFFF5F5F5);
 
 QString translated(const char *key)
@@ -103,32 +101,8 @@ SmschatDetailsScreen::SmschatDetailsScreen(Json::Object record, std::function<vo
     barRow->addWidget(_more);
     page->addWidget(bar);
 
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("messages"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *messages = new QWidget(_scroll);
-    // One sheet for every bubble: a sheet per widget costs far more.
-    messages->setStyleSheet(
-        QStringLiteral("#bubble { border: 1px solid %1; border-radius: 12px; }"
-                       "#bubble[mine=\"true\"] { background: %2; border-top-right-radius: 0; }"
-                       "#bubble[mine=\"false\"] { background: %3; border-top-left-radius: 0; }"
-                       "QLabel#status { color: %4; font-size: 11px; }"
-                       "QLabel#time { color: #757575; font-size: 11px; }")
-            .arg(ColorManager::mainColor.name(), lavender.name(), offWhite.name(), ColorManager::red.name()));
-    auto *list = new QVBoxLayout(messages);
-    list->setContentsMargins(12, 12, 12, 12);
-    list->setSpacing(8);
-    if (const Json::Array *chatmsgs = Json::array(_record, "chatmsgs")) {
-        for (const Json::Value &message : *chatmsgs) {
-            if (const Json::Object *fields = message.if_object())
-                list->addWidget(_buildChatMessage(*fields));
-        }
-    }
-    list->addStretch();
-    _scroll->setWidget(messages);
-    page->addWidget(_scroll, 1);
+    _messages = new SmsMessageList(Json::array(_record, "chatmsgs"), this);
+    page->addWidget(_messages, 1);
     page->addWidget(_buildMessageInputField());
 
     // Side by side, none awaited.
@@ -199,7 +173,9 @@ QCoro::Task<> SmschatDetailsScreen::fetchEmployees()
 
 void SmschatDetailsScreen::_scrollToEnd()
 {
-    QScrollBar *bar = _scroll->verticalScrollBar();
+    // The rows are laid out first, so the end is known.
+    _messages->doItemsLayout();
+    QScrollBar *bar = _messages->verticalScrollBar();
     auto *animation = new QVariantAnimation(this);
     animation->setDuration(1000);
     animation->setEasingCurve(QEasingCurve::InOutCubic);
@@ -210,51 +186,11 @@ void SmschatDetailsScreen::_scrollToEnd()
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-QWidget *SmschatDetailsScreen::_buildChatMessage(const Json::Object &message)
-{
-    const bool mine = Json::integer(message, "by", -1) == 0;
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto *bubble = new QFrame(row);
-    bubble->setObjectName(QStringLiteral("bubble"));
-    bubble->setProperty("mine", mine);
-    auto *column = new QVBoxLayout(bubble);
-    column->setContentsMargins(10, 8, 10, 6);
-    column->setSpacing(4);
-    auto *text = new QLabel(SmsChat::messageText(message), bubble);
-    text->setObjectName(QStringLiteral("text"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(text);
-    auto *info = new QHBoxLayout;
-    auto *status = new QLabel(getStatusText(message), bubble);
-    status->setObjectName(QStringLiteral("status"));
-    info->addWidget(status);
-    info->addStretch();
-    auto *time = new QLabel(SmsChat::dateText(message), bubble);
-    time->setObjectName(QStringLiteral("time"));
-    info->addWidget(time);
-    column->addLayout(info);
-    if (mine)
-        line->addStretch();
-    line->addWidget(bubble);
-    if (!mine)
-        line->addStretch();
-    _bubbles.append(bubble);
-    return row;
-}
-
 void SmschatDetailsScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int widest = window()->width() * 7 / 10;
-    if (widest == _bubbleWidth)
-        return;
-    _bubbleWidth = widest;
-    for (QWidget *bubble : std::as_const(_bubbles))
-        bubble->setMaximumWidth(widest);
+    // A bubble takes at most 70 % of the window, its status and time 30 % each.
+    _messages->setWidths(window()->width() * 7 / 10, window()->width() * 3 / 10);
 }
 
 QWidget *SmschatDetailsScreen::_buildMessageInputField()

@@ -13,7 +13,7 @@
 
 class QLabel;
 class QPlainTextEdit;
-class QScrollArea;
+class SmsMessageList;
 class QToolButton;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -55,7 +55,7 @@ public:
     QPlainTextEdit *replyField() const { return _reply; }
     QToolButton *sizeButton() const { return _size; }
     QToolButton *sendButton() const { return _send; }
-    QScrollArea *messageArea() const { return _scroll; }
+    SmsMessageList *messageList() const { return _messages; }
     // The open drawer and its two drop-downs; null while it is closed.
     QWidget *drawer() const { return _drawer; }
     QComboBox *statusDropdown() const { return _statusBox; }
@@ -71,7 +71,6 @@ private:
     void _listenForEmployeeUpdates();
     bool _take(int ticket, QList<Json::Object> rows);
     void _scrollToEnd();
-    QWidget *_buildChatMessage(const Json::Object &message);
     QWidget *_buildMessageInputField();
     void _toggleLines();
     QWidget *getChatDrawer();
@@ -98,9 +97,7 @@ private:
 
     QToolButton *_close;
     QToolButton *_more;
-    QScrollArea *_scroll;
-    QList<QWidget *> _bubbles;
-    int _bubbleWidth = 0;
+    SmsMessageList *_messages;
     QPlainTextEdit *_reply;
     QToolButton *_size;
     QToolButton *_send;

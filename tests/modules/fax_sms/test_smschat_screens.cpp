@@ -5,10 +5,12 @@
 #include "Api/sync_stream_manager.h"
 #include "modules/fax_sms/sms_chat_list_parts.h"
 #include "modules/fax_sms/sms_chat_records.h"
+#include "modules/fax_sms/sms_message_list.h"
 #include "modules/fax_sms/smschat_details_screen.h"
 #include "modules/fax_sms/smschat_view_screen.h"
 #include "shared/components/list_frame.h"
 #include "shared/components/saved_filter_bar.h"
+#include "shared/network/color_manager.h"
 #include "shared/utilities/generic_data_fetcher.h"
 #include "shared/utilities/list_page_model.h"
 #include "support/account_screen_fixture.h"
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QToolButton>
 
 Q_DECLARE_METATYPE(ScriptedAnswer)
@@ -81,6 +84,11 @@ private slots:
     void chipsAndTheDeleteQuestion();
 
     void openingMarksTheConversationRead();
+    void bubblesStandAtTheirSenderSide_data();
+    void bubblesStandAtTheirSenderSide();
+    void bubblesArePaintedWithTheirGroundAndSquareCorner();
+    void longWordsWrapInsideTheBubble();
+    void hoveredTextIsSelectable();
     void acceptedReplyRefreshesAndCloses();
     void refusedOrFailedReplyKeepsTheText_data();
     void refusedOrFailedReplyKeepsTheText();
@@ -96,6 +104,8 @@ private slots:
 private:
     SmschatViewScreen *openList(int width, const char *rows = threeRows, const char *filters = R"({"data":[]})");
     SmschatDetailsScreen *openConversation(const char *record = conversation);
+    // The conversation in a window of this width, its rows laid out.
+    SmsMessageList *openMessages(int width, const char *record = conversation);
     QList<SmsChatListParts::SmsChatCard *> cards(SmschatViewScreen *screen) const;
     QList<RecordedRequest> requests(const QString &path) const { return _api.server->requestsTo(path); }
 
@@ -157,6 +167,17 @@ SmschatDetailsScreen *TestSmschatScreens::openConversation(const char *record)
     auto *screen = new SmschatDetailsScreen(parsed(record).as_object(), [this] { ++_refreshes; });
     _api.navigator->open(screen);
     return screen;
+}
+
+SmsMessageList *TestSmschatScreens::openMessages(int width, const char *record)
+{
+    _api.window->resize(width, 800);
+    _api.navigator->resize(width, 800);
+    SmschatDetailsScreen *screen = openConversation(record);
+    settleEventLoop();
+    SmsMessageList *list = screen->messageList();
+    list->doItemsLayout();
+    return list;
 }
 
 void TestSmschatScreens::statusPill_data()
@@ -334,12 +355,94 @@ void TestSmschatScreens::openingMarksTheConversationRead()
     QCOMPARE(QString::fromUtf8(requests(markPath).front().body), QStringLiteral(R"({"chatgroups_id":"7"})"));
     QCOMPARE(requests(markPath).front().header("Authorization"), QByteArray("Bearer tok-1"));
     // The bubbles: decoded texts, an unpadded one too, and their delivery states.
-    const QStringList texts = visibleTexts(screen->messageArea()->widget());
-    QVERIFY(texts.contains(QString::fromUtf8("héllo")));
-    QVERIFY(texts.contains(QStringLiteral("STOP")));
-    QVERIFY(texts.contains(QStringLiteral("Failed")));
+    const SmsMessageList *list = screen->messageList();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->bubble(0).text, QString::fromUtf8("héllo"));
+    QCOMPARE(list->bubble(1).text, QStringLiteral("STOP"));
+    QCOMPARE(list->bubble(1).status, QStringLiteral("Failed"));
     QTest::qWait(100);
     QCOMPARE(requests(markPath).size(), 1);
+}
+
+void TestSmschatScreens::bubblesStandAtTheirSenderSide_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("left to right") << Qt::LeftToRight;
+    QTest::newRow("right to left") << Qt::RightToLeft;
+}
+
+// The client's message at the start, the own one at the end, each within
+// 70 % of the window; a right-to-left layout mirrors both.
+void TestSmschatScreens::bubblesStandAtTheirSenderSide()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    _api.window->setLayoutDirection(direction);
+    SmsMessageList *list = openMessages(1000);
+    const int edge = SmsMessageList::margin;
+    const QRect client = list->bubbleRectInView(0);
+    const QRect own = list->bubbleRectInView(1);
+    const QRect view = list->viewport()->rect();
+    const bool ltr = direction == Qt::LeftToRight;
+    QCOMPARE(ltr ? client.left() : view.right() - client.right(), edge);
+    QCOMPARE(ltr ? view.right() - own.right() : own.left(), edge);
+    QCOMPARE(client.top(), edge);
+    QCOMPARE(own.top(), client.bottom() + 1 + SmsMessageList::gap);
+    for (const QRect &bubble : {client, own})
+        QVERIFY(bubble.width() <= 700);
+    _api.window->setLayoutDirection(Qt::LeftToRight);
+}
+
+void TestSmschatScreens::bubblesArePaintedWithTheirGroundAndSquareCorner()
+{
+    SmsMessageList *list = openMessages(1000);
+    QImage frame(list->viewport()->size(), QImage::Format_ARGB32);
+    frame.fill(Qt::white);
+    list->viewport()->render(&frame);
+    const QRect client = list->bubbleRectInView(0);
+    const QRect own = list->bubbleRectInView(1);
+    // Inside the bottom padding, away from the texts.
+    QCOMPARE(frame.pixelColor(client.center().x(), client.bottom() - 2), QColor::fromRgba(0xFFFAFAFA));
+    QCOMPARE(frame.pixelColor(own.center().x(), own.bottom() - 2), QColor::fromRgba(0xFFEDE7F6));
+    // The border in the main colour.
+    QCOMPARE(frame.pixelColor(own.center().x(), own.bottom()), ColorManager::mainColor);
+    // The own bubble's top right corner is square, its top left one round.
+    QCOMPARE(frame.pixelColor(own.right() - 1, own.top() + 1), QColor::fromRgba(0xFFEDE7F6));
+    QCOMPARE(frame.pixelColor(own.left() + 1, own.top() + 1), QColor(Qt::white));
+    // The client's the other way round.
+    QCOMPARE(frame.pixelColor(client.left() + 1, client.top() + 1), QColor::fromRgba(0xFFFAFAFA));
+    QCOMPARE(frame.pixelColor(client.right() - 1, client.top() + 1), QColor(Qt::white));
+}
+
+void TestSmschatScreens::longWordsWrapInsideTheBubble()
+{
+    // 400 letters without a space, Base64 of "a" repeated.
+    const QByteArray word(400, 'a');
+    const QByteArray record = QByteArrayLiteral(R"({"id":7,"status":10,"chatmsgs":[{"by":1,"msg":")") +
+                              word.toBase64() +
+                              QByteArrayLiteral(R"(","msg_status":0,"created_at":"2024-03-05T14:07:00Z"}]})");
+    SmsMessageList *list = openMessages(600, record.constData());
+    const SmsBubble &bubble = list->bubble(0);
+    QCOMPARE(bubble.text.size(), 400);
+    QVERIFY(bubble.bubbleRect.width() <= 420);
+    QVERIFY(bubble.textRect.right() < bubble.bubbleRect.right());
+    QVERIFY(bubble.textRect.height() > 3 * list->fontMetrics().height());
+}
+
+void TestSmschatScreens::hoveredTextIsSelectable()
+{
+    SmsMessageList *list = openMessages(1000);
+    QVERIFY(!list->selectableText());
+    QTest::mouseMove(list->viewport(), list->bubbleRectInView(1).center());
+    QTRY_VERIFY(list->selectableText());
+    QTextEdit *text = list->selectableText();
+    QCOMPARE(text->toPlainText(), QStringLiteral("STOP"));
+    QVERIFY(text->isReadOnly());
+    QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QVERIFY(list->bubbleRectInView(1).contains(text->geometry().topLeft()));
+    // Moving to the other message moves the selectable text there.
+    QTest::mouseMove(list->viewport(), list->bubbleRectInView(0).center());
+    QTRY_COMPARE(list->selectableText()->toPlainText(), QString::fromUtf8("héllo"));
+    QTRY_COMPARE(list->findChildren<QTextEdit *>(QStringLiteral("selectableText")).size(), 1);
 }
 
 void TestSmschatScreens::acceptedReplyRefreshesAndCloses()
