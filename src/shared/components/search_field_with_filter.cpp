@@ -199,7 +199,7 @@ void SearchFieldWithFilter::_keepTextClearOfEndControls()
     // Text margins stay on the sides they are given; the end controls sit on
     // the left in a right-to-left field.
     const int end = _menu->sizeHint().width() + 4 + std::max(32, _closeButton->sizeHint().width()) + 8;
-    if (_field->layoutDirection() == Qt::RightToLeft)
+    if (layoutDirection() == Qt::RightToLeft)
         _field->setTextMargins(end, 0, 0, 0);
     else
         _field->setTextMargins(0, 0, end, 0);
@@ -208,7 +208,7 @@ void SearchFieldWithFilter::_keepTextClearOfEndControls()
 void SearchFieldWithFilter::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange)
+    if (event->type() == QEvent::LayoutDirectionChange && _menu && _closeButton)
         _keepTextClearOfEndControls();
 }
 

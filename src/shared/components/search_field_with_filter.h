@@ -67,10 +67,10 @@ private:
     Json::Array _lastResult;
     SearchCallback _onSearch;
 
-    QToolButton *_searchButton;
-    QWidget *_openLook;
-    QLineEdit *_field;
-    QComboBox *_menu;
-    QToolButton *_closeButton;
-    QVariantAnimation *_grow;
+    QToolButton *_searchButton = nullptr;
+    QWidget *_openLook = nullptr;
+    QLineEdit *_field = nullptr;
+    QComboBox *_menu = nullptr;
+    QToolButton *_closeButton = nullptr;
+    QVariantAnimation *_grow = nullptr;
 };
