@@ -55,9 +55,8 @@ QString logFolder()
 QPushButton *actionButton(MaterialIcon::Glyph glyph, const QString &label, const QColor &color, QWidget *parent)
 {
     // Filled buttons of the theme, white on their colour: the icon and its
-    // label one unit in the middle, as high as the theme's button.
+    // label one unit in the middle, one height in every colour and language.
     const ButtonTheme &theme = AppTheme::elevatedButtonTheme();
-    const int iconSize = AppTheme::lightTheme().iconTheme.size;
     QPushButton *button = pictureLabelButton(MaterialIcon::pixmap(glyph, 20, Qt::white), label, theme.textStyle.size,
                                              QMargins(theme.horizontalPadding, 0, theme.horizontalPadding, 0), parent);
     if (auto *text = button->findChild<QLabel *>(QStringLiteral("label"))) {
@@ -65,7 +64,6 @@ QPushButton *actionButton(MaterialIcon::Glyph glyph, const QString &label, const
         font.setWeight(QFont::Weight(theme.textStyle.weight));
         text->setFont(font);
     }
-    button->setFixedHeight(iconSize + 2 * theme.verticalPadding);
     button->setCursor(Qt::PointingHandCursor);
     if (color.isValid())
         button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }").arg(color.name()));
