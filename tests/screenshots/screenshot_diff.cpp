@@ -93,8 +93,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
         return 2;
     }
-    const QDir before(folders.at(0));
-    const QDir after(folders.at(1));
+    const QDir before(QDir(folders.at(0)).absolutePath());
+    const QDir after(QDir(folders.at(1)).absolutePath());
     const int worst = parser.value(worstOption).toInt();
     const int threshold = parser.value(thresholdOption).toInt();
 
