@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -18,6 +19,8 @@ public:
     QVBoxLayout *body() const { return _body; }
     // Puts the page's own bar in place of the plain one; the page takes it over.
     void setAppBar(QWidget *bar);
+    // Shows the picture before the title, the two centred together.
+    void setTitleIcon(const QPixmap &icon);
 
 protected:
     void showEvent(QShowEvent *event) override;
