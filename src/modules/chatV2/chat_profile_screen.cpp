@@ -149,6 +149,11 @@ QCoro::Task<> ChatProfileScreen::getClients()
     emit changed();
 }
 
+ChatAddMembersSheet *ChatProfileScreen::addMembersSheet() const
+{
+    return _sheet;
+}
+
 QString ChatProfileScreen::ownUsername() const
 {
     return storedText(QStringLiteral("username"));

@@ -57,7 +57,8 @@ public:
     QWidget *membersSpinner() const { return _membersSpinner; }
     // One row per member, in order; each holds its "username" property.
     QList<QWidget *> memberRows() const { return _rows; }
-    ChatAddMembersSheet *addMembersSheet() const { return _sheet; }
+    // The add-members sheet while it is open.
+    ChatAddMembersSheet *addMembersSheet() const;
 
     QCoro::Task<> getClients();
     // The partner of that user name; a map holding only "name" for a stranger.

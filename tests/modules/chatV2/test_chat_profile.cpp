@@ -5,6 +5,7 @@
 #include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/chat_profile_screen.h"
 #include "platform/navigator.h"
+#include "shared/network/color_manager.h"
 #include "support/chat_fixture.h"
 
 #include <QLabel>
@@ -67,7 +68,6 @@ private slots:
         _api.server->script("GET", QStringLiteral("/api/getClients"),
                             ScriptedAnswer::text(200, QByteArray(partners), "application/json"));
         run(CacheHelper::saveData(QStringLiteral("username"), Json::Value("alice")));
-        run(CacheHelper::saveData(QStringLiteral("chat_session_token"), Json::Value("S")));
         _navigator = std::make_unique<Navigator>();
         _navigator->resize(1000, 700);
         _navigator->open(new QWidget);
@@ -120,6 +120,8 @@ private:
     {
         if (!_offline && !_chat.manager->sessionToken() && !_chat.signInToChat(QStringLiteral("alice")))
             return nullptr;
+        // After the sign-in, which stores the session's own token.
+        run(CacheHelper::saveData(QStringLiteral("chat_session_token"), Json::Value("S")));
         _chat.server->clearFrames();
         _profile = new ChatProfileScreen(room, QStringLiteral("Team"), QStringLiteral("opener"), description,
                                          parsed(users).get_array(), parsed(owners).get_array(), clients());
