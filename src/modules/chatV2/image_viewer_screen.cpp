@@ -209,6 +209,7 @@ QWidget *ImageViewerScreen::_buildTopBar()
     _back->setIconSize(QSize(24, 24));
     _back->setFixedSize(48, 48);
     _back->setCursor(Qt::PointingHandCursor);
+    _back->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
     connect(_back, &QToolButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->close(this);
@@ -231,6 +232,7 @@ QWidget *ImageViewerScreen::_buildTopBar()
     _download->setIconSize(QSize(24, 24));
     _download->setIcon(MaterialIcon::icon(MaterialIcon::download, 24, Qt::white));
     _download->setCursor(Qt::PointingHandCursor);
+    _download->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
     _download->setToolTip(QStringLiteral("Download"));
     connect(_download, &QToolButton::clicked, this, [this] { _downloadImage(); });
     _downloadSpinner = new ProgressCircle(20, 2, Qt::white, end);
