@@ -96,6 +96,7 @@ DemoChatServer::DemoChatServer(StandInChatServer &server, const QDateTime &now) 
     _installUserEvents();
     _installSendEvents();
     _installCreateEvents();
+    _installLeaveEvents();
 }
 
 void DemoChatServer::_seed(const QDateTime &now)
@@ -433,19 +434,13 @@ void DemoChatServer::_installCreateEvents()
     // else a new one; a group is always new. The sender owns what it makes.
     _handle(QStringLiteral("UpdateOrMakeRoom"), [this](const Request &request) {
         if (request.data.contains("room"))
-            return _error(QStringLiteral("Room changes are not supported"));
+            return _changeMembers(request);
         const QString type = Json::text(request.data, "room_type");
         const QString name = Json::text(request.data, "name").trimmed();
-        QStringList members;
-        if (const Json::Array *users = Json::array(request.data, "users")) {
-            for (const Json::Value &user : *users) {
-                const QString username = ChatProtocol::valueText(&user);
-                if (!_user(username))
-                    return _error(QStringLiteral("Unknown user: ") + username);
-                if (!members.contains(username))
-                    members.append(username);
-            }
-        }
+        Result<QStringList> users = _usersOf(request);
+        if (!users)
+            return _error(users.error());
+        const QStringList members = std::move(users).value();
         if (!members.contains(request.username) || members.size() < 2 || name.isEmpty())
             return _error(QStringLiteral("Invalid room request"));
         if (type != QLatin1String("direct") && type != QLatin1String("group"))
@@ -479,5 +474,58 @@ void DemoChatServer::_installCreateEvents()
             {"event", "update_or_make_room"},
             {"data",
              Json::Object{{"room", room->id}, {"name", text(room->name)}, {"description", text(room->description)}}}});
+    });
+}
+
+// The request's "users", each once; refused when one is not a demo user.
+Result<QStringList> DemoChatServer::_usersOf(const Request &request)
+{
+    QStringList members;
+    if (const Json::Array *users = Json::array(request.data, "users")) {
+        for (const Json::Value &user : *users) {
+            const QString username = ChatProtocol::valueText(&user);
+            if (!_user(username))
+                return Error{QStringLiteral("Unknown user: ") + username};
+            if (!members.contains(username))
+                members.append(username);
+        }
+    }
+    return members;
+}
+
+// The complete new member list of a room, sent by one of its owners; owners
+// who are no longer members are no longer owners.
+ChatAnswer DemoChatServer::_changeMembers(const Request &request)
+{
+    const Room *found = _memberRoom(request, "room");
+    if (!found || !found->owners.contains(request.username))
+        return _error(QStringLiteral("Room not found"));
+    Room &room = _rooms[found - _rooms.constData()];
+    Result<QStringList> users = _usersOf(request);
+    if (!users)
+        return _error(users.error());
+    const QStringList members = std::move(users).value();
+    if (members.isEmpty())
+        return _error(QStringLiteral("Invalid room request"));
+    room.members = members;
+    room.owners.erase(std::remove_if(room.owners.begin(), room.owners.end(),
+                                     [&](const QString &owner) { return !members.contains(owner); }),
+                      room.owners.end());
+    return ChatAnswer::json(Json::Object{
+        {"event", "update_or_make_room"},
+        {"data", Json::Object{{"room", room.id}, {"name", text(room.name)}, {"description", text(room.description)}}}});
+}
+
+void DemoChatServer::_installLeaveEvents()
+{
+    // The sender leaves the room and no longer owns it; nothing is answered.
+    _handle(QStringLiteral("LeaveRoom"), [this](const Request &request) {
+        const Room *found = _memberRoom(request, "room");
+        if (!found)
+            return _error(QStringLiteral("Room not found"));
+        Room &room = _rooms[found - _rooms.constData()];
+        room.members.removeAll(request.username);
+        room.owners.removeAll(request.username);
+        return ChatAnswer::none();
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/utilities/result.h"
 #include "stand_in_chat_server.h"
 
 #include <QDateTime>
@@ -69,6 +70,7 @@ private:
     void _installUserEvents();
     void _installSendEvents();
     void _installCreateEvents();
+    void _installLeaveEvents();
     // Pushes the frame to every open connection of these users.
     void _pushTo(const QStringList &usernames, const Json::Object &frame, int except = 0);
     // Serves the event to registered connections whose frame carries their session token.
@@ -83,6 +85,8 @@ private:
     Json::Array _messagesOf(qint64 room, std::optional<qint64> before) const;
     static const DemoChatUser *_user(const QString &username);
     static ChatAnswer _error(const QString &message);
+    static Result<QStringList> _usersOf(const Request &request);
+    ChatAnswer _changeMembers(const Request &request);
 
     StandInChatServer &_server;
     QList<Room> _rooms;

@@ -1,13 +1,16 @@
 #include "chat_list_gallery.h"
 
 #include "demo_chat_server.h"
+#include "modules/chatV2/chat_add_members_sheet.h"
 #include "modules/chatV2/chat_create_screen.h"
 #include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/chat_list_users.h"
 #include "modules/chatV2/chat_message_list.h"
+#include "modules/chatV2/chat_profile_screen.h"
 #include "modules/chatV2/chat_protocol.h"
 #include "modules/chatV2/chat_room_lists.h"
 #include "modules/chatV2/chat_screen.h"
+#include "modules/chatV2/image_viewer_screen.h"
 #include "modules/chatV2/web_socket_manager.h"
 #include "modules/home/home_screen.h"
 #include "platform/emoji_picker.h"
@@ -413,5 +416,83 @@ std::unique_ptr<QWidget> chatDeleteDialog(ScreenshotContext &context)
     std::unique_ptr<QWidget> app = chatRoomDirect(context);
     receiveOwnRecentMessage(context, shownRoom(app.get()),
                             [](ChatScreen *screen) { screen->_showDeleteDialog(screen->messages().all().back()); });
+    return app;
+}
+
+namespace {
+
+// Members of "Front Desk" as the server lists them to the room screen.
+const char *frontDeskMembers = R"([{"id":1,"username":"dana","online":true},{"id":2,"username":"omar","online":true},
+    {"id":12,"username":"akeller","online":false},{"id":14,"username":"btremblay"}])";
+
+// A room's profile pushed over the home screen of dana's session.
+std::unique_ptr<MyApp> profile(ScreenshotContext &context, const QString &room, const QString &name,
+                               const QString &description, const char *members, const char *owners,
+                               std::function<void(ChatProfileScreen *)> then = {})
+{
+    std::unique_ptr<MyApp> app = danaSession(context, danaRecord(context));
+    saveWhileShown(app.get(), QStringLiteral("chat_session_token"), Json::Value("demo-session"));
+    auto *page = new ChatProfileScreen(room, name, QStringLiteral("demo-session"), description,
+                                       Json::parse(std::string_view(members))->get_array(),
+                                       Json::parse(std::string_view(owners))->get_array(), demoClients());
+    app->navigator()->open(page);
+    if (then)
+        QTimer::singleShot(700, page, [page, then] { then(page); });
+    return app;
+}
+
+} // namespace
+
+std::unique_ptr<QWidget> chatProfileOwner(ScreenshotContext &context)
+{
+    return profile(context, QStringLiteral("102"), QStringLiteral("Front Desk"),
+                   QStringLiteral("Reception and walk-ins"), frontDeskMembers, R"([{"id":1,"username":"dana"}])");
+}
+
+std::unique_ptr<QWidget> chatProfileMember(ScreenshotContext &context)
+{
+    return profile(context, QStringLiteral("102"), QStringLiteral("Front Desk"),
+                   QStringLiteral("Reception and walk-ins"), frontDeskMembers, R"([{"id":2,"username":"omar"}])");
+}
+
+std::unique_ptr<QWidget> chatProfileAddSheet(ScreenshotContext &context)
+{
+    return profile(context, QStringLiteral("103"), QStringLiteral("Dispatch"),
+                   QStringLiteral("Vans, parcels and pick-ups"),
+                   R"([{"id":1,"username":"dana","online":true},{"id":12,"username":"akeller","online":true}])",
+                   R"([{"id":1,"username":"dana"}])", [](ChatProfileScreen *page) {
+                       page->_showAddMembersBottomSheet();
+                       if (ChatAddMembersSheet *sheet = page->addMembersSheet())
+                           sheet->toggle(QStringLiteral("omar"));
+                   });
+}
+
+std::unique_ptr<QWidget> chatProfileRemoveDialog(ScreenshotContext &context)
+{
+    return profile(context, QStringLiteral("102"), QStringLiteral("Front Desk"),
+                   QStringLiteral("Reception and walk-ins"), frontDeskMembers, R"([{"id":1,"username":"dana"}])",
+                   [](ChatProfileScreen *page) {
+                       page->_showRemoveMemberDialog(Json::Object{{"id", 2}, {"username", "omar"}});
+                   });
+}
+
+std::unique_ptr<QWidget> chatProfileLeaveDialog(ScreenshotContext &context)
+{
+    return profile(context, QStringLiteral("102"), QStringLiteral("Front Desk"),
+                   QStringLiteral("Reception and walk-ins"), frontDeskMembers, R"([{"id":2,"username":"omar"}])",
+                   [](ChatProfileScreen *page) { page->_showLeaveRoomDialog(); });
+}
+
+std::unique_ptr<QWidget> chatImageGallery(ScreenshotContext &context)
+{
+    std::unique_ptr<MyApp> app = danaSession(context, danaRecord(context));
+    const QStringList photos = DemoChatServer::photoPaths();
+    Json::Array images;
+    for (const QString &photo : {photos[2], photos[3], QStringLiteral("chat/photos/lobby-missing.png"), photos[5]})
+        images.push_back(Json::fromQString(photo));
+    const Json::Value link = CacheHelper::getData(QStringLiteral("link"));
+    const QString storage =
+        (link.is_string() ? Json::toQString(link.get_string()) : QString()) + QStringLiteral("storage/");
+    app->navigator()->open(new ImageViewerScreen(images, 1, storage));
     return app;
 }

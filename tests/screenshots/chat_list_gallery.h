@@ -38,3 +38,13 @@ std::unique_ptr<QWidget> chatComposerReplyAndFiles(ScreenshotContext &context);
 std::unique_ptr<QWidget> chatComposerEmojiSheet(ScreenshotContext &context);
 std::unique_ptr<QWidget> chatMessageActions(ScreenshotContext &context);
 std::unique_ptr<QWidget> chatDeleteDialog(ScreenshotContext &context);
+
+// The profile of dana's rooms: "Front Desk" as its owner and as a member,
+// the remove and leave questions, and the add sheet of "Dispatch" with Omar
+// picked; the gallery of the lobby photos with one that does not load.
+std::unique_ptr<QWidget> chatProfileOwner(ScreenshotContext &context);
+std::unique_ptr<QWidget> chatProfileMember(ScreenshotContext &context);
+std::unique_ptr<QWidget> chatProfileAddSheet(ScreenshotContext &context);
+std::unique_ptr<QWidget> chatProfileRemoveDialog(ScreenshotContext &context);
+std::unique_ptr<QWidget> chatProfileLeaveDialog(ScreenshotContext &context);
+std::unique_ptr<QWidget> chatImageGallery(ScreenshotContext &context);

@@ -7,8 +7,8 @@
 #include "chat_widgets_gallery.h"
 #include "customer_details_gallery.h"
 #include "customer_forms_gallery.h"
-#include "customer_tickets_gallery.h"
 #include "customer_service_gallery.h"
+#include "customer_tickets_gallery.h"
 #include "customers_gallery.h"
 #include "dashboard_gallery.h"
 #include "date_dialogs_gallery.h"
@@ -465,6 +465,19 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("chat_new_channel_narrow"), QSize(420, 800), chatNewChannel, 2600},
         {QStringLiteral("chat_new_channel_picked"), QSize(1280, 800), chatNewChannelPicked, 2300},
         {QStringLiteral("chat_new_channel_picked_narrow"), QSize(420, 800), chatNewChannelPicked, 2300},
+        // A room's profile as owner and as member, its add sheet, the remove and leave questions, and the gallery.
+        {QStringLiteral("chat_profile_owner"), QSize(1280, 800), chatProfileOwner, 1200},
+        {QStringLiteral("chat_profile_owner_narrow"), QSize(420, 800), chatProfileOwner, 1200},
+        {QStringLiteral("chat_profile_member"), QSize(1280, 800), chatProfileMember, 1200},
+        {QStringLiteral("chat_profile_member_narrow"), QSize(420, 800), chatProfileMember, 1200},
+        {QStringLiteral("chat_profile_add_sheet"), QSize(1280, 800), chatProfileAddSheet, 1500},
+        {QStringLiteral("chat_profile_add_sheet_narrow"), QSize(420, 800), chatProfileAddSheet, 1500},
+        {QStringLiteral("chat_profile_remove_dialog"), QSize(1280, 800), chatProfileRemoveDialog, 1200},
+        {QStringLiteral("chat_profile_remove_dialog_narrow"), QSize(420, 800), chatProfileRemoveDialog, 1200},
+        {QStringLiteral("chat_profile_leave_dialog"), QSize(1280, 800), chatProfileLeaveDialog, 1200},
+        {QStringLiteral("chat_profile_leave_dialog_narrow"), QSize(420, 800), chatProfileLeaveDialog, 1200},
+        {QStringLiteral("chat_image_gallery"), QSize(1280, 800), chatImageGallery, 1200},
+        {QStringLiteral("chat_image_gallery_narrow"), QSize(420, 800), chatImageGallery, 1200},
         {QStringLiteral("calls_screen"), QSize(1280, 800), [](ScreenshotContext &) { return pushed(new CallsScreen); }},
         {QStringLiteral("connectivity_bar"), QSize(1280, 800),
          [](ScreenshotContext &) { return root(new LoginScreen, new OfflineMonitor); }},

@@ -307,8 +307,8 @@ void ChatScreen::_handleRoomUsers(const Json::Object &frame)
 
 void ChatScreen::_showRoomUsersDialog(Json::Array users, Json::Array owners)
 {
-    navigateTo(this, new ChatProfileScreen(_roomId, _roomName, _clients, _chatSessionToken, std::move(users),
-                                           std::move(owners), _description));
+    navigateTo(this, new ChatProfileScreen(_roomId, _roomName, _chatSessionToken, _description, std::move(users),
+                                           std::move(owners), _clients));
 }
 
 void ChatScreen::_handleConnectionStatus()

@@ -197,6 +197,11 @@ Result<QString> DocumentDownload::write(const QString &name, const QByteArray &b
     const QString path = folderPath.value() + QLatin1Char('/') + name;
     // A file (or link) of that name goes first, so the document is a new file of ours.
     QFile::remove(path);
+    return writeNewFile(path, bytes);
+}
+
+Result<QString> DocumentDownload::writeNewFile(const QString &path, const QByteArray &bytes)
+{
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnlyFile))
         return Error{QStringLiteral("cannot write %1: %2").arg(path, out.errorString())};

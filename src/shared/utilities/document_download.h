@@ -62,6 +62,9 @@ public:
     // Writes the bytes into folder() under the name (already a base name),
     // replacing a file of that name; the file is readable by its owner only.
     static Result<QString> write(const QString &name, const QByteArray &bytes);
+    // Writes the bytes to a new file at the path, readable by its owner only;
+    // refused when anything (a link included) stands there already.
+    static Result<QString> writeNewFile(const QString &path, const QByteArray &bytes);
 
     // The user's downloads folder; none when the platform has none.
     static std::optional<QString> downloadsFolder();

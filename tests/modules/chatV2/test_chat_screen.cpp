@@ -850,6 +850,8 @@ void TestChatScreen::avatarsFetchedOncePerSender()
 
 void TestChatScreen::profileOpensForItsOwnAnswerOnly()
 {
+    // The profile asks for the partner list when it opens.
+    _api.server->script("GET", QStringLiteral("/api/getClients"), ScriptedAnswer::text(200, "[]", "application/json"));
     QVERIFY(openWith(Json::Array{record(1, "bob", today(9), text(QStringLiteral("hi")))}));
     const char *formB = R"({"event":"room_users","data":{"users":[{"id":1,"username":"dana","online":true},
         {"id":2,"username":"bob","online":false}],"owners":[{"id":1,"username":"dana"}]}})";

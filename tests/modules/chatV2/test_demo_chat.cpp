@@ -52,6 +52,7 @@ private slots:
     void onlyOwnRecentMessagesAreDeleted_data();
     void onlyOwnRecentMessagesAreDeleted();
     void directRoomIsReusedAndGroupIsNew();
+    void ownerChangesMembersAndMembersLeave();
 
 private:
     bool signIn(const QString &username = QStringLiteral("dana"))
@@ -334,13 +335,49 @@ void TestDemoChat::directRoomIsReusedAndGroupIsNew()
     const Json::Object users = ask(ChatProtocol::getRoomUsers(token(), QStringLiteral("105")), "room_users");
     QCOMPARE(Json::array(users, "data")->size(), std::size_t(3));
 
-    // Refused: an unknown member, a request without the sender, a change of an existing room.
+    // Refused: an unknown member, a request without the sender, a change naming an unknown member.
     for (Json::Object request :
          {ChatProtocol::makeRoom(token(), QStringLiteral("X"), QStringLiteral("group"), {"dana", "nobody"}),
           ChatProtocol::makeRoom(token(), QStringLiteral("X"), QStringLiteral("group"), {"omar", "akeller"}),
           ChatProtocol::updateRoomMembers(QStringLiteral("102"), token(), QStringLiteral("Front Desk"), QString(),
-                                          {"dana"})})
+                                          {"dana", "nobody"})})
         QVERIFY(!ask(std::move(request), "error").empty());
+}
+
+void TestDemoChat::ownerChangesMembersAndMembersLeave()
+{
+    QVERIFY(signIn());
+    const auto members = [this](const char *room) {
+        const Json::Object answer = ask(ChatProtocol::getUsersInRoom(token(), QLatin1String(room)), "room_users");
+        const Json::Object *data = dataObject(answer);
+        QStringList names;
+        for (const Json::Value &member : data ? *Json::array(*data, "users") : Json::Array())
+            names.append(Json::text(member.get_object(), "username"));
+        return names;
+    };
+    const Json::Object answer =
+        ask(ChatProtocol::updateRoomMembers(QStringLiteral("103"), token(), QStringLiteral("Dispatch"),
+                                            QStringLiteral("Vans"), {"dana", "akeller", "omar"}),
+            "update_or_make_room");
+    QCOMPARE(written(*dataObject(answer)),
+             QStringLiteral(R"({"room":103,"name":"Dispatch","description":"Vans, parcels and pick-ups"})"));
+    QCOMPARE(members("103"), (QStringList{"dana", "akeller", "omar"}));
+
+    // Leaving takes the room off the member's list and is not answered.
+    const qsizetype before = _log.received.size();
+    QVERIFY(run(_chat.manager->send(ChatProtocol::leaveRoom(QStringLiteral("103"), token()))).ok());
+    const Json::Object rooms = ask(ChatProtocol::getRooms(token()), "get_rooms");
+    QStringList ids;
+    for (const Json::Value &room : *Json::array(rooms, "data"))
+        ids.append(QString::number(Json::integer(room.get_object(), "id")));
+    QCOMPARE(ids, (QStringList{"101", "102"}));
+    for (qsizetype i = before; i < _log.received.size(); ++i)
+        QVERIFY(ChatProtocol::eventOf(_log.received[i].second) != QLatin1String("error"));
+    // No longer a member: no owner's change either.
+    QVERIFY(!ask(ChatProtocol::updateRoomMembers(QStringLiteral("103"), token(), QStringLiteral("Dispatch"), QString(),
+                                                 {"dana", "akeller"}),
+                 "error")
+                 .empty());
 }
 
 QTEST_MAIN(TestDemoChat)
