@@ -7,8 +7,8 @@
 #include "chat_widgets_gallery.h"
 #include "customer_details_gallery.h"
 #include "customer_forms_gallery.h"
-#include "customer_tickets_gallery.h"
 #include "customer_service_gallery.h"
+#include "customer_tickets_gallery.h"
 #include "customers_gallery.h"
 #include "dashboard_gallery.h"
 #include "date_dialogs_gallery.h"
@@ -55,6 +55,7 @@
 #include "platform/titled_page.h"
 #include "quotes_gallery.h"
 #include "schedule_gallery.h"
+#include "services_gallery.h"
 #include "shared/components/default_button.h"
 #include "shared/components/default_form_field.h"
 #include "shared/components/dialogs.h"
@@ -1004,6 +1005,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("ticket_video_page_narrow"), QSize(700, 900), ticketVideoPage, 800},
         {QStringLiteral("ticket_note_form_wide"), QSize(1280, 800), ticketNoteForm, 800},
         {QStringLiteral("ticket_note_form_narrow"), QSize(700, 900), ticketNoteForm, 800},
+        // the service catalogue as a table and as cards, a service's details and the two service forms
+        {QStringLiteral("service_list_table"), QSize(1280, 800), serviceList, 1000},
+        {QStringLiteral("service_list_cards"), QSize(760, 1000), serviceList, 1000},
+        {QStringLiteral("service_details"), QSize(1280, 1100), serviceDetails, 800},
+        {QStringLiteral("service_details_narrow"), QSize(760, 1200), serviceDetails, 800},
+        {QStringLiteral("service_create_form"), QSize(1280, 1200), serviceCreateForm, 600},
+        {QStringLiteral("service_create_form_narrow"), QSize(760, 1200), serviceCreateForm, 600},
+        {QStringLiteral("service_edit_form"), QSize(1280, 1200), serviceEditForm, 600},
+        {QStringLiteral("service_edit_form_narrow"), QSize(760, 1200), serviceEditForm, 600},
     };
     return entries;
 }

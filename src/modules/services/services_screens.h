@@ -3,12 +3,6 @@
 
 #include "platform/plain_screen.h"
 
-class ServiceViewScreen : public PlainScreen {
-    Q_OBJECT
-public:
-    explicit ServiceViewScreen(QWidget *parent = nullptr);
-};
-
 class ServiceContactViewScreen : public PlainScreen {
     Q_OBJECT
 public:

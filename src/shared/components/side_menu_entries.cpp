@@ -15,6 +15,7 @@
 #include "modules/leads/leads_view_screen.h"
 #include "modules/marketplace/marketplace_screens.h"
 #include "modules/quotes/quote_view_screen.h"
+#include "modules/services/service_view_screen.h"
 #include "modules/services/services_screens.h"
 #include "modules/settings/language_sheet.h"
 #include "modules/settings/settings_screen.h"
