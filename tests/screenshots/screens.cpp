@@ -1014,6 +1014,16 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("service_create_form_narrow"), QSize(760, 1200), serviceCreateForm, 600},
         {QStringLiteral("service_edit_form"), QSize(1280, 1200), serviceEditForm, 600},
         {QStringLiteral("service_edit_form_narrow"), QSize(760, 1200), serviceEditForm, 600},
+        // the service contacts as a table and as cards, with none, a contact's details and the two contact forms
+        {QStringLiteral("service_contact_list_table"), QSize(1280, 800), serviceContactList, 1000},
+        {QStringLiteral("service_contact_list_cards"), QSize(760, 1000), serviceContactList, 1000},
+        {QStringLiteral("service_contact_list_empty"), QSize(1280, 800), serviceContactListEmpty, 1000},
+        {QStringLiteral("service_contact_details"), QSize(1280, 900), serviceContactDetails, 800},
+        {QStringLiteral("service_contact_details_narrow"), QSize(760, 1000), serviceContactDetails, 800},
+        {QStringLiteral("service_contact_create_form"), QSize(1280, 1100), serviceContactCreateForm, 600},
+        {QStringLiteral("service_contact_create_form_narrow"), QSize(760, 1200), serviceContactCreateForm, 600},
+        {QStringLiteral("service_contact_edit_form"), QSize(1280, 1100), serviceContactEditForm, 600},
+        {QStringLiteral("service_contact_edit_form_narrow"), QSize(760, 1200), serviceContactEditForm, 600},
     };
     return entries;
 }
