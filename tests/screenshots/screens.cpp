@@ -55,6 +55,7 @@
 #include "platform/titled_page.h"
 #include "quotes_gallery.h"
 #include "schedule_gallery.h"
+#include "services_gallery.h"
 #include "shared/components/default_button.h"
 #include "shared/components/default_form_field.h"
 #include "shared/components/dialogs.h"
@@ -1017,6 +1018,25 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("ticket_video_page_narrow"), QSize(700, 900), ticketVideoPage, 800},
         {QStringLiteral("ticket_note_form_wide"), QSize(1280, 800), ticketNoteForm, 800},
         {QStringLiteral("ticket_note_form_narrow"), QSize(700, 900), ticketNoteForm, 800},
+        // the service catalogue as a table and as cards, a service's details and the two service forms
+        {QStringLiteral("service_list_table"), QSize(1280, 800), serviceList, 1000},
+        {QStringLiteral("service_list_cards"), QSize(760, 1000), serviceList, 1000},
+        {QStringLiteral("service_details"), QSize(1280, 1100), serviceDetails, 800},
+        {QStringLiteral("service_details_narrow"), QSize(760, 1200), serviceDetails, 800},
+        {QStringLiteral("service_create_form"), QSize(1280, 1200), serviceCreateForm, 600},
+        {QStringLiteral("service_create_form_narrow"), QSize(760, 1200), serviceCreateForm, 600},
+        {QStringLiteral("service_edit_form"), QSize(1280, 1200), serviceEditForm, 600},
+        {QStringLiteral("service_edit_form_narrow"), QSize(760, 1200), serviceEditForm, 600},
+        // the service contacts as a table and as cards, with none, a contact's details and the two contact forms
+        {QStringLiteral("service_contact_list_table"), QSize(1280, 800), serviceContactList, 1000},
+        {QStringLiteral("service_contact_list_cards"), QSize(760, 1000), serviceContactList, 1000},
+        {QStringLiteral("service_contact_list_empty"), QSize(1280, 800), serviceContactListEmpty, 1000},
+        {QStringLiteral("service_contact_details"), QSize(1280, 900), serviceContactDetails, 800},
+        {QStringLiteral("service_contact_details_narrow"), QSize(760, 1000), serviceContactDetails, 800},
+        {QStringLiteral("service_contact_create_form"), QSize(1280, 1100), serviceContactCreateForm, 600},
+        {QStringLiteral("service_contact_create_form_narrow"), QSize(760, 1200), serviceContactCreateForm, 600},
+        {QStringLiteral("service_contact_edit_form"), QSize(1280, 1100), serviceContactEditForm, 600},
+        {QStringLiteral("service_contact_edit_form_narrow"), QSize(760, 1200), serviceContactEditForm, 600},
     };
     return entries;
 }
