@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/material_icon.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +21,8 @@ public:
     QVBoxLayout *body() const { return _body; }
     // Puts the page's own bar in place of the plain one; the page takes it over.
     void setAppBar(QWidget *bar);
+    // An icon button at the end of the plain bar, in the bar's icon style.
+    QToolButton *addAction(MaterialIcon::Glyph glyph, const QString &name);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -26,5 +31,7 @@ private:
     QWidget *_bar;
     QLabel *_title;
     QToolButton *_back;
+    QHBoxLayout *_actions;
+    QSpacerItem *_balance;
     QVBoxLayout *_body;
 };

@@ -3,12 +3,13 @@
 
 #include "Api/api_client.h"
 #include "app_bars_gallery.h"
+#include "calls_gallery.h"
 #include "chat_list_gallery.h"
 #include "chat_widgets_gallery.h"
 #include "customer_details_gallery.h"
 #include "customer_forms_gallery.h"
-#include "customer_tickets_gallery.h"
 #include "customer_service_gallery.h"
+#include "customer_tickets_gallery.h"
 #include "customers_gallery.h"
 #include "dashboard_gallery.h"
 #include "date_dialogs_gallery.h"
@@ -24,7 +25,6 @@
 #include "list_components_gallery.h"
 #include "list_options_gallery.h"
 #include "marketplace_gallery.h"
-#include "modules/calls/calls_screen.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "modules/filters/leads/leads_create_filter_screen.h"
 #include "modules/filters/smsChat/sms_chat_create_filter_screen.h"
@@ -465,7 +465,13 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("chat_new_channel_narrow"), QSize(420, 800), chatNewChannel, 2600},
         {QStringLiteral("chat_new_channel_picked"), QSize(1280, 800), chatNewChannelPicked, 2300},
         {QStringLiteral("chat_new_channel_picked_narrow"), QSize(420, 800), chatNewChannelPicked, 2300},
-        {QStringLiteral("calls_screen"), QSize(1280, 800), [](ScreenshotContext &) { return pushed(new CallsScreen); }},
+        // The calls page: dana with the live demo PBX, wide and narrow, in a muted call, while a call rings; omar
+        // without the PBX status access.
+        {QStringLiteral("calls_screen"), QSize(1280, 800), callsScreen, 600},
+        {QStringLiteral("calls_screen_narrow"), QSize(480, 900), callsScreen, 600},
+        {QStringLiteral("calls_screen_in_call"), QSize(1280, 800), callsScreenInCall, 600},
+        {QStringLiteral("calls_screen_incoming"), QSize(1280, 800), callsScreenIncoming, 600},
+        {QStringLiteral("calls_screen_no_pbx"), QSize(1280, 800), callsScreenNoPbx, 600},
         {QStringLiteral("connectivity_bar"), QSize(1280, 800),
          [](ScreenshotContext &) { return root(new LoginScreen, new OfflineMonitor); }},
         {QStringLiteral("connectivity_bar_retrying"), QSize(1280, 800),
