@@ -1,8 +1,8 @@
 // Start-up, the root's window and tray behaviour, the connectivity bar and
 // tapped notifications, against the stand-in backend.
 #include "Api/api_client.h"
-#include "Api/sync_stream_manager.h"
 #include "app_settings.h"
+#include "Api/sync_stream_manager.h"
 #include "core/translations/app_translations.h"
 #include "modules/calls/calls_screen.h"
 #include "modules/calls/services/phone_service.h"
@@ -305,12 +305,9 @@ void TestAppStartup::storedLanguageChoosesTheLocale_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<Qt::LayoutDirection>("direction");
 
-    QTest::newRow("fr stays, English locale") << "fr"
-                                              << "en" << Qt::LeftToRight;
-    QTest::newRow("ar") << "ar"
-                        << "ar" << Qt::RightToLeft;
-    QTest::newRow("en") << "en"
-                        << "en" << Qt::LeftToRight;
+    QTest::newRow("fr stays, English locale") << "fr" << "en" << Qt::LeftToRight;
+    QTest::newRow("ar") << "ar" << "ar" << Qt::RightToLeft;
+    QTest::newRow("en") << "en" << "en" << Qt::LeftToRight;
 }
 
 void TestAppStartup::storedLanguageChoosesTheLocale()
@@ -488,22 +485,17 @@ void TestAppStartup::tappedNotifications_data()
     QTest::addColumn<QStringList>("room"); // id, name
     QTest::addColumn<bool>("reported");
 
-    QTest::newRow("chat without a room") << R"({"action":"open_chat"})"
-                                         << "" << QStringList() << false;
-    QTest::newRow("chat with room 12") << R"({"action":"open_chat","room_id":12})"
-                                       << "chat" << QStringList{"12", "Chat"} << false;
-    QTest::newRow("chat with a named room") << R"({"action":"open_chat","room_id":"r-7","room_name":"Support"})"
-                                            << "chat" << QStringList{"r-7", "Support"} << false;
-    QTest::newRow("calls") << R"({"action":"open_calls"})"
-                           << "calls" << QStringList() << false;
-    QTest::newRow("another action") << R"({"action":"open_ticket","id":4})"
-                                    << "" << QStringList() << false;
-    QTest::newRow("empty payload") << ""
-                                   << "" << QStringList() << false;
-    QTest::newRow("bad JSON") << R"({"action":)"
-                              << "" << QStringList() << true;
-    QTest::newRow("a list") << R"(["open_chat"])"
-                            << "" << QStringList() << true;
+    QTest::newRow("chat without a room") << R"({"action":"open_chat"})" << "" << QStringList() << false;
+    QTest::newRow("chat with room 12") << R"({"action":"open_chat","room_id":12})" << "chat"
+                                       << QStringList{"12", "Chat"} << false;
+    QTest::newRow("chat with a named room")
+        << R"({"action":"open_chat","room_id":"r-7","room_name":"Support"})" << "chat"
+        << QStringList{"r-7", "Support"} << false;
+    QTest::newRow("calls") << R"({"action":"open_calls"})" << "calls" << QStringList() << false;
+    QTest::newRow("another action") << R"({"action":"open_ticket","id":4})" << "" << QStringList() << false;
+    QTest::newRow("empty payload") << "" << "" << QStringList() << false;
+    QTest::newRow("bad JSON") << R"({"action":)" << "" << QStringList() << true;
+    QTest::newRow("a list") << R"(["open_chat"])" << "" << QStringList() << true;
 }
 
 void TestAppStartup::tappedNotifications()
