@@ -141,7 +141,8 @@ void TestCallsScreen::scriptSettings(const char *changes)
         {"api_base_url", Json::fromQString(_api.server->baseUrl().toString() + QStringLiteral("pbx"))},
         {"pbx_api_token", "pbx-secret"},
     };
-    for (const auto &member : parsed(changes).get_object()) {
+    const Json::Value replaced = parsed(changes);
+    for (const auto &member : replaced.get_object()) {
         if (member.value().is_null())
             data.erase(member.key());
         else
