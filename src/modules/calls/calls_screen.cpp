@@ -333,6 +333,8 @@ QWidget *CallsScreen::_buildKeypad()
 {
     auto *pad = new QWidget(_dialer);
     pad->setObjectName(QStringLiteral("keypad"));
+    // A phone's keys keep their order in every language.
+    pad->setLayoutDirection(Qt::LeftToRight);
     auto *grid = new QGridLayout(pad);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);

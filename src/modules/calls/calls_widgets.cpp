@@ -329,7 +329,7 @@ void ActionButton::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
     painter.setFont(callsFont(15, QFont::DemiBold));
     const int label = painter.fontMetrics().horizontalAdvance(text());
-    const int whole = qMin(width() - 16, 20 + 8 + label);
+    const int whole = qMin(width() - 16, 20 + 8 + label + 4);
     const int start = (width() - whole) / 2;
     const QRect icon = QStyle::visualRect(layoutDirection(), rect(), QRect(start, (height() - 20) / 2, 20, 20));
     painter.drawPixmap(icon, _icon);

@@ -54,14 +54,14 @@ void paintBox(QPainter &painter, const QRect &box, int radius)
 int paintPill(QPainter &painter, const QWidget &widget, const QRect &line, const QString &text, const QColor &tone)
 {
     painter.setFont(RowFonts::get().pill);
-    const int width = qMin(line.width() / 2, painter.fontMetrics().horizontalAdvance(text) + 20);
+    const int width = qMin(line.width() / 2, painter.fontMetrics().horizontalAdvance(text) + 24);
     const QRect logical(line.right() - width + 1, line.center().y() - 11, width, 22);
     const QRect placed = QStyle::visualRect(widget.layoutDirection(), widget.rect(), logical);
     painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(tone, 0.14));
     painter.drawRoundedRect(placed, 11, 11);
     painter.setPen(tone);
-    drawLine(painter, widget, logical.adjusted(10, 0, -10, 0), Qt::AlignHCenter | Qt::AlignVCenter, text);
+    drawLine(painter, widget, logical.adjusted(8, 0, -8, 0), Qt::AlignHCenter | Qt::AlignVCenter, text);
     return width;
 }
 

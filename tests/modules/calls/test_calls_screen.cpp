@@ -271,6 +271,8 @@ void TestCallsScreen::arabicMirrorsThePage()
     QVERIFY(screen->bodyGrid()->isWide());
     QVERIFY(screen->liveStatusColumn()->x() < screen->dialerShell()->x());
     QVERIFY(screen->callButton()->x() > screen->muteButton()->x());
+    // The keypad keeps a phone's order.
+    QVERIFY(screen->keypadKeys()[0]->x() < screen->keypadKeys()[2]->x());
 }
 
 void TestCallsScreen::accessNotice_data()
