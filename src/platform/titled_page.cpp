@@ -37,7 +37,12 @@ TitledPage::TitledPage(const QString &title, QWidget *parent) : QWidget(parent)
     _title->setProperty("themeRole", "appBarTitle");
     _title->setAlignment(Qt::AlignCenter);
     row->addWidget(_title, 1);
-    row->addSpacing(_back->sizeHint().width());
+    _actions = new QHBoxLayout;
+    _actions->setSpacing(0);
+    row->addLayout(_actions);
+    // Keeps the title centred against the back button's place.
+    _balance = new QSpacerItem(_back->sizeHint().width(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row->addItem(_balance);
     column->addWidget(bar);
 
     auto *content = new QWidget(this);
@@ -70,6 +75,24 @@ void TitledPage::setTitleIcon(const QPixmap &icon)
     line->addWidget(_title);
     line->addStretch();
     row->insertWidget(at, unit, 1);
+}
+
+QToolButton *TitledPage::addAction(MaterialIcon::Glyph glyph, const QString &name)
+{
+    const AppBarTheme &theme = AppTheme::appBarTheme();
+    auto *button = new QToolButton(_bar);
+    button->setObjectName(name);
+    button->setAccessibleName(name);
+    button->setIconSize(QSize(theme.iconSize, theme.iconSize));
+    button->setIcon(MaterialIcon::icon(glyph, theme.iconSize, theme.iconColor));
+    button->setAutoRaise(true);
+    _actions->addWidget(button);
+    int width = 0;
+    for (int i = 0; i < _actions->count(); ++i)
+        width += _actions->itemAt(i)->sizeHint().width();
+    _balance->changeSize(qMax(0, _back->sizeHint().width() - width), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    _bar->layout()->invalidate();
+    return button;
 }
 
 void TitledPage::showEvent(QShowEvent *event)

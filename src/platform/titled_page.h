@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/material_icon.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
@@ -21,6 +24,8 @@ public:
     void setAppBar(QWidget *bar);
     // Shows the picture before the title, the two centred together.
     void setTitleIcon(const QPixmap &icon);
+    // An icon button at the end of the plain bar, in the bar's icon style.
+    QToolButton *addAction(MaterialIcon::Glyph glyph, const QString &name);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -29,5 +34,7 @@ private:
     QWidget *_bar;
     QLabel *_title;
     QToolButton *_back;
+    QHBoxLayout *_actions;
+    QSpacerItem *_balance;
     QVBoxLayout *_body;
 };

@@ -526,9 +526,10 @@ void TestAppStartup::tappedNotifications()
         QVERIFY(chat->isVisible());
     } else if (opens == QLatin1String("calls")) {
         QVERIFY(qobject_cast<CallsScreen *>(navigator->top()));
-        // Signed out, so there are no phone settings: the service ran and stopped the phone.
+        // Signed out, so there are no phone settings: the service ran and stopped the phone, once for the
+        // notification and once more for the calls page it opened.
         QCOMPARE(phone.statusText(), QStringLiteral("Phone module unavailable"));
-        QCOMPARE(agent.operations, QStringList{QStringLiteral("stop")});
+        QCOMPARE(agent.operations, (QStringList{QStringLiteral("stop"), QStringLiteral("stop")}));
     }
     const QString tag = QStringLiteral("[WARN] NotificationNavigation: Error handling notification navigation: ");
     if (reported)

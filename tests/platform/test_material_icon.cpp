@@ -100,9 +100,13 @@ private slots:
         QTest::addRow("arrowForwardIos") << uint(MaterialIcon::arrowForwardIos);
         QTest::addRow("arrowUpward") << uint(MaterialIcon::arrowUpward);
         QTest::addRow("assignmentTurnedIn") << uint(MaterialIcon::assignmentTurnedIn);
+        QTest::addRow("backspace") << uint(MaterialIcon::backspace);
         QTest::addRow("brokenImage") << uint(MaterialIcon::brokenImage);
         QTest::addRow("business") << uint(MaterialIcon::business);
         QTest::addRow("calendarToday") << uint(MaterialIcon::calendarToday);
+        QTest::addRow("call") << uint(MaterialIcon::call);
+        QTest::addRow("callEnd") << uint(MaterialIcon::callEnd);
+        QTest::addRow("callReceived") << uint(MaterialIcon::callReceived);
         QTest::addRow("cancel") << uint(MaterialIcon::cancel);
         QTest::addRow("category") << uint(MaterialIcon::category);
         QTest::addRow("chat") << uint(MaterialIcon::chat);
@@ -110,6 +114,7 @@ private slots:
         QTest::addRow("checkCircle") << uint(MaterialIcon::checkCircle);
         QTest::addRow("chevronRight") << uint(MaterialIcon::chevronRight);
         QTest::addRow("close") << uint(MaterialIcon::close);
+        QTest::addRow("cloudOff") << uint(MaterialIcon::cloudOff);
         QTest::addRow("contentCopy") << uint(MaterialIcon::contentCopy);
         QTest::addRow("crop") << uint(MaterialIcon::crop);
         QTest::addRow("deleteForever") << uint(MaterialIcon::deleteForever);
@@ -140,10 +145,12 @@ private slots:
         QTest::addRow("keyboardArrowUp") << uint(MaterialIcon::keyboardArrowUp);
         QTest::addRow("language") << uint(MaterialIcon::language);
         QTest::addRow("list") << uint(MaterialIcon::list);
+        QTest::addRow("localParking") << uint(MaterialIcon::localParking);
         QTest::addRow("lock") << uint(MaterialIcon::lock);
         QTest::addRow("lockReset") << uint(MaterialIcon::lockReset);
         QTest::addRow("menu") << uint(MaterialIcon::menu);
         QTest::addRow("mic") << uint(MaterialIcon::mic);
+        QTest::addRow("micOff") << uint(MaterialIcon::micOff);
         QTest::addRow("moreVert") << uint(MaterialIcon::moreVert);
         QTest::addRow("note") << uint(MaterialIcon::note);
         QTest::addRow("noteAdd") << uint(MaterialIcon::noteAdd);

@@ -3,6 +3,7 @@
 
 #include "Api/api_client.h"
 #include "app_bars_gallery.h"
+#include "calls_gallery.h"
 #include "chat_list_gallery.h"
 #include "chat_widgets_gallery.h"
 #include "customer_details_gallery.h"
@@ -24,7 +25,6 @@
 #include "list_components_gallery.h"
 #include "list_options_gallery.h"
 #include "marketplace_gallery.h"
-#include "modules/calls/calls_screen.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "modules/filters/leads/leads_create_filter_screen.h"
 #include "modules/filters/smsChat/sms_chat_create_filter_screen.h"
@@ -479,7 +479,13 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("chat_profile_leave_dialog_narrow"), QSize(420, 800), chatProfileLeaveDialog, 1200},
         {QStringLiteral("chat_image_gallery"), QSize(1280, 800), chatImageGallery, 1200},
         {QStringLiteral("chat_image_gallery_narrow"), QSize(420, 800), chatImageGallery, 1200},
-        {QStringLiteral("calls_screen"), QSize(1280, 800), [](ScreenshotContext &) { return pushed(new CallsScreen); }},
+        // The calls page: dana with the live demo PBX, wide and narrow, in a muted call, while a call rings; omar
+        // without the PBX status access.
+        {QStringLiteral("calls_screen"), QSize(1280, 800), callsScreen, 600},
+        {QStringLiteral("calls_screen_narrow"), QSize(480, 900), callsScreen, 600},
+        {QStringLiteral("calls_screen_in_call"), QSize(1280, 800), callsScreenInCall, 600},
+        {QStringLiteral("calls_screen_incoming"), QSize(1280, 800), callsScreenIncoming, 600},
+        {QStringLiteral("calls_screen_no_pbx"), QSize(1280, 800), callsScreenNoPbx, 600},
         {QStringLiteral("connectivity_bar"), QSize(1280, 800),
          [](ScreenshotContext &) { return root(new LoginScreen, new OfflineMonitor); }},
         {QStringLiteral("connectivity_bar_retrying"), QSize(1280, 800),
