@@ -2,12 +2,16 @@
 // stock and on backorder, discounted ones, services with weekly time slots
 // and HTML descriptions), their pictures in storage, one
 // "MarketPlaceConfiguration" with a "Premium" and a "Standard" entry, and
-// "storeBooking", which prices the booking from the stored item itself.
+// "storeBooking", which prices the booking from the stored item itself. The
+// catalogue holds about 45 bookable rows, served 20 to a page, and a few
+// rows that are not offered for booking and are never listed.
 #include "demo_backend.h"
 
 #include <QPainter>
+#include <QTimeZone>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -81,6 +85,66 @@ constexpr std::string_view configuration = R"({
   ]
 })";
 
+// Further catalogue rows: products and services across categories, in every
+// stock state, some discounted, a few dressed by "Premium".
+struct CatalogueRow {
+    const char *title;
+    const char *category;
+    bool product;
+    double sale;
+    double discount;
+    const char *stock;
+    const char *configuration;
+    const char *picture;
+    bool bookable;
+};
+
+constexpr CatalogueRow moreItems[] = {
+    {"Standing Desk Frame", "Furniture", true, 389, 40, "in_stock", "Premium", "chair", true},
+    {"Monitor Arm, Dual", "Furniture", true, 119, 0, "in_stock", "Standard", "chair-side", true},
+    {"Filing Cabinet, 3 Drawers", "Furniture", true, 210, 0, "out_of_stock", "Standard", "chair-back", true},
+    {"Meeting Room Chairs (4)", "Furniture", true, 560, 80, "on_backorder", "Standard", "chair", true},
+    {"Footrest, Adjustable", "Furniture", true, 45, 0, "in_stock", nullptr, "chair-side", true},
+    {"USB-C Docking Station", "Hardware", true, 229, 30, "in_stock", "Standard", "scanner", true},
+    {"Receipt Printer", "Hardware", true, 179, 0, "on_backorder", "Standard", "labels", true},
+    {"Cash Drawer", "Hardware", true, 99, 10, "in_stock", nullptr, "scanner", true},
+    {"Card Terminal Stand", "Hardware", true, 35, 0, "out_of_stock", "Standard", "scanner", true},
+    {"Wireless Keyboard and Mouse", "Hardware", true, 69, 0, "in_stock", "Standard", "helpdesk", true},
+    {"Noise-cancelling Headset", "Hardware", true, 149, 25, "in_stock", "Premium", "helpdesk", true},
+    {"Label Tape, 12 mm (5)", "Supplies", true, 39, 0, "in_stock", "Standard", "labels", true},
+    {"Thermal Paper Rolls (50)", "Supplies", true, 55, 5, "in_stock", nullptr, "labels", true},
+    {"Toner Cartridge, Black", "Supplies", true, 89, 0, "on_backorder", "Standard", "printer", true},
+    {"Cleaning Kit for Scanners", "Supplies", true, 19, 0, "out_of_stock", "Standard", "scanner", true},
+    {"Cable Organiser Set", "Supplies", true, 24, 0, "in_stock", nullptr, "network-rack", true},
+    {"Wi-Fi Access Point", "Networking", true, 199, 20, "in_stock", "Standard", "network", true},
+    {"8-port Switch", "Networking", true, 129, 0, "in_stock", "Standard", "network-rack", true},
+    {"Patch Cables (10)", "Networking", true, 29, 0, "on_backorder", nullptr, "network-rack", true},
+    {"Firewall Appliance", "Networking", true, 649, 100, "out_of_stock", "Premium", "network", true},
+    {"Server Room Audit", "IT services", false, 450, 0, "in_stock", "Premium", "network-rack", true},
+    {"Laptop Setup and Migration", "IT services", false, 120, 20, "in_stock", "Standard", "helpdesk", true},
+    {"Backup Health Check", "IT services", false, 95, 0, "in_stock", "Standard", "network", true},
+    {"Password Manager Rollout", "IT services", false, 300, 50, "in_stock", "Standard", "helpdesk", true},
+    {"Email Migration", "IT services", false, 250, 0, "out_of_stock", "Standard", "network", true},
+    {"Printer Driver Update", "Support", false, 40, 0, "in_stock", nullptr, "printer", true},
+    {"Scanner Calibration", "Support", false, 60, 10, "in_stock", "Standard", "scanner", true},
+    {"After-hours Support Call", "Support", false, 110, 0, "on_backorder", "Standard", "helpdesk", true},
+    {"Phone System Check-up", "Support", false, 85, 0, "in_stock", "Standard", "helpdesk", true},
+    {"Staff Security Training", "Training", false, 350, 35, "in_stock", "Premium", "helpdesk", true},
+    {"Point-of-sale Training", "Training", false, 180, 0, "in_stock", "Standard", "scanner", true},
+    {"Spreadsheet Basics Workshop", "Training", false, 140, 0, "in_stock", nullptr, "labels", true},
+    {"Ergonomics Assessment", "Consulting", false, 160, 0, "in_stock", "Standard", "chair", true},
+    {"Office Move Planning", "Consulting", false, 520, 70, "in_stock", "Standard", "chair-back", true},
+    {"Network Design Review", "Consulting", false, 390, 0, "on_backorder", "Standard", "network", true},
+    {"Deep Clean of Workstations", "Facilities", false, 130, 0, "in_stock", "Standard", "chair-side", true},
+    {"Air Filter Replacement", "Facilities", false, 75, 0, "out_of_stock", nullptr, "printer", true},
+    {"Signage Installation", "Facilities", false, 210, 30, "in_stock", "Standard", "labels", true},
+    {"Projector Rental, Weekend", "Equipment hire", true, 150, 0, "in_stock", "Standard", "printer", true},
+    {"Discontinued Phone Handset", "Hardware", true, 49, 0, "out_of_stock", "Standard", "helpdesk", false},
+    {"Internal Inventory Count", "Facilities", false, 0, 0, "in_stock", nullptr, "labels", false},
+    {"Retired Label Printer", "Hardware", true, 89, 0, "on_backorder", "Standard", "labels", false},
+    {"Archived Training Pack", "Training", false, 120, 0, "in_stock", "Standard", "scanner", false},
+};
+
 Json::Object bodyOf(const RecordedRequest &request)
 {
     if (auto body = request.json(); body && body->is_object())
@@ -137,6 +201,31 @@ void DemoBackend::_installMarketplaceRoutes()
     const Json::Value bookable = Json::parse(items).value();
     for (const Json::Value &row : bookable.get_array())
         services.push_back(row);
+    std::int64_t id = 207;
+    for (const CatalogueRow &more : moreItems) {
+        Json::Object row{{"id", id},
+                         {"booking_title", more.title},
+                         {"category", more.category},
+                         {"is_product", more.product ? 1 : 0},
+                         {"sale_amount", Json::fromQString(QString::number(more.sale, 'f', 2))},
+                         {"discount_amount", more.discount},
+                         {"stock_status", more.stock},
+                         {"stock_quantity", std::strcmp(more.stock, "in_stock") == 0 ? 8 : 0},
+                         {"main_image", Json::fromQString(QStringLiteral("marketplace/%1.png").arg(more.picture))},
+                         {"available_for_booking", more.bookable}};
+        if (!more.product)
+            row["duration_minutes"] = 60;
+        if (more.configuration)
+            row["service_configuration"] = more.configuration;
+        // Spread over the weeks before the first rows, a day apart.
+        row["created_at"] = Json::fromQString(QDateTime(QDate(2026, 10, 1), QTime(9, 0), QTimeZone::utc())
+                                                  .addDays(id - 207)
+                                                  .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.000000Z")));
+        services.push_back(std::move(row));
+        ++id;
+    }
+    // The catalogue counts a page of 20 as full; 10 would never ask for more.
+    setPageSize(QStringLiteral("Service"), 20);
     rows(QStringLiteral("MarketPlaceConfiguration")).push_back(Json::parse(configuration).value());
 
     const struct {

@@ -9,3 +9,12 @@ std::unique_ptr<QWidget> marketPlaceProduct(ScreenshotContext &context);
 std::unique_ptr<QWidget> marketPlaceService(ScreenshotContext &context);
 std::unique_ptr<QWidget> marketPlaceProductBooking(ScreenshotContext &context);
 std::unique_ptr<QWidget> marketPlaceServiceBooking(ScreenshotContext &context);
+
+// The catalogue of the demo's portal user, its sort sheet, the panel of a
+// user without the marketplace and the empty state; a gallery of cards under
+// the defaults, with prices, and under the demo's configuration entries.
+std::unique_ptr<QWidget> marketPlaceCatalogue(ScreenshotContext &context);
+std::unique_ptr<QWidget> marketPlaceSortSheet(ScreenshotContext &context);
+std::unique_ptr<QWidget> marketPlaceDisabled(ScreenshotContext &context);
+std::unique_ptr<QWidget> marketPlaceEmpty(ScreenshotContext &context);
+std::unique_ptr<QWidget> productCards(ScreenshotContext &context);

@@ -904,6 +904,13 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("marketplace_booking_product_narrow"), QSize(480, 1000), marketPlaceProductBooking, 1200},
         {QStringLiteral("marketplace_booking_service"), QSize(1280, 1000), marketPlaceServiceBooking, 1200},
         {QStringLiteral("marketplace_booking_service_narrow"), QSize(480, 1000), marketPlaceServiceBooking, 1200},
+        // the catalogue in 5 columns and in 1, its sort sheet, the disabled and empty panels, and the cards' looks
+        {QStringLiteral("marketplace_catalogue"), QSize(1400, 1000), marketPlaceCatalogue, 1500},
+        {QStringLiteral("marketplace_catalogue_narrow"), QSize(480, 1000), marketPlaceCatalogue, 1500},
+        {QStringLiteral("marketplace_sort_sheet"), QSize(1280, 900), marketPlaceSortSheet, 1500},
+        {QStringLiteral("marketplace_disabled"), QSize(1280, 800), marketPlaceDisabled, 800},
+        {QStringLiteral("marketplace_empty"), QSize(1280, 800), marketPlaceEmpty, 1200},
+        {QStringLiteral("marketplace_product_cards"), QSize(1360, 1100), productCards, 1200},
         {QStringLiteral("billing_screen"), QSize(1280, 600), billingScreen, 400},
         {QStringLiteral("billing_screen_narrow"), QSize(480, 600), billingScreen, 400},
         // every tab of a business customer's details (57) and a private one's without invoices (62)

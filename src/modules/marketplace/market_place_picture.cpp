@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QColor panelGrey = QColor(0xFFEEEEEEu);
@@ -28,6 +31,11 @@ MarketPlacePicture::MarketPlacePicture(const QString &address, BoxFit fit, doubl
         _finish(State::loaded);
     });
     connect(wait, &ImageWait::failed, this, [this] { _finish(State::failed); });
+    connect(wait, &ImageWait::progress, this, [this](qint64 received, qint64 total) {
+        _received =
+            total > 0 ? std::optional<double>(std::clamp(double(received) / double(total), 0.0, 1.0)) : std::nullopt;
+        update();
+    });
 }
 
 void MarketPlacePicture::_finish(State state)
@@ -72,6 +80,15 @@ void MarketPlacePicture::paintEvent(QPaintEvent *)
     }
     painter.fillRect(rect(), panelGrey);
     const Panel &panel = _state == State::loading ? _loading : _failed;
+    if (panel.progress) {
+        // A 20 px ring: the share received, or a fixed arc while the size is unknown.
+        const QRectF ring(width() / 2.0 - 9, height() / 2.0 - 9, 18, 18);
+        painter.setPen(QPen(QColor(0xFFD6D6D6u), 2));
+        painter.drawEllipse(ring);
+        painter.setPen(QPen(QColor(0xFF6758EAu), 2, Qt::SolidLine, Qt::RoundCap));
+        const int span = int(std::lround(_received.value_or(0.25) * 360 * 16));
+        painter.drawArc(ring, 90 * 16, -span);
+    }
     const int iconSize = std::min(48, std::max(16, std::min(width(), height()) / 3));
     QRect iconBox(0, 0, iconSize, iconSize);
     const int textHeight = panel.text.isEmpty() ? 0 : fontMetrics().height() + 8;

@@ -18,10 +18,11 @@ public:
     enum class State { loading, loaded, failed };
 
     // What stands in for the picture: a light grey panel with an optional
-    // icon and text.
+    // icon and text, or a small ring of the share of bytes received.
     struct Panel {
         std::optional<MaterialIcon::Glyph> icon;
         QString text;
+        bool progress = false;
     };
 
     // An empty address fails at once.
@@ -29,6 +30,8 @@ public:
                        QWidget *parent = nullptr);
 
     State state() const { return _state; }
+    // The share of the picture's bytes received; none while the size is unknown.
+    std::optional<double> received() const { return _received; }
     QUrl address() const { return _address; }
     BoxFit fit() const { return _fit; }
     // Where the picture is drawn within the widget for the fit.
@@ -50,4 +53,5 @@ private:
     Panel _failed;
     State _state = State::loading;
     QImage _image;
+    std::optional<double> _received;
 };

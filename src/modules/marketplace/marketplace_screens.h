@@ -1,14 +1,10 @@
-// Screens of this area that are not built yet: each shows its name only.
+// The marketplace screens the side menu opens.
 #pragma once
 
+#include "modules/marketplace/market_place_view.h"
 #include "platform/plain_screen.h"
 
-class MarketPlaceView : public PlainScreen {
-    Q_OBJECT
-public:
-    explicit MarketPlaceView(QWidget *parent = nullptr);
-};
-
+// Not built yet: shows its name only.
 class MarketPlaceBookingsScreen : public PlainScreen {
     Q_OBJECT
 public:
