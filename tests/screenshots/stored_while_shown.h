@@ -7,3 +7,6 @@
 
 // Stores the box value until the owner goes, then puts back what was there.
 void writeWhileShown(QObject *owner, const QString &key, Json::Value value);
+
+// The same for a key-value store setting.
+void storeWhileShown(QObject *owner, const QString &key, Json::Value value);
