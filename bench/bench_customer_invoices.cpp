@@ -37,8 +37,11 @@ Json::Object page(int first, int count, qint64 number)
     Json::Array rows;
     for (int n = first; n < first + count; ++n)
         rows.push_back(invoice(n));
-    return Json::Object{{"data", std::move(rows)}, {"current_page", number}, {"last_page", 1000},
-                        {"per_page", pageRows},   {"total", 100000}};
+    return Json::Object{{"data", std::move(rows)},
+                        {"current_page", number},
+                        {"last_page", 1000},
+                        {"per_page", pageRows},
+                        {"total", 100000}};
 }
 
 void appendPage(benchmark::State &state)
@@ -93,8 +96,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir logs;
     AppLogger::setInstance(std::make_unique<AppLogger>(logs.path()));
-    const int result =
-        runWithRatios(argc, argv, {{{"BM_AppendPageTo1000/1000", "BM_AppendPageTo100/100"}, 2.0}});
+    const int result = runWithRatios(argc, argv, {{{"BM_AppendPageTo1000/1000", "BM_AppendPageTo100/100"}, 2.0}});
     AppLogger::setInstance(nullptr);
     return result;
 }

@@ -717,7 +717,12 @@ QCoro::Task<> CustomerInvoiceViewScreen::_viewInvoice(QString id)
     case Failure::Refused: {
         const std::optional<Json::Value> body = Json::parse(outcome.body);
         const Json::Object *object = body ? body->if_object() : nullptr;
-        const Json::Value *error = object ? object->if_contains("error") : nullptr;
+        if (!object) {
+            qCDebug(lcCustomerInvoices).noquote() << QStringLiteral("Error viewing invoice: the refusal is not JSON");
+            message = QStringLiteral("Error viewing file");
+            break;
+        }
+        const Json::Value *error = object->if_contains("error");
         message =
             error && error->is_string() ? Json::toQString(error->get_string()) : QStringLiteral("Download failed");
         break;

@@ -411,7 +411,7 @@ void TestCustomerInvoiceViewScreen::downloads_data()
     QTest::addColumn<QString>("message"); // empty: the document page opens
     QTest::newRow("refused with a reason") << ScriptedAnswer::jsonText(403, R"({"error":"Denied"})") << "Denied";
     QTest::newRow("refused without one") << ScriptedAnswer::jsonText(403, "{}") << "Download failed";
-    QTest::newRow("refused, not JSON") << ScriptedAnswer::text(500, "oops") << "Download failed";
+    QTest::newRow("refused, not JSON") << ScriptedAnswer::text(500, "oops") << "Error viewing file";
     QTest::newRow("no file") << ScriptedAnswer::jsonText(200, "{}") << "File not found in response";
     QTest::newRow("file null") << ScriptedAnswer::jsonText(200, R"({"file":null,"file_name":"a.pdf"})")
                                << "File not found in response";
@@ -497,7 +497,9 @@ void TestCustomerInvoiceViewScreen::failedLaterPageKeepsTheRows()
     QTRY_COMPARE(requests(fetchPath).size(), 2);
     QTRY_VERIFY(!screen->busy());
     QCOMPARE(screen->invoices().size(), std::size_t(20));
-    QCOMPARE(screen->pagination(), (PaginationInfo{1, 1, 1000, 0}));
+    const PaginationInfo paging = screen->pagination();
+    QCOMPARE(QList<qint64>({paging.currentPage, paging.lastPage, paging.perPage, paging.total}),
+             QList<qint64>({1, 1, 1000, 0}));
     QCOMPARE(screen->rowRangeLabel()->text(), QStringLiteral("Showing 1-0 of 0"));
     QVERIFY(!screen->footer()->isHidden());
     QVERIFY(!screen->nextButton()->isEnabled());
