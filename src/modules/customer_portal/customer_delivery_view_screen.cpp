@@ -189,6 +189,8 @@ CustomerDeliveryViewScreen::CustomerDeliveryViewScreen(QWidget *parent) : QWidge
     layout.maxCardColumns = 1;
     layout.cardGap = 12;
     layout.footerAlways = true;
+    // The page shows no error of its own: a failed read is an empty page 1 of 1.
+    layout.footerInError = true;
     layout.footerPageOfLast = true;
     layout.emptyPanel = [this] { return _buildEmptyState(); };
     layout.loadingPanel = [this] { return _buildLoadingState(); };

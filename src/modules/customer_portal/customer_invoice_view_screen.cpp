@@ -454,8 +454,11 @@ QCoro::Task<> CustomerInvoiceViewScreen::_fetchInvoices(qint64 page, PageRead re
                       {"search", Json::Array()},
                       {"period", Json::Array()}};
     const QString token = _token;
-    const Json::Object answer = read == PageRead::Server ? co_await CrudApi::reloadPage(key, std::move(body), token)
-                                                         : co_await CrudApi::getData(key, std::move(body), token);
+    Json::Object answer;
+    if (read == PageRead::Server)
+        answer = co_await CrudApi::reloadPage(key, std::move(body), token);
+    else
+        answer = co_await CrudApi::getData(key, std::move(body), token);
     if (!self)
         co_return;
     if (!_processInvoiceResponse(answer, page, replace)) {

@@ -254,7 +254,7 @@ void ListFrame::_showMode()
         _empty->setVisible(empty);
     if (_loading)
         _loading->setVisible(placeholder);
-    _footerRow->setVisible(_layout.footerAlways ? !(_model && _model->error()) : !empty);
+    _footerRow->setVisible(_layout.footerAlways ? _layout.footerInError || !(_model && _model->error()) : !empty);
     _fillShownCards();
 }
 

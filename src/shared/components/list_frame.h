@@ -92,6 +92,8 @@ struct ListFrameLayout {
     std::function<QWidget *()> noMatchPanel;
     // Cards at every width: the table never shows.
     bool cardsOnly = false;
+    // With footerAlways: the footer shows while the loader is in error too.
+    bool footerInError = false;
 };
 
 // The body of a list screen: its model's rows as a table when wider than

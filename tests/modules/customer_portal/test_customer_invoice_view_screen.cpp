@@ -195,10 +195,15 @@ void TestCustomerInvoiceViewScreen::pagingThroughFortyFive()
     QCOMPARE(screen->pageLabel()->text(), QStringLiteral("1 / 3"));
     QVERIFY(!screen->previousButton()->isEnabled());
 
+    QScrollBar *bar = screen->cardList()->verticalScrollBar();
     for (const qint64 page : {2, 3}) {
+        const int extent = bar->maximum();
         scrollToEnd(screen->cardList());
         QTRY_COMPARE(screen->pagination().currentPage, page);
         QTRY_VERIFY(!screen->busy());
+        // The list grows under the position: the next load waits for the next scroll.
+        QTRY_VERIFY(bar->maximum() > extent);
+        QCOMPARE(bar->value(), extent);
     }
     QCOMPARE(screen->rowRangeLabel()->text(), QStringLiteral("Showing 41-45 of 45"));
     QCOMPARE(screen->pageLabel()->text(), QStringLiteral("3 / 3"));
