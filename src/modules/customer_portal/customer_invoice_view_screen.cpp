@@ -479,8 +479,11 @@ bool CustomerInvoiceViewScreen::_processInvoiceResponse(const Json::Object &answ
         const Json::Array &list = rows->get_array();
         if (!std::all_of(list.begin(), list.end(), [](const Json::Value &row) { return row.is_object(); }))
             return false;
-        if (page == 1 || replace)
+        if (page == 1 || replace) {
             _allInvoices.clear();
+            // The new rows start at the top; a position kept near the end would load the next page at once.
+            _cards->verticalScrollBar()->setValue(0);
+        }
         _allInvoices.reserve(_allInvoices.size() + list.size());
         for (const Json::Value &row : list) {
             const Json::Object &record = row.get_object();
