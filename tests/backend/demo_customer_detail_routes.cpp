@@ -49,7 +49,8 @@ Json::Array invoiceRows()
                                     {"invoice_date", Json::fromQString(day(-seed.issuedDaysAgo))},
                                     {"invoice_due_date", Json::fromQString(day(seed.dueInDays))},
                                     {"invoice_total_summary", Json::Object{{"total_due_this_invoice", seed.amount}}},
-                                    {"updated_at", Json::fromQString(moment(-seed.issuedDaysAgo + 1, 14))}});
+                                    {"updated_at", Json::fromQString(moment(-seed.issuedDaysAgo + 1, 14))},
+                                    {"created_at", Json::fromQString(moment(-seed.issuedDaysAgo, 9))}});
     }
     return rows;
 }
@@ -148,6 +149,9 @@ void DemoBackend::_installCustomerDetailRoutes()
             const Json::Object &invoice = row.get_object();
             if (textOf(invoice, "id") != id)
                 continue;
+            // An invoice dated ahead has no document yet.
+            if (textOf(invoice, "invoice_date") > day(0))
+                return ScriptedAnswer::json(403, Json::Object{{"error", "This invoice is not available yet"}});
             const QByteArray file =
                 documentPdf(QStringLiteral("Invoice #") + textOf(invoice, "invoice_id"),
                             {QStringLiteral("Due ") + textOf(invoice, "invoice_due_date"),

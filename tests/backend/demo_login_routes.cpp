@@ -71,7 +71,7 @@ void DemoBackend::_installLoginRoutes()
                     staffRecord(2, "Omar Haddad", "omar@northwind.example", "omar", "+1 416 555 0107", "staff", "Staff",
                                 codes({1010, 6010, 8010, 28010}), "ar"));
     Json::Object customer = staffRecord(3, "Grace Liu", "grace@harbordental.example", "harbor", "", "customer",
-                                        "Customer", codes({26020, 27010}), "en");
+                                        "Customer", codes({26020, 27010, 67010}), "en");
     customer["phone"] = nullptr;
     customer["customer"] = Json::Object{
         {"organizationName", "Harbor Dental Group"},

@@ -45,7 +45,7 @@ std::unique_ptr<QWidget> catalogue(ScreenshotContext &context, qint64 userId, Js
     auto *holder = new QWidget;
     user["id"] = userId;
     writeWhileShown(holder, QStringLiteral("authUser"), user);
-    keepWhileShown(holder, QStringLiteral("id"), Json::Value(userId));
+    storeWhileShown(holder, QStringLiteral("id"), Json::Value(userId));
     std::unique_ptr<MyApp> app = signedInOverHome(context, [made]() -> QWidget * {
         auto *view = new MarketPlaceView;
         if (made)

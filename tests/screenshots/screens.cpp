@@ -8,6 +8,7 @@
 #include "chat_widgets_gallery.h"
 #include "customer_details_gallery.h"
 #include "customer_forms_gallery.h"
+#include "customer_portal_gallery.h"
 #include "customer_service_gallery.h"
 #include "customer_tickets_gallery.h"
 #include "customers_gallery.h"
@@ -1017,6 +1018,14 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("customer_ticket_form_images_narrow"), QSize(600, 1300), customerTicketFormImages, 600},
         {QStringLiteral("customer_ticket_form_sheet"), QSize(1280, 1000), customerTicketFormSheet, 600},
         {QStringLiteral("customer_ticket_form_sheet_narrow"), QSize(600, 1000), customerTicketFormSheet, 600},
+        // the customer's own invoices and deliveries, one delivery's details sheet
+        {QStringLiteral("customer_invoice_list_wide"), QSize(1280, 800), customerInvoiceList, 1000},
+        {QStringLiteral("customer_invoice_list_narrow"), QSize(760, 900), customerInvoiceList, 1000},
+        {QStringLiteral("customer_invoice_list_empty"), QSize(1280, 800), customerInvoiceListEmpty, 1000},
+        {QStringLiteral("customer_delivery_list_wide"), QSize(1280, 900), customerDeliveryList, 1000},
+        {QStringLiteral("customer_delivery_list_narrow"), QSize(760, 900), customerDeliveryList, 1000},
+        {QStringLiteral("customer_delivery_sheet"), QSize(1280, 900), customerDeliverySheet, 1200},
+        {QStringLiteral("customer_delivery_sheet_narrow"), QSize(760, 900), customerDeliverySheet, 1200},
         // a ticket's details, its notes and what opens from them
         {QStringLiteral("ticket_details_staff_wide"), QSize(1280, 900), ticketDetailsStaff, 1200},
         {QStringLiteral("ticket_details_staff_narrow"), QSize(700, 900), ticketDetailsStaff, 1200},

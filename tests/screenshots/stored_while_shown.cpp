@@ -12,7 +12,7 @@ void writeWhileShown(QObject *owner, const QString &key, Json::Value value)
     QObject::connect(owner, &QObject::destroyed, [key, before] { HiveService::writeData(key, before); });
 }
 
-void keepWhileShown(QObject *owner, const QString &key, Json::Value value)
+void storeWhileShown(QObject *owner, const QString &key, Json::Value value)
 {
     const Json::Value before = CacheHelper::getData(key);
     QCoro::waitFor(CacheHelper::saveData(key, std::move(value)));

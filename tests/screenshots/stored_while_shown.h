@@ -8,5 +8,5 @@
 // Stores the box value until the owner goes, then puts back what was there.
 void writeWhileShown(QObject *owner, const QString &key, Json::Value value);
 
-// The same for a value of the key-value store.
-void keepWhileShown(QObject *owner, const QString &key, Json::Value value);
+// The same for a key-value store setting.
+void storeWhileShown(QObject *owner, const QString &key, Json::Value value);

@@ -4,6 +4,7 @@
 #include "Api/api_client.h"
 #include "Api/form_body.h"
 #include "core/translations/app_translations.h"
+#include "models/invoice_record.h"
 #include "modules/customer_portal/pdf_viewer_screen.h"
 #include "modules/customers/customer_details_screen.h"
 #include "modules/customers/customer_details_views.h"
@@ -23,8 +24,6 @@
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPushButton>
-
-#include <cmath>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCustomerDetails)
 
@@ -46,7 +45,6 @@ constexpr QColor overdueRed(0xF4, 0x43, 0x36);
 constexpr QColor soonOrange(0xFF, 0x98, 0x00);
 constexpr QColor activeGreen(0x4C, 0xAF, 0x50);
 constexpr QColor greyText(0x75, 0x75, 0x75);
-constexpr qint64 secondsPerDay = 24 * 60 * 60;
 
 } // namespace
 
@@ -100,27 +98,20 @@ void CustomerDetailsScreen::_showSummary()
 std::optional<CustomerDetailsScreen::DueBadge> CustomerDetailsScreen::dueBadge(const Json::Object &invoice,
                                                                                const QDateTime &now)
 {
-    const std::optional<DateTimeValue> due = DateText::parse(text(invoice, "invoice_due_date"));
+    const std::optional<InvoiceRecord::Due> due = InvoiceRecord::dueState(invoice, now);
     if (!due)
         return std::nullopt;
-    const qint64 seconds = now.secsTo(due->dateTime);
-    if (seconds < 0)
-        return DueBadge{QStringLiteral("Models.CustomerInvoice.overdue"), overdueRed};
-    if (seconds / secondsPerDay > 7)
-        return DueBadge{QStringLiteral("Resources.Selects.active"), activeGreen};
+    switch (*due) {
+    case InvoiceRecord::Due::Overdue: return DueBadge{QStringLiteral("Models.CustomerInvoice.overdue"), overdueRed};
+    case InvoiceRecord::Due::Active: return DueBadge{QStringLiteral("Resources.Selects.active"), activeGreen};
+    case InvoiceRecord::Due::Soon: break;
+    }
     return DueBadge{QStringLiteral("Resources.Selects.days"), soonOrange};
 }
 
 QString CustomerDetailsScreen::invoiceAmount(const Json::Object &invoice)
 {
-    double amount = 0;
-    if (const Json::Object *summary = Json::object(invoice, "invoice_total_summary")) {
-        bool read = false;
-        const double value = text(*summary, "total_due_this_invoice").toDouble(&read);
-        if (read && std::isfinite(value))
-            amount = value;
-    }
-    return QStringLiteral("$") + QString::number(amount, 'f', 2);
+    return InvoiceRecord::amountDue(invoice);
 }
 
 QString CustomerDetailsScreen::lastUpdated(const Json::Object &invoice)

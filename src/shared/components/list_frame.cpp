@@ -162,7 +162,7 @@ void ListFrame::rebuild()
 // costs many times a row of the table.
 void ListFrame::_fillShownCards()
 {
-    if (!tableFits(width()) && (_cardsStale || _columnsNow() != _gridColumns))
+    if (!_tableWanted() && (_cardsStale || _columnsNow() != _gridColumns))
         _fillCards();
 }
 
@@ -246,7 +246,7 @@ void ListFrame::_showMode()
     const bool placeholder = _loading && loading;
     const bool blank = !empty && !placeholder && _layout.emptyFromLoader && noShownRow;
     const bool list = !empty && !placeholder && !blank;
-    const bool table = tableFits(width());
+    const bool table = _tableWanted();
     _table->setVisible(list && table);
     _cards->setVisible(list && !table);
     _blank->setVisible(blank);
@@ -254,7 +254,7 @@ void ListFrame::_showMode()
         _empty->setVisible(empty);
     if (_loading)
         _loading->setVisible(placeholder);
-    _footerRow->setVisible(_layout.footerAlways ? !(_model && _model->error()) : !empty);
+    _footerRow->setVisible(_layout.footerAlways ? _layout.footerInError || !(_model && _model->error()) : !empty);
     _fillShownCards();
 }
 

@@ -90,6 +90,10 @@ struct ListFrameLayout {
     std::function<void()> onRefresh;
     // With emptyFromLoader: shown in the area a search that matches nothing leaves.
     std::function<QWidget *()> noMatchPanel;
+    // Cards at every width: the table never shows.
+    bool cardsOnly = false;
+    // With footerAlways: the footer shows while the loader is in error too.
+    bool footerInError = false;
 };
 
 // The body of a list screen: its model's rows as a table when wider than
@@ -133,6 +137,7 @@ private:
     void _fillTable();
     void _fillCards();
     int _columnsNow() const;
+    bool _tableWanted() const { return !_layout.cardsOnly && tableFits(width()); }
     QList<Json::Object> _records() const;
 
     QPointer<ListPageModel> _model;

@@ -1,7 +1,8 @@
 #include "shared/components/side_menu_entries.h"
 
 #include "core/translations/app_translations.h"
-#include "modules/customer_portal/customer_portal_screens.h"
+#include "modules/customer_portal/customer_delivery_view_screen.h"
+#include "modules/customer_portal/customer_invoice_view_screen.h"
 #include "modules/customer_portal/customer_ticket_view_screen.h"
 #include "modules/customers/customer_view_screen.h"
 #include "modules/deliveries/deliveries_screens.h"

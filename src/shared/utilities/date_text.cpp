@@ -23,6 +23,7 @@ QDateTime inZone(const QDateTime &dateTime, DateZone zone)
     case DateZone::AsWritten: return dateTime;
     case DateZone::Utc: return dateTime.toUTC();
     case DateZone::Local: return dateTime.toLocalTime();
+    case DateZone::UtcWhenZoned: return dateTime.timeSpec() == Qt::LocalTime ? dateTime : dateTime.toUTC();
     }
     return dateTime;
 }

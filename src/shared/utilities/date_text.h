@@ -22,6 +22,8 @@ enum class DateZone {
     AsWritten, // the zone it was read or built in
     Utc,
     Local,
+    // UTC for a moment read with a zone or offset, else as written.
+    UtcWhenZoned,
 };
 
 // Date and time texts as the screens show and the forms send them, in English
