@@ -1,6 +1,5 @@
 #include "demo_backend.h"
 
-#include <QFileInfo>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -46,21 +45,18 @@ void DemoBackend::_installAccountRoutes()
         }
         return accountAnswer("Profile updated", *user);
     });
-    // An uploaded picture is then served from storage under the address it was given.
+    // Stores the "image" part under "deliveries/" and its safe base name, then serves it from storage.
     _server.route("POST", QStringLiteral("/api/upload-image"), [this](const RecordedRequest &request) {
-        for (const MultipartPart &part : request.parts) {
-            if (part.name == "image") {
-                const QString name = QFileInfo(QString::fromUtf8(part.fileName)).fileName();
-                const QByteArray bytes = part.data;
-                // Routes are not added while one of them is answering.
-                QTimer::singleShot(0, &_server, [this, name, bytes] {
-                    _server.route("GET", QStringLiteral("/storage/profile/") + name, [bytes](const RecordedRequest &) {
-                        return ScriptedAnswer::text(200, bytes, "application/octet-stream");
-                    });
-                });
-                return ScriptedAnswer::json(200, Json::Object{{"imageUrl", Json::fromQString("profile/" + name)}});
-            }
-        }
-        return ScriptedAnswer::json(422, Json::Object{{"message", "The image field is required."}});
+        const MultipartPart *part = partNamed(request, "image");
+        if (!part)
+            return ScriptedAnswer::json(422, Json::Object{{"message", "The image field is required."}});
+        const QString path = QStringLiteral("deliveries/") + safeBaseName(part->fileName);
+        // Routes are not added while one of them is answering.
+        QTimer::singleShot(0, &_server, [this, path, bytes = part->data] {
+            _server.route("GET", QStringLiteral("/storage/") + path, [bytes](const RecordedRequest &) {
+                return ScriptedAnswer::text(200, bytes, "application/octet-stream");
+            });
+        });
+        return ScriptedAnswer::json(200, Json::Object{{"imageUrl", Json::fromQString(path)}});
     });
 }

@@ -1,4 +1,5 @@
 #include "demo_backend.h"
+#include "demo_delivery_routes.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -69,6 +70,7 @@ void DemoBackend::_installStorageRoutes()
         _server.route("GET", QStringLiteral("/storage/") + path,
                       [png](const RecordedRequest &) { return ScriptedAnswer::text(200, png, "image/png"); });
     }
+    installDeliveryDemo(_server, _models);
     // The picture of an employee note.
     const QByteArray whiteboard = whiteboardPicture();
     _server.route("GET", QStringLiteral("/storage/notes/whiteboard.png"),

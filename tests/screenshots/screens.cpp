@@ -15,6 +15,7 @@
 #include "dashboard_gallery.h"
 #include "date_dialogs_gallery.h"
 #include "deliveries_gallery.h"
+#include "delivery_cards_gallery.h"
 #include "demo_backend.h"
 #include "employee_form_gallery.h"
 #include "employees_gallery.h"
@@ -877,6 +878,21 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("delivery_form_multi_select_narrow"), QSize(480, 1000), deliveryFormMultiSelect, 1500},
         {QStringLiteral("delivery_form_time_dialog"), QSize(1280, 1000), deliveryFormTimeDialog, 1500},
         {QStringLiteral("delivery_form_time_dialog_narrow"), QSize(480, 1000), deliveryFormTimeDialog, 1500},
+        // delivery cards of every kind, their sheets, the photo viewer and the board's sheets
+        {QStringLiteral("delivery_cards"), QSize(1280, 1500), deliveryCards, 1200},
+        {QStringLiteral("delivery_cards_narrow"), QSize(480, 3400), deliveryCardsNarrow, 1200},
+        {QStringLiteral("delivery_card_details"), QSize(1280, 1000), deliveryCardDetails, 1500},
+        {QStringLiteral("delivery_card_details_narrow"), QSize(480, 1000), deliveryCardDetails, 1500},
+        {QStringLiteral("delivery_card_plan_details"), QSize(1280, 1000), deliveryCardPlanDetails, 1200},
+        {QStringLiteral("delivery_card_plan_details_narrow"), QSize(480, 1000), deliveryCardPlanDetails, 1200},
+        {QStringLiteral("delivery_photo_sheet"), QSize(1280, 800), deliveryPhotoSheet, 1200},
+        {QStringLiteral("delivery_photo_sheet_narrow"), QSize(480, 800), deliveryPhotoSheet, 1200},
+        {QStringLiteral("delivery_image_viewer"), QSize(1280, 800), deliveryImageViewer, 1500},
+        {QStringLiteral("delivery_image_viewer_narrow"), QSize(480, 800), deliveryImageViewer, 1500},
+        {QStringLiteral("delivery_board_details"), QSize(1280, 900), deliveryBoardDetails, 1200},
+        {QStringLiteral("delivery_board_details_narrow"), QSize(480, 900), deliveryBoardDetails, 1200},
+        {QStringLiteral("delivery_quick_actions"), QSize(1280, 800), deliveryQuickActions, 1200},
+        {QStringLiteral("delivery_quick_actions_narrow"), QSize(480, 800), deliveryQuickActions, 1200},
         // the vendor forms, empty and with a demo vendor, and the billing placeholder
         {QStringLiteral("vendor_create_form"), QSize(1280, 1600), vendorCreateForm, 800},
         {QStringLiteral("vendor_create_form_narrow"), QSize(480, 1700), vendorCreateForm, 800},
