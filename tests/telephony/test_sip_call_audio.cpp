@@ -74,6 +74,7 @@ public:
         return _events;
     }
     QVector<qint16> listen(int milliseconds) { return _ear.listen(milliseconds); }
+    MediaSession &ear() { return _ear; }
 
     WebSocketSipAgent agent;
     SipCall lastCall;
@@ -85,15 +86,6 @@ private:
     mutable QMutex _mutex;
     QList<int> _events;
 };
-
-bool heard(Phone &phone, double frequency)
-{
-    const QVector<qint16> samples = phone.listen(700);
-    const double ratio = toneRatio(samples, frequency, MediaSession::rate);
-    if (ratio < 20)
-        qWarning() << "tone" << frequency << "ratio" << ratio << "over" << samples.size() << "samples";
-    return samples.size() > MediaSession::rate / 4 && ratio >= 20;
-}
 
 } // namespace
 
@@ -169,7 +161,7 @@ bool TestSipCallAudio::establish(Phone &dana, Phone &omar)
                           omar.states.contains(QStringLiteral("STREAM"));
                },
                15000) &&
-           heard(omar, 440) && heard(dana, 1000);
+           heardTone(omar.ear(), 440) && heardTone(dana.ear(), 1000);
 }
 
 void TestSipCallAudio::callCarriesSoundBothWays()
@@ -182,7 +174,7 @@ void TestSipCallAudio::callCarriesSoundBothWays()
     dana.agent.sendDtmf(dana.lastCall, QStringLiteral("#"));
     QTRY_COMPARE_WITH_TIMEOUT(omar.events(), (QList<int>{5, 11}), 5000);
 
-    QVERIFY(heard(omar, 440));
+    QVERIFY(heardTone(omar.ear(), 440));
     const double loud = tonePower(omar.listen(400), 440, MediaSession::rate);
     dana.agent.mute(dana.lastCall);
     QTRY_COMPARE_WITH_TIMEOUT(dana.states.last(), QStringLiteral("MUTED"), 5000);
@@ -192,7 +184,7 @@ void TestSipCallAudio::callCarriesSoundBothWays()
     dana.agent.unmute(dana.lastCall);
     QTRY_COMPARE_WITH_TIMEOUT(dana.states.last(), QStringLiteral("UNMUTED"), 5000);
     QTest::qWait(300);
-    QVERIFY(heard(omar, 440));
+    QVERIFY(heardTone(omar.ear(), 440));
 
     dana.agent.hangup(dana.lastCall);
     QTRY_COMPARE_WITH_TIMEOUT(omar.states.last(), QStringLiteral("ENDED"), 10000);

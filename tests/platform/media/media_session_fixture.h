@@ -114,6 +114,16 @@ struct MediaSession {
     QList<int> events;
 };
 
+// Whether the speaker played the tone over the next 700 ms.
+inline bool heardTone(MediaSession &session, double frequency)
+{
+    const QVector<qint16> heard = session.listen(700);
+    const double ratio = toneRatio(heard, frequency, MediaSession::rate);
+    if (ratio < 20)
+        qWarning() << "tone" << frequency << "ratio" << ratio << "over" << heard.size() << "samples";
+    return heard.size() > MediaSession::rate / 4 && ratio >= 20;
+}
+
 // Offer from the caller, answer from the callee, the answer back.
 inline bool connectSessions(MediaSession &caller, MediaSession &callee, QByteArray *answerOut = nullptr)
 {

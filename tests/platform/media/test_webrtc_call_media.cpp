@@ -36,15 +36,6 @@ QByteArray without(const QByteArray &sdp, const QByteArray &encoding)
     });
 }
 
-bool heardTone(MediaSession &session, double frequency)
-{
-    const QVector<qint16> heard = session.listen(700);
-    const double ratio = toneRatio(heard, frequency, MediaSession::rate);
-    if (ratio < 20)
-        qWarning() << "tone" << frequency << "ratio" << ratio << "over" << heard.size() << "samples";
-    return heard.size() > MediaSession::rate / 4 && ratio >= 20;
-}
-
 quint16 freeUdpPort()
 {
     QUdpSocket socket;
