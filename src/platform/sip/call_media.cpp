@@ -2,7 +2,7 @@
 
 QString UnavailableCallMedia::reason()
 {
-    return QStringLiteral("Calls need the audio engine, which is not built yet");
+    return QStringLiteral("Calls need the audio engine, which this build lacks");
 }
 
 CallMediaFactory UnavailableCallMedia::factory()

@@ -1,5 +1,6 @@
 #include "platform/sip/web_socket_sip_agent.h"
 
+#include "platform/sip/call_media_module.h"
 #include "platform/sip/sip_account.h"
 #include "platform/sip/sip_user_agent.h"
 
@@ -40,7 +41,7 @@ void shutdownLiveAgents()
 
 } // namespace
 
-WebSocketSipAgent::WebSocketSipAgent(QObject *parent) : WebSocketSipAgent(UnavailableCallMedia::factory(), parent) {}
+WebSocketSipAgent::WebSocketSipAgent(QObject *parent) : WebSocketSipAgent(CallMediaFactory(), parent) {}
 
 WebSocketSipAgent::WebSocketSipAgent(CallMediaFactory media, QObject *parent)
     : QObject(parent), _media(std::move(media))
@@ -189,7 +190,7 @@ void WebSocketSipAgent::_ensureThread()
                     QMetaObject::invokeMethod(
                         this, [this, run, report = std::move(report)] { _deliver(run, report); }, Qt::QueuedConnection);
                 },
-                [&loop] { loop.quit(); }, _media);
+                [&loop] { loop.quit(); }, _media ? _media : CallMediaModule::load());
             ready.set_value(&telephony);
             loop.exec();
         }

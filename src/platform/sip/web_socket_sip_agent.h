@@ -21,7 +21,8 @@ class SipCalls;
 // about to quit, the agent unregisters (waiting at most 2 s) and the thread
 // is joined; an application destroyed without quitting its event loop joins
 // it as it is destroyed. The media of calls comes from the factory, on the
-// telephony thread.
+// telephony thread; without one, from the audio engine module, loaded there
+// when the first start begins the thread.
 class WebSocketSipAgent final : public QObject, public SipAgent {
     Q_OBJECT
 public:

@@ -624,7 +624,7 @@ void TestSipCalls::unavailableMediaFailsEveryCall()
     QCOMPARE(states(), (QStringList{"NEW", "FAILED"}));
     idle();
     QCOMPARE(sent(), QStringList{});
-    QVERIFY(_console->containsText(QStringLiteral("Calls need the audio engine, which is not built yet")));
+    QVERIFY(_console->containsText(QStringLiteral("Calls need the audio engine, which this build lacks")));
 }
 
 void TestSipCalls::stopHangsUpTheCall()
