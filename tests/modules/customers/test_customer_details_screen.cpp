@@ -831,7 +831,8 @@ void TestCustomerDetailsScreen::demoBusinessAndPrivateCustomers()
     // The first page of the portal user's twelve tickets.
     QCOMPARE(_screen->tabIcon(3)->badge()->text(), QStringLiteral("10"));
     QCOMPARE(_screen->tabIcon(4)->badge()->text(), QStringLiteral("5"));
-    QCOMPARE(_screen->tabIcon(5)->badge()->text(), QStringLiteral("4"));
+    // The first page of its invoices.
+    QCOMPARE(_screen->tabIcon(5)->badge()->text(), QStringLiteral("10"));
     QVERIFY(!_screen->serviceRows().empty());
     QTRY_COMPARE(_screen->countryValue()->text(), QStringLiteral("Canada"));
     QTRY_COMPARE(_screen->provinceValue()->text(), QStringLiteral("Ontario"));

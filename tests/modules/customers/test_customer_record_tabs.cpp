@@ -588,7 +588,7 @@ void TestCustomerRecordTabs::demoRecordsAndAQueuedNote()
     }
     for (const char *repeat : {"Once", "Daily", "Weekly", "Monthly", "Yearly"})
         QVERIFY2(repeats.contains(QLatin1String(repeat)), repeat);
-    QVERIFY(names.contains(QStringLiteral("Service 60 Not Found")));
+    QVERIFY(names.contains(QStringLiteral("Service 249 Not Found")));
     QVERIFY(names.contains(QStringLiteral("Managed backup")));
 
     QStringList owners;

@@ -457,10 +457,11 @@ void TestServiceViewScreen::demoFromTheSideMenu()
     _window->show();
     openFromSideMenu(_navigator, QStringLiteral("service"));
     QTRY_VERIFY((_screen = qobject_cast<ServiceViewScreen *>(_navigator->top())));
-    QTRY_VERIFY(!_screen->pages()->loading() && _screen->pages()->rowCount() == 10);
+    // The demo pages the catalogue by 20, as the marketplace reads it.
+    QTRY_VERIFY(!_screen->pages()->loading() && _screen->pages()->rowCount() == 20);
     const qsizetype total = qsizetype(demo.rows(QStringLiteral("Service")).size());
     QCOMPARE(_screen->frame()->footer()->text(),
-             QStringLiteral("Showing 1-%1 of %2 results").arg((total + 9) / 10).arg(total));
+             QStringLiteral("Showing 1-%1 of %2 results").arg((total + 19) / 20).arg(total));
     // Every period and another one among the demo's services.
     QStringList types;
     for (const Json::Value &row : demo.rows(QStringLiteral("Service")))
