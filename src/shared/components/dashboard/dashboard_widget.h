@@ -49,7 +49,6 @@ protected:
 private:
     QFrame *_buildCard();
     void _buildPanel();
-    void _sizeBarChart(DashboardBarChart *chart) const;
 
     int _newCount;
     QPixmap _icon;
