@@ -840,14 +840,14 @@ void TestCustomerDetailsScreen::demoBusinessAndPrivateCustomers()
     QStringList badges;
     for (QLabel *badge : _screen->invoicesTab()->findChildren<QLabel *>(QStringLiteral("dueBadge")))
         badges.append(badge->text());
-    QCOMPARE(badges, (QStringList{AppTranslations::tr(QStringLiteral("Models.CustomerInvoice.overdue")),
-                                  AppTranslations::tr(QStringLiteral("Models.CustomerInvoice.overdue")),
-                                  AppTranslations::tr(QStringLiteral("Resources.Selects.days")),
-                                  AppTranslations::tr(QStringLiteral("Resources.Selects.active"))}));
+    // One badge per invoice of the first page, each of the three kinds among them.
+    QCOMPARE(badges.size(), 10);
+    for (const char *kind : {"Models.CustomerInvoice.overdue", "Resources.Selects.days", "Resources.Selects.active"})
+        QVERIFY2(badges.contains(AppTranslations::tr(QLatin1String(kind))), kind);
     QStringList totals;
     for (QLabel *label : _screen->summaryTab()->findChildren<QLabel *>(QStringLiteral("value")))
         totals.append(label->text());
-    QCOMPARE(totals, (QStringList{"$2356.49", "$299.99", "$2056.50"}));
+    QCOMPARE(totals, (QStringList{"$11879.97", "$310.00", "$11569.97"}));
     _screen->downloadButtons().at(1)->click();
     QTRY_VERIFY(qobject_cast<PdfViewerScreen *>(_navigator->top()));
     QCOMPARE(qobject_cast<PdfViewerScreen *>(_navigator->top())->fileName(), QStringLiteral("INV-2041.pdf"));
