@@ -99,7 +99,7 @@ private:
     static void _onNewPayload(GstElement *demux, guint pt, GstPad *pad, gpointer data);
     static GstCaps *_onRequestPtMap(GstElement *demux, guint pt, gpointer data);
     static GstBusSyncReply _onBusMessage(GstBus *bus, GstMessage *message, gpointer data);
-    static void _onStateNotify(GObject *object, GParamSpec *spec, gpointer data);
+    static void _onStateNotify(GObject *object, GParamSpec *changed, gpointer data);
 
     WebRtcMediaOptions _options;
     std::shared_ptr<Guard> _guard;
