@@ -334,7 +334,9 @@ Status WebRtcCallMedia::_buildSendChain()
     gst_object_unref(valveOut);
     if (linked != GST_PAD_LINK_OK)
         return Error{QStringLiteral("The call's audio chain could not reach webrtcbin")};
-    for (GstElement *element : {source, convert, resample, format, _volume, encoder, payloader, mux, _sendValve})
+    // Downstream first: a live source that pushes into a pad not yet
+    // playing gets a flushing answer and stops for good.
+    for (GstElement *element : {_sendValve, mux, payloader, encoder, _volume, format, resample, convert, source})
         gst_element_sync_state_with_parent(element);
     if (_dtmfSource)
         gst_element_sync_state_with_parent(_dtmfSource);

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 
 namespace {
@@ -42,7 +43,8 @@ quint16 freeUdpPort()
     return socket.bind(QHostAddress::LocalHost, 0) ? socket.localPort() : 0;
 }
 
-// coturn on loopback with one user, until destroyed.
+// coturn on loopback with one user, until destroyed; its database and pid
+// file are its own, not the system's.
 class TurnServer {
 public:
     bool start(const QString &user, const QString &password)
@@ -58,6 +60,8 @@ public:
                         QStringLiteral("--user=%1:%2").arg(user, password), QStringLiteral("--realm=orvane.test"),
                         QStringLiteral("--no-tls"), QStringLiteral("--no-dtls"), QStringLiteral("--no-cli"),
                         QStringLiteral("--allow-loopback-peers"), QStringLiteral("--log-file=stdout"),
+                        QStringLiteral("--userdb=%1").arg(_files.filePath(QStringLiteral("turndb"))),
+                        QStringLiteral("--pidfile=%1").arg(_files.filePath(QStringLiteral("turnserver.pid"))),
                         QStringLiteral("--simple-log")});
         return _process.waitForStarted(5000) && answersStun();
     }
@@ -87,6 +91,7 @@ private:
             5000);
     }
 
+    QTemporaryDir _files;
     QProcess _process;
 };
 
