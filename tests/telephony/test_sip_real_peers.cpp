@@ -420,11 +420,19 @@ void TestSipRealPeers::callToBaresip()
     QVERIFY(QTest::qWaitFor([&] { return heardTone(*_speaker, baresipTone); }, 15000));
     QVERIFY(QTest::qWaitFor([&] { return _recording->heard(ourTone); }, 15000));
     const WebRtcStats before = stats();
-    QTest::qWait(500);
-    const WebRtcStats after = stats();
-    QVERIFY2(after.packetsSent > before.packetsSent && before.packetsSent > 0,
-             qPrintable(QStringLiteral("%1 then %2").arg(before.packetsSent).arg(after.packetsSent)));
-    QVERIFY(after.packetsReceived > before.packetsReceived && before.packetsReceived > 0);
+    QVERIFY(before.packetsSent > 0 && before.packetsReceived > 0);
+    WebRtcStats after;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     after = stats();
+                     return after.packetsSent > before.packetsSent && after.packetsReceived > before.packetsReceived;
+                 },
+                 10000),
+             qPrintable(QStringLiteral("sent %1 then %2, received %3 then %4")
+                            .arg(before.packetsSent)
+                            .arg(after.packetsSent)
+                            .arg(before.packetsReceived)
+                            .arg(after.packetsReceived)));
     QCOMPARE(after.localCandidateType, turn ? QStringLiteral("relay") : QStringLiteral("host"));
 
     // Keypad digits as telephone events, in order.
@@ -439,9 +447,14 @@ void TestSipRealPeers::callToBaresip()
     const double loud = tonePower(_recording->listen(600), ourTone, _recording->rate());
     _phone->toggleMute();
     QTRY_COMPARE_WITH_TIMEOUT(_phone->statusText(), QStringLiteral("Muted"), 10000);
-    QTest::qWait(400);
-    const double muted = tonePower(_recording->listen(800), ourTone, _recording->rate());
-    QVERIFY2(muted < loud / 1000, qPrintable(QStringLiteral("%1 vs %2").arg(muted).arg(loud)));
+    double muted = loud;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     muted = tonePower(_recording->listen(800), ourTone, _recording->rate());
+                     return muted < loud / 1000;
+                 },
+                 10000),
+             qPrintable(QStringLiteral("%1 vs %2").arg(muted).arg(loud)));
     _phone->toggleMute();
     QTRY_COMPARE_WITH_TIMEOUT(_phone->statusText(), QStringLiteral("Unmuted"), 10000);
     QVERIFY(QTest::qWaitFor([&] { return _recording->heard(ourTone); }, 10000));
