@@ -438,7 +438,8 @@ void TestSipRealPeers::callToBaresip()
     // Keypad digits as telephone events, in order.
     if (events) {
         _phone->sendDtmf(QStringLiteral("5"));
-        QTRY_COMPARE_WITH_TIMEOUT(_baresip.count(QStringLiteral("CALL_DTMF_START")), 1, 10000);
+        // The next key once the far end saw this one end, as a user presses them.
+        QTRY_COMPARE_WITH_TIMEOUT(_baresip.count(QStringLiteral("CALL_DTMF_END")), 1, 10000);
         _phone->sendDtmf(QStringLiteral("#"));
         QTRY_COMPARE_WITH_TIMEOUT(_baresip.params(QStringLiteral("CALL_DTMF_START")), (QStringList{"5", "#"}), 10000);
     }
