@@ -21,5 +21,5 @@ quint16 demoSipPort();
 void setDemoSipPort(quint16 port);
 
 // The demo's SIP server: the organisation's realm and the accounts above;
-// every call placed rings for 2 s and is answered with a fixed audio SDP.
+// calls get 404 unless a DemoFrontDesk answers them.
 void configureDemoSipServer(StandInSipServer &server);

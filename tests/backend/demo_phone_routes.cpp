@@ -14,11 +14,6 @@ quint16 &sipPort()
 
 const QString pbxToken = QStringLiteral("demo-pbx-token");
 
-// The front desk's phone, as the far end of the demo's calls.
-const QByteArray frontDeskSdp = "v=0\r\no=frontdesk 3 1 IN IP4 127.0.0.1\r\ns=Front desk\r\nc=IN IP4 127.0.0.1\r\n"
-                                "t=0 0\r\nm=audio 41000 RTP/AVP 0 101\r\na=rtpmap:0 PCMU/8000\r\n"
-                                "a=rtpmap:101 telephone-event/8000\r\na=sendrecv\r\n";
-
 // The demo user a request's token belongs to ("demo-<username>-<id>").
 QString userOf(const RecordedRequest &request)
 {
@@ -78,15 +73,11 @@ void setDemoSipPort(quint16 port)
 
 void configureDemoSipServer(StandInSipServer &server)
 {
-    using namespace std::chrono_literals;
     server.setRealm("pbx.northwind.example");
     for (const DemoSipAccount &account : demoSipAccounts())
         server.addAccount(account.username.toUtf8(), account.password);
-    server.scriptAlways("INVITE", SipServerAnswer::respond(180, "Ringing")
-                                      .then(SipServerAnswer::respond(200, "OK")
-                                                .with("Contact", "<sip:frontdesk@127.0.0.1;transport=ws>")
-                                                .withBody(frontDeskSdp)
-                                                .after(2s)));
+    // Nobody answers here; DemoFrontDesk answers 1002 where the audio engine is built.
+    server.scriptAlways("INVITE", SipServerAnswer::respond(404, "Not Found"));
 }
 
 void DemoBackend::_installPhoneRoutes()

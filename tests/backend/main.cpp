@@ -3,6 +3,9 @@
 #include "demo_chat_server.h"
 #include "demo_phone.h"
 #include "stand_in_sip_server.h"
+#ifdef ORVANE_DEMO_FRONT_DESK
+#include "demo_front_desk.h"
+#endif
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -45,6 +48,9 @@ int main(int argc, char *argv[])
     // The demo's SIP accounts register with the stand-in SIP server.
     StandInSipServer sip;
     configureDemoSipServer(sip);
+#ifdef ORVANE_DEMO_FRONT_DESK
+    DemoFrontDesk frontDesk(sip);
+#endif
     if (sip.start(quint16(parser.value(sipPortOption).toUInt())) == 0) {
         std::fprintf(stderr, "orvane-backend: cannot listen on 127.0.0.1:%s for SIP\n",
                      qPrintable(parser.value(sipPortOption)));
@@ -54,6 +60,9 @@ int main(int argc, char *argv[])
     std::printf("orvane-backend listening on %s\n", qPrintable(server.baseUrl().toString()));
     std::printf("Chat server on %s/%s/\n", qPrintable(chat.chatServer()), qPrintable(StandInChatServer::chatPath()));
     std::printf("SIP server on %s\n", qPrintable(sip.url()));
+#ifdef ORVANE_DEMO_FRONT_DESK
+    std::printf("Front desk on extension %s (a 440 Hz tone)\n", qPrintable(DemoFrontDesk::extension()));
+#endif
     std::printf("Demo users (user name / password):\n");
     for (const DemoUser &user : DemoBackend::demoUsers())
         std::printf("  %-8s / %-16s %s\n", qPrintable(user.username), qPrintable(user.password),

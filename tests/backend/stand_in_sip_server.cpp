@@ -411,6 +411,13 @@ void StandInSipServer::_opened()
             connection.open = false;
             if (connection.socket)
                 connection.socket->deleteLater();
+            QList<QByteArray> ended;
+            for (auto dialog = _dialogs.cbegin(); dialog != _dialogs.cend(); ++dialog) {
+                if (dialog->connection == number && !dialog->serverCalled)
+                    ended.append(dialog.key());
+            }
+            for (const QByteArray &callId : ended)
+                emit callEnded(callId);
             emit connectionClosed(number);
         });
         emit connectionOpened(number);
@@ -449,9 +456,13 @@ void StandInSipServer::_received(int connection, const QByteArray &frame)
         _records.append(record);
         emit recorded(record);
         _answerCancel(record);
+        if (_dialogs.contains(message.callId) && !_dialogs.value(message.callId).serverCalled)
+            emit callEnded(message.callId);
         return;
     }
-    if (message.method == "INVITE" && message.to.param("tag").isEmpty() && !_dialogs.contains(message.callId)) {
+    const bool newInvite =
+        message.method == "INVITE" && message.to.param("tag").isEmpty() && !_dialogs.contains(message.callId);
+    if (newInvite) {
         Dialog dialog;
         dialog.connection = connection;
         dialog.target = message.contacts.isEmpty() ? QByteArray() : message.contacts.first().uri;
@@ -462,6 +473,18 @@ void StandInSipServer::_received(int connection, const QByteArray &frame)
     }
     if (message.method == "INVITE" && !message.proxyAuthorizations.isEmpty())
         _checkCredentials(record, message.proxyAuthorizations);
+    if (newInvite && _inviteHandler) {
+        _records.append(record);
+        const OsipMessage request = message;
+        _invites.insert(request.callId, request);
+        emit recorded(record);
+        const QPointer<StandInSipServer> self(this);
+        _inviteHandler(request, [self, connection, request](SipServerAnswer answer) {
+            if (self)
+                self->_schedule(connection, request, answer);
+        });
+        return;
+    }
     const SipServerAnswer answer =
         message.method == "REGISTER" && !_scripts.contains("REGISTER") && !_always.contains("REGISTER")
             ? _answerRegister(record)
@@ -472,6 +495,8 @@ void StandInSipServer::_received(int connection, const QByteArray &frame)
         _invites.insert(request.callId, request);
     emit recorded(record);
     _schedule(connection, request, answer);
+    if (request.method == "BYE" && _dialogs.contains(request.callId) && !_dialogs.value(request.callId).serverCalled)
+        emit callEnded(request.callId);
 }
 
 void StandInSipServer::_schedule(int connection, const OsipMessage &request, const SipServerAnswer &answer)

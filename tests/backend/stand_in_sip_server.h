@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -105,6 +106,10 @@ public:
     void script(const QByteArray &method, QList<SipServerAnswer> answers);
     // Every later request of the method gets this answer.
     void scriptAlways(const QByteArray &method, SipServerAnswer answer);
+    // Answers each new INVITE the client sends, before any script: the
+    // handler gives its answers through the reply function, now or later.
+    using InviteHandler = std::function<void(const OsipMessage &invite, std::function<void(SipServerAnswer)> reply)>;
+    void setInviteHandler(InviteHandler handler) { _inviteHandler = std::move(handler); }
     void clearScripts();
     // Handshakes complete without selecting the "sip" subprotocol.
     void setRefuseSubprotocol(bool refuse);
@@ -147,6 +152,8 @@ public:
 
 signals:
     void recorded(const SipServerRecord &record);
+    // A call the client placed ended: BYE, CANCEL, or its connection closed.
+    void callEnded(const QByteArray &callId);
     void connectionOpened(int connection);
     void connectionClosed(int connection);
 
@@ -220,4 +227,5 @@ private:
     QHash<QByteArray, OsipMessage> _invites; // the client's INVITEs, by Call-ID
     bool _acknowledgeAnswers = true;
     int _sent = 0;
+    InviteHandler _inviteHandler;
 };

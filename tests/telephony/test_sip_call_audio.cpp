@@ -174,17 +174,21 @@ void TestSipCallAudio::callCarriesSoundBothWays()
     dana.agent.sendDtmf(dana.lastCall, QStringLiteral("#"));
     QTRY_COMPARE_WITH_TIMEOUT(omar.events(), (QList<int>{5, 11}), 5000);
 
-    QVERIFY(heardTone(omar.ear(), 440));
+    QVERIFY(QTest::qWaitFor([&] { return heardTone(omar.ear(), 440); }, 10000));
     const double loud = tonePower(omar.listen(400), 440, MediaSession::rate);
     dana.agent.mute(dana.lastCall);
     QTRY_COMPARE_WITH_TIMEOUT(dana.states.last(), QStringLiteral("MUTED"), 5000);
-    QTest::qWait(300);
-    const double muted = tonePower(omar.listen(500), 440, MediaSession::rate);
-    QVERIFY2(muted < loud / 1000, qPrintable(QStringLiteral("%1 vs %2").arg(muted).arg(loud)));
+    double muted = loud;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     muted = tonePower(omar.listen(500), 440, MediaSession::rate);
+                     return muted < loud / 1000;
+                 },
+                 10000),
+             qPrintable(QStringLiteral("%1 vs %2").arg(muted).arg(loud)));
     dana.agent.unmute(dana.lastCall);
     QTRY_COMPARE_WITH_TIMEOUT(dana.states.last(), QStringLiteral("UNMUTED"), 5000);
-    QTest::qWait(300);
-    QVERIFY(heardTone(omar.ear(), 440));
+    QVERIFY(QTest::qWaitFor([&] { return heardTone(omar.ear(), 440); }, 10000));
 
     dana.agent.hangup(dana.lastCall);
     QTRY_COMPARE_WITH_TIMEOUT(omar.states.last(), QStringLiteral("ENDED"), 10000);

@@ -200,6 +200,59 @@ QByteArray CallSdp::withTelephoneEvent(const QByteArray &text, int payloadType, 
     return lines.join("\r\n") + "\r\n";
 }
 
+QByteArray CallSdp::withDefaultCandidate(const QByteArray &text)
+{
+    QList<QByteArray> lines = text.split('\n');
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    qsizetype mline = -1;
+    qsizetype end = lines.size();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (mline < 0 && lines.at(i).startsWith("m=audio ")) {
+            mline = i;
+        } else if (mline >= 0 && lines.at(i).startsWith("m=")) {
+            end = i;
+            break;
+        }
+    }
+    if (mline < 0)
+        return text;
+    // "a=candidate:<foundation> <component> <transport> <priority> <address> <port> typ …"
+    QByteArray address;
+    QByteArray port;
+    for (qsizetype i = mline + 1; i < end && address.isEmpty(); ++i) {
+        if (!lines.at(i).startsWith("a=candidate:"))
+            continue;
+        const QList<QByteArray> fields = lines.at(i).split(' ');
+        if (fields.size() >= 6 && fields.at(1) == "1" && fields.at(2).toUpper() == "UDP" && fields.at(5).toInt() > 0) {
+            address = fields.at(4);
+            port = fields.at(5);
+        }
+    }
+    if (address.isEmpty())
+        return text;
+    QList<QByteArray> mfields = lines.at(mline).split(' ');
+    if (mfields.size() < 2)
+        return text;
+    mfields[1] = port;
+    lines[mline] = mfields.join(' ');
+    const QByteArray connection = "c=IN " + QByteArray(address.contains(':') ? "IP6 " : "IP4 ") + address;
+    bool replaced = false;
+    for (qsizetype i = mline + 1; i < end; ++i) {
+        if (lines.at(i).startsWith("c=")) {
+            lines[i] = connection;
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        lines.insert(mline + 1, connection);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines.join("\r\n") + "\r\n";
+}
+
 QByteArray CallSdp::answeringDirection(const QByteArray &ours, const QByteArray &offeredDirection,
                                        const QByteArray &setup)
 {

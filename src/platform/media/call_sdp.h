@@ -55,6 +55,11 @@ struct CallSdp {
     // the offered one, our DTLS role, and the next session version.
     static QByteArray answeringDirection(const QByteArray &ours, const QByteArray &offeredDirection,
                                          const QByteArray &setup);
+    // The SDP with its first UDP candidate of component 1 as the audio
+    // line's address and port (the default candidate), in place of the
+    // 0.0.0.0 and port 9 that peers take for a call on hold; unchanged
+    // without such a candidate.
+    static QByteArray withDefaultCandidate(const QByteArray &text);
     // The direction of the first audio m-line (or the session's); sendrecv
     // when neither names one.
     static QByteArray directionOf(const QByteArray &text);

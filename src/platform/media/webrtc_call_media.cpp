@@ -310,8 +310,15 @@ Status WebRtcCallMedia::_buildSendChain()
         _dtmfSource = make("rtpdtmfsrc");
         g_object_set(_dtmfSource, "pt", guint(*codec.telephoneEvent), "clock-rate", guint(codec.clockRate), "ssrc",
                      ssrc, nullptr);
-        gst_bin_add(GST_BIN(_pipeline), _dtmfSource);
-        if (!gst_element_link_pads(_dtmfSource, "src", mux, "priority_sink_%u"))
+        // Held to the answer's event type: downstream also allows the
+        // other rate's, which rtpdtmfsrc would otherwise take.
+        _dtmfFormat = make("capsfilter");
+        GstCaps *events = rtpCaps(*codec.telephoneEvent, "TELEPHONE-EVENT", codec.clockRate);
+        g_object_set(_dtmfFormat, "caps", events, nullptr);
+        gst_caps_unref(events);
+        gst_bin_add_many(GST_BIN(_pipeline), _dtmfSource, _dtmfFormat, nullptr);
+        if (!gst_element_link(_dtmfSource, _dtmfFormat) ||
+            !gst_element_link_pads(_dtmfFormat, "src", mux, "priority_sink_%u"))
             return Error{QStringLiteral("The call's key tones could not be linked")};
     }
     GstPad *valveOut = gst_element_get_static_pad(_sendValve, "src");
@@ -338,8 +345,10 @@ Status WebRtcCallMedia::_buildSendChain()
     // playing gets a flushing answer and stops for good.
     for (GstElement *element : {_sendValve, mux, payloader, encoder, _volume, format, resample, convert, source})
         gst_element_sync_state_with_parent(element);
-    if (_dtmfSource)
+    if (_dtmfSource) {
+        gst_element_sync_state_with_parent(_dtmfFormat);
         gst_element_sync_state_with_parent(_dtmfSource);
+    }
     _updateSending();
     return Status();
 }
@@ -739,11 +748,11 @@ QCoro::Task<Result<QByteArray>> WebRtcCallMedia::_describe(bool offer, std::opti
         if (!awake && !_gathered)
             co_return Error{_failure.value_or(QStringLiteral("The call's network addresses were not found in time"))};
     }
-    QByteArray description = _localDescription();
+    const QByteArray description = _localDescription();
     if (!description.contains("a=candidate:"))
         co_return Error{_options.relayOnly ? QStringLiteral("The TURN server gave the call no relayed address")
                                            : QStringLiteral("The call found no network address")};
-    co_return description;
+    co_return CallSdp::withDefaultCandidate(description);
 }
 
 QByteArray WebRtcCallMedia::_localDescription() const
@@ -1032,7 +1041,7 @@ void WebRtcCallMedia::close()
         if (_guard->playValve)
             gst_object_unref(std::exchange(_guard->playValve, nullptr));
     }
-    _pipeline = _webrtc = _volume = _sendValve = _dtmfSource = nullptr;
+    _pipeline = _webrtc = _volume = _sendValve = _dtmfSource = _dtmfFormat = nullptr;
     _sinkPad = nullptr;
     _transceiver = nullptr;
 }

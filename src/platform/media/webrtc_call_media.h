@@ -110,6 +110,7 @@ private:
     GstElement *_volume = nullptr;
     GstElement *_sendValve = nullptr;
     GstElement *_dtmfSource = nullptr;
+    GstElement *_dtmfFormat = nullptr;
     std::optional<CallSdpCodec> _codec;
     std::optional<CallSdpFingerprint> _remoteFingerprint;
     QByteArray _remoteUfrag;

@@ -2,6 +2,7 @@
 // both ways, telephone events, mute, hold by a sendonly re-offer, and the
 // far end's SDP as a table of usable and unusable descriptions.
 #include "media_session_fixture.h"
+#include "platform/media/call_sdp.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -110,6 +111,8 @@ private slots:
     void relaysThroughTurn();
     void turnUriEncodesTheCredentials_data();
     void turnUriEncodesTheCredentials();
+    void descriptionsNameTheirDefaultCandidate_data();
+    void descriptionsNameTheirDefaultCandidate();
 };
 
 void TestWebRtcCallMedia::initTestCase()
@@ -254,6 +257,9 @@ void TestWebRtcCallMedia::farEndDescriptions()
     QVERIFY(a.media->codec()->telephoneEvent);
     QTRY_COMPARE_WITH_TIMEOUT(b.started, 1, 10000);
     QVERIFY(heardTone(b, 440));
+    // A key goes out at the codec's event rate, though the offer had both.
+    QVERIFY(finish(a.media->sendDtmf(QLatin1Char('7'))));
+    QTRY_COMPARE_WITH_TIMEOUT(b.events, QList<int>{7}, 5000);
     QCOMPARE(a.failures, QStringList());
     QCOMPARE(b.failures, QStringList());
 }
@@ -362,6 +368,49 @@ void TestWebRtcCallMedia::turnUriEncodesTheCredentials()
                         credential.isEmpty() ? std::nullopt : std::optional(credential)};
     const std::optional<QByteArray> made = WebRtcCallMedia::turnUri(server);
     QCOMPARE(made.value_or(QByteArray()), uri.toUtf8());
+}
+
+void TestWebRtcCallMedia::descriptionsNameTheirDefaultCandidate_data()
+{
+    QTest::addColumn<QByteArray>("sdp");
+    QTest::addColumn<QByteArray>("mline");
+    QTest::addColumn<QByteArray>("connection");
+    const QByteArray head = "v=0\r\no=- 1 0 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\n";
+    QTest::newRow("first UDP host") << head + "m=audio 9 UDP/TLS/RTP/SAVPF 111 0\r\nc=IN IP4 0.0.0.0\r\n"
+                                              "a=candidate:2 1 TCP 1015022591 127.0.0.1 9 typ host tcptype active\r\n"
+                                              "a=candidate:1 1 UDP 2015364095 127.0.0.1 50094 typ host\r\n"
+                                              "a=candidate:3 1 UDP 2015364000 127.0.0.1 50096 typ host\r\n"
+                                    << QByteArray("m=audio 50094 UDP/TLS/RTP/SAVPF 111 0")
+                                    << QByteArray("c=IN IP4 127.0.0.1");
+    QTest::newRow("relay, no c= line") << head + "m=audio 9 UDP/TLS/RTP/SAVPF 0\r\n"
+                                                 "a=candidate:1 1 udp 16777215 10.0.0.7 61000 typ relay\r\n"
+                                       << QByteArray("m=audio 61000 UDP/TLS/RTP/SAVPF 0")
+                                       << QByteArray("c=IN IP4 10.0.0.7");
+    QTest::newRow("IPv6") << head + "m=audio 9 UDP/TLS/RTP/SAVPF 0\r\nc=IN IP4 0.0.0.0\r\n"
+                                    "a=candidate:1 1 UDP 2015364095 ::1 40000 typ host\r\n"
+                          << QByteArray("m=audio 40000 UDP/TLS/RTP/SAVPF 0") << QByteArray("c=IN IP6 ::1");
+    QTest::newRow("only TCP or RTCP candidates: unchanged")
+        << head + "m=audio 9 UDP/TLS/RTP/SAVPF 0\r\nc=IN IP4 0.0.0.0\r\n"
+                  "a=candidate:2 1 TCP 1015022591 127.0.0.1 9 typ host tcptype active\r\n"
+                  "a=candidate:1 2 UDP 2015364095 127.0.0.1 50095 typ host\r\n"
+        << QByteArray("m=audio 9 UDP/TLS/RTP/SAVPF 0") << QByteArray("c=IN IP4 0.0.0.0");
+}
+
+void TestWebRtcCallMedia::descriptionsNameTheirDefaultCandidate()
+{
+    QFETCH(QByteArray, sdp);
+    QFETCH(QByteArray, mline);
+    QFETCH(QByteArray, connection);
+    const QList<QByteArray> lines = CallSdp::withDefaultCandidate(sdp).split('\n');
+    const auto line = [&](const char *prefix) {
+        for (const QByteArray &each : lines) {
+            if (each.startsWith(prefix))
+                return each.trimmed();
+        }
+        return QByteArray();
+    };
+    QCOMPARE(line("m=audio"), mline);
+    QCOMPARE(line("c="), connection);
 }
 
 QTEST_GUILESS_MAIN(TestWebRtcCallMedia)
