@@ -1,8 +1,11 @@
 #include "platform/audio_playback.h"
 
-#include <QAudioOutput>
-#include <QBuffer>
-#include <QMediaPlayer>
+#include "platform/module_folders.h"
+
+#include <QLoggingCategory>
+#include <QMetaObject>
+
+Q_LOGGING_CATEGORY(lcAudio, "orvane.audio")
 
 namespace {
 
@@ -12,75 +15,36 @@ AudioPlayback::Factory &installedFactory()
     return factory;
 }
 
-// Qt Multimedia's player with its own audio output.
-class MediaAudioPlayback final : public AudioPlayback {
+using Entry = AudioPlayback *(*)();
+
+// The audio module's player maker, loaded with the first player; null without it.
+Entry moduleEntry()
+{
+    static const Entry entry = [] {
+        const auto found = reinterpret_cast<Entry>(
+            runtimeModuleEntry(runtimeModuleFolders(), QStringLiteral("orvane_audio"), "orvane_audio_playback"));
+        if (!found)
+            qCWarning(lcAudio) << "Audio cannot be played";
+        return found;
+    }();
+    return entry;
+}
+
+// Without the module every source fails to open.
+class NoAudioPlayback final : public AudioPlayback {
 public:
-    MediaAudioPlayback()
-    {
-        _player.setAudioOutput(&_output);
-        connect(&_player, &QMediaPlayer::durationChanged, this, &AudioPlayback::durationChanged);
-        connect(&_player, &QMediaPlayer::positionChanged, this, &AudioPlayback::positionChanged);
-        connect(&_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-            switch (state) {
-            case QMediaPlayer::PlayingState: emit stateChanged(State::Playing); break;
-            case QMediaPlayer::PausedState: emit stateChanged(State::Paused); break;
-            case QMediaPlayer::StoppedState:
-                emit stateChanged(_player.mediaStatus() == QMediaPlayer::EndOfMedia ? State::Completed
-                                                                                    : State::Stopped);
-                break;
-            }
-        });
-        connect(&_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::EndOfMedia)
-                emit stateChanged(State::Completed);
-        });
-        connect(&_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &text) {
-            emit failed(text.isEmpty() ? QStringLiteral("the audio cannot be played") : text);
-        });
-    }
-
-    ~MediaAudioPlayback() override
-    {
-        // The player reads the buffer until it stops.
-        _player.stop();
-        _player.setSource(QUrl());
-    }
-
-    void openFile(const QString &path) override
-    {
-        if (!_available())
-            return;
-        _player.setSource(QUrl::fromLocalFile(path));
-    }
-
-    void openData(const QByteArray &bytes, const QUrl &origin) override
-    {
-        if (!_available())
-            return;
-        _player.stop();
-        _buffer.close();
-        _buffer.setData(bytes);
-        _buffer.open(QIODevice::ReadOnly);
-        _player.setSourceDevice(&_buffer, origin);
-    }
-
-    void play() override { _player.play(); }
-    void pause() override { _player.pause(); }
-    void seek(qint64 positionMs) override { _player.setPosition(positionMs); }
+    void openFile(const QString &) override { _fail(); }
+    void openData(const QByteArray &, const QUrl &) override { _fail(); }
+    void play() override {}
+    void pause() override {}
+    void seek(qint64) override {}
 
 private:
-    bool _available()
+    void _fail()
     {
-        if (_player.isAvailable())
-            return true;
         QMetaObject::invokeMethod(
             this, [this] { emit failed(QStringLiteral("no audio playback on this machine")); }, Qt::QueuedConnection);
-        return false;
     }
-
-    QBuffer _buffer;
-    QAudioOutput _output;
-    QMediaPlayer _player;
 };
 
 } // namespace
@@ -89,7 +53,9 @@ std::unique_ptr<AudioPlayback> AudioPlayback::create()
 {
     if (installedFactory())
         return installedFactory()();
-    return std::make_unique<MediaAudioPlayback>();
+    if (const Entry entry = moduleEntry())
+        return std::unique_ptr<AudioPlayback>(entry());
+    return std::make_unique<NoAudioPlayback>();
 }
 
 void AudioPlayback::setFactory(Factory factory)

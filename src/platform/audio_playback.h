@@ -10,7 +10,8 @@
 
 // One audio player. Opening is asynchronous: the length, the position, the
 // state and a failure arrive as signals on the event loop. The application's
-// is Qt Multimedia's; tests install a scripted one.
+// is Qt Multimedia's, from the orvane_audio module loaded with the first
+// player; tests install a scripted one.
 class AudioPlayback : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +20,8 @@ public:
 
     using Factory = std::function<std::unique_ptr<AudioPlayback>()>;
 
-    // A new player from the installed factory, else Qt Multimedia's.
+    // A new player from the installed factory, else Qt Multimedia's; without
+    // the module, one that fails to open any source.
     static std::unique_ptr<AudioPlayback> create();
     // Tests: the factory every following create() uses; empty restores Qt's.
     static void setFactory(Factory factory);

@@ -1,39 +1,41 @@
 #include "platform/phone_numbers.h"
 
+#include "platform/module_folders.h"
+
 #include <QLocale>
 #include <QLoggingCategory>
 
-#include <phonenumbers/logger.h>
-#include <phonenumbers/phonenumberutil.h>
-
 #include <algorithm>
-#include <set>
-#include <string>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcPhoneNumbers, "orvane.phonenumbers")
 
 namespace {
 
-using i18n::phonenumbers::PhoneNumber;
-using i18n::phonenumbers::PhoneNumberUtil;
+using RegionsEntry = void (*)(QList<std::pair<QString, int>> *regions);
+using ValidEntry = bool (*)(const QString *region, const QString *digits);
 
-// The library's messages go to the debug console, not to standard output.
-class ConsoleLogger : public i18n::phonenumbers::Logger {
-public:
-    void WriteMessage(const std::string &message) override
-    {
-        qCDebug(lcPhoneNumbers).noquote() << QString::fromStdString(message);
-    }
+// The library's module, loaded with the first look-up; without it no country
+// is known and no number is valid.
+struct Library {
+    RegionsEntry regions = nullptr;
+    ValidEntry valid = nullptr;
 };
 
-const PhoneNumberUtil &util()
+const Library &library()
 {
-    static PhoneNumberUtil *const instance = [] {
-        PhoneNumberUtil *made = PhoneNumberUtil::GetInstance();
-        made->SetLogger(new ConsoleLogger); // the library owns it
+    static const Library loaded = [] {
+        const QStringList folders = runtimeModuleFolders();
+        const QString name = QStringLiteral("orvane_phonenumbers");
+        Library made{reinterpret_cast<RegionsEntry>(runtimeModuleEntry(folders, name, "orvane_phone_regions")),
+                     reinterpret_cast<ValidEntry>(runtimeModuleEntry(folders, name, "orvane_phone_valid"))};
+        if (!made.regions || !made.valid) {
+            qCWarning(lcPhoneNumbers) << "Phone numbers cannot be checked";
+            made = {};
+        }
         return made;
     }();
-    return *instance;
+    return loaded;
 }
 
 QString englishName(const QString &region)
@@ -49,14 +51,13 @@ namespace PhoneNumbers {
 const QList<Country> &countries()
 {
     static const QList<Country> all = [] {
-        std::set<std::string> regions;
-        util().GetSupportedRegions(&regions);
+        QList<std::pair<QString, int>> regions;
+        if (library().regions)
+            library().regions(&regions);
         QList<Country> made;
         made.reserve(int(regions.size()));
-        for (const std::string &region : regions) {
-            const QString code = QString::fromStdString(region);
-            made.append(Country{code, englishName(code), util().GetCountryCodeForRegion(region)});
-        }
+        for (const auto &[code, callingCode] : regions)
+            made.append(Country{code, englishName(code), callingCode});
         std::sort(made.begin(), made.end(),
                   [](const Country &a, const Country &b) { return QString::localeAwareCompare(a.name, b.name) < 0; });
         return made;
@@ -103,12 +104,8 @@ QString completeNumber(const Country &country, const QString &national)
 
 bool isValid(const QString &region, const QString &national)
 {
-    const std::string digits = digitsOf(national).toStdString();
-    const std::string code = region.toStdString();
-    PhoneNumber number;
-    if (digits.empty() || util().Parse(digits, code, &number) != PhoneNumberUtil::NO_PARSING_ERROR)
-        return false;
-    return util().IsValidNumberForRegion(number, code);
+    const QString digits = digitsOf(national);
+    return library().valid && !digits.isEmpty() && library().valid(&region, &digits);
 }
 
 } // namespace PhoneNumbers

@@ -6,7 +6,8 @@
 #include <optional>
 
 // International phone numbers over libphonenumber: the countries it knows,
-// their calling codes, and whether a national number is valid in one.
+// their calling codes, and whether a national number is valid in one. The
+// library comes with the orvane_phonenumbers module on the first look-up.
 namespace PhoneNumbers {
 
 struct Country {

@@ -1,5 +1,7 @@
 // Renders registered screens offscreen to PNG files, against the demo backend.
-//   orvane-screenshots <output folder> [name filter] [--screen NAME] [--size WIDTHxHEIGHT] [--lang en|ar] [--part i/n]
+//   orvane-screenshots <output folder> [name filter] [--screen NAME]... [--size WIDTHxHEIGHT] [--lang en|ar] [--part
+//   i/n]
+//                      [--compare REFERENCE_FOLDER]
 #include "screenshot_registry.h"
 
 #include "core/translations/app_translations.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -68,6 +71,33 @@ void prepareStores(const StandInBackend &backend, const QString &language)
     QCoro::waitFor(AppTranslations::load(language));
 }
 
+// Pixels of `shot` that differ from `reference` and the box around them; a
+// size that differs counts every pixel.
+struct PixelDifference {
+    qint64 pixels = 0;
+    QRect box;
+};
+
+PixelDifference differingPixels(const QImage &shot, const QImage &reference)
+{
+    const QImage a = shot.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = reference.convertToFormat(QImage::Format_ARGB32);
+    if (a.size() != b.size())
+        return {qint64(a.width()) * a.height(), a.rect()};
+    PixelDifference difference;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *lineA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *lineB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (lineA[x] == lineB[x])
+                continue;
+            ++difference.pixels;
+            difference.box |= QRect(x, y, 1, 1);
+        }
+    }
+    return difference;
+}
+
 bool hasArabic(const QString &text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.script() == QChar::Script_Arabic; });
@@ -118,7 +148,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption partOption(QStringLiteral("part"),
                                         QStringLiteral("Only part i of n: every n-th screen from the i-th, as i/n."),
                                         QStringLiteral("i/n"));
-    parser.addOptions({screenOption, sizeOption, langOption, partOption});
+    const QCommandLineOption compareOption(
+        QStringLiteral("compare"),
+        QStringLiteral("Fail unless each shot equals, pixel for pixel, the PNG of its name in this folder."),
+        QStringLiteral("folder"));
+    parser.addOptions({screenOption, sizeOption, langOption, partOption, compareOption});
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("Folder for the PNG files."));
     parser.addPositionalArgument(QStringLiteral("filter"), QStringLiteral("Only screens whose name contains this."),
                                  QStringLiteral("[filter]"));
@@ -147,7 +181,8 @@ int main(int argc, char *argv[])
     }
     const QDir output(positional.at(0));
     const QString filter = positional.value(1);
-    const QString only = parser.value(screenOption);
+    const QStringList only = parser.values(screenOption);
+    const QString references = parser.value(compareOption);
     const QString language = parser.value(langOption);
     if (!QDir().mkpath(output.path()))
         return 1;
@@ -170,7 +205,7 @@ int main(int argc, char *argv[])
     const std::vector<ScreenshotEntry> &entries = screenshotEntries();
     for (std::size_t index = 0; index < entries.size(); ++index) {
         const ScreenshotEntry &entry = entries[index];
-        if ((!filter.isEmpty() && !entry.name.contains(filter)) || (!only.isEmpty() && entry.name != only))
+        if ((!filter.isEmpty() && !entry.name.contains(filter)) || (!only.isEmpty() && !only.contains(entry.name)))
             continue;
         if (part && int(index % std::size_t(part->count)) != part->index - 1)
             continue;
@@ -179,8 +214,25 @@ int main(int argc, char *argv[])
         screen->show();
         settle(entry.settleMs);
         const QString file = output.filePath(entry.name + QStringLiteral(".png"));
-        const bool saved = screen->grab().save(file);
+        const QImage shot = screen->grab().toImage();
+        const bool saved = shot.save(file);
         std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(file));
+        if (!references.isEmpty()) {
+            const QString referenceFile = QDir(references).filePath(entry.name + QStringLiteral(".png"));
+            const QImage reference(referenceFile);
+            const PixelDifference difference =
+                reference.isNull() ? PixelDifference{-1, {}} : differingPixels(shot, reference);
+            if (difference.pixels != 0) {
+                ++failures;
+                if (difference.pixels < 0)
+                    std::printf("  CHANGED: no reference %s\n", qPrintable(referenceFile));
+                else
+                    std::printf("  CHANGED: %lld pixels differ from %s, within %dx%d+%d+%d\n",
+                                static_cast<long long>(difference.pixels), qPrintable(referenceFile),
+                                difference.box.width(), difference.box.height(), difference.box.x(),
+                                difference.box.y());
+            }
+        }
         // Under Arabic, the labels that still show in English (data, names and fixed texts among them).
         if (language == QLatin1String("ar"))
             for (const QString &text : latinTexts(*screen))

@@ -1,6 +1,7 @@
 // Starts the real application offscreen and asks it to quit.
 #include "support/test_support.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -30,6 +31,15 @@ void TestAppSmoke::startsShowsWindowAndQuitsCleanly()
         },
         60000));
     QVERIFY2(app.state() == QProcess::Running, output.constData());
+
+    // The sign-in screen is painted without the libraries that only charts,
+    // audio playback, documents and phone numbers use.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char *library :
+         {"libQt6Charts", "libQt6OpenGL", "libQt6Multimedia", "libQt6Pdf", "libphonenumber", "libprotobuf", "libpulse"})
+        QVERIFY2(!mapped.contains(library), library);
 
     app.terminate();
     QVERIFY(app.waitForFinished(30000));

@@ -1,8 +1,8 @@
 #include "platform/sip/call_media_module.h"
 
+#include "platform/module_folders.h"
 #include "platform/sip/sip_logging.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -17,15 +17,7 @@ using Entry = bool (*)(CallMediaFactory *factory, QString *failure);
 
 QStringList CallMediaModule::defaultFolders()
 {
-    QStringList folders;
-    if (QCoreApplication::instance()) {
-        const QString here = QCoreApplication::applicationDirPath();
-        folders << here << QDir(here).filePath(QStringLiteral("../lib"));
-    }
-#ifdef ORVANE_MEDIA_MODULE_DIR
-    folders << QStringLiteral(ORVANE_MEDIA_MODULE_DIR);
-#endif
-    return folders;
+    return runtimeModuleFolders();
 }
 
 CallMediaFactory CallMediaModule::load(const QStringList &folders)

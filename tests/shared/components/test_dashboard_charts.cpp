@@ -14,12 +14,14 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QChartView>
 #include <QCoroTask>
 #include <QFrame>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QValueAxis>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -40,6 +42,31 @@ QImage paintGauge(double progress, QSize size, double stroke)
     QPainter painter(&image);
     EnhancedChartPainter(progress, stroke).paint(painter, size);
     return image;
+}
+
+// The module's chart of a shown bar chart, with its series and axes.
+struct Bars {
+    QChartView *view = nullptr;
+    QBarSeries *series = nullptr;
+    QBarCategoryAxis *categories = nullptr;
+    QValueAxis *values = nullptr;
+};
+
+Bars shownBars(DashboardBarChart &chart)
+{
+    chart.show();
+    Bars bars;
+    bars.view = qobject_cast<QChartView *>(chart.view());
+    if (!bars.view || bars.view->chart()->series().isEmpty())
+        return bars;
+    bars.series = qobject_cast<QBarSeries *>(bars.view->chart()->series().first());
+    const QList<QAbstractAxis *> bottom = bars.view->chart()->axes(Qt::Horizontal);
+    const QList<QAbstractAxis *> left = bars.view->chart()->axes(Qt::Vertical);
+    bars.categories = bottom.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis *>(bottom.first());
+    bars.values = left.isEmpty() ? nullptr : qobject_cast<QValueAxis *>(left.first());
+    if (!bars.categories || !bars.values)
+        bars.series = nullptr;
+    return bars;
 }
 
 // How far a pixel is from the main colour, summed over the channels.
@@ -287,26 +314,37 @@ void TestDashboardCharts::tapCallsTheAction()
 void TestDashboardCharts::emptySeriesShowsTheDefaultBar()
 {
     DashboardBarChart chart({}, QStringLiteral("Tickets"), false);
-    QCOMPARE(chart.barSeries()->count(), 1);
-    QBarSet *set = chart.barSeries()->barSets().first();
+    const Bars bars = shownBars(chart);
+    QVERIFY(bars.series);
+    QCOMPARE(bars.series->count(), 1);
+    QBarSet *set = bars.series->barSets().first();
     QCOMPARE(set->label(), QStringLiteral("Tickets"));
     QCOMPARE(set->count(), 1);
     QCOMPARE(set->at(0), 10.0);
-    QCOMPARE(chart.categoryAxis()->categories(), QStringList{QStringLiteral("Category")});
-    QCOMPARE(chart.chart()->title(), QStringLiteral("Tickets"));
+    QCOMPARE(bars.categories->categories(), QStringList{QStringLiteral("Category")});
+    QCOMPARE(bars.view->chart()->title(), QStringLiteral("Tickets"));
 }
 
 void TestDashboardCharts::seriesBecomeBarsInTheirOrder()
 {
     const ChartSeries tasks{
         QStringLiteral("Task"), QColor(255, 87, 34), {{QStringLiteral("2023"), 4}, {QStringLiteral("2024"), 9}}};
-    DashboardBarChart chart({tasks}, QStringLiteral("Tasks"), true);
-    QCOMPARE(chart.categoryAxis()->categories(), (QStringList{QStringLiteral("2023"), QStringLiteral("2024")}));
-    QBarSet *set = chart.barSeries()->barSets().first();
+    const ChartSeries visits{QStringLiteral("Visit"), QColor(), {{QStringLiteral("2024"), 12}}};
+    DashboardBarChart chart({tasks, visits}, QStringLiteral("Tasks"), true);
+    const Bars bars = shownBars(chart);
+    QVERIFY(bars.series);
+    QCOMPARE(bars.categories->categories(), (QStringList{QStringLiteral("2023"), QStringLiteral("2024")}));
+    QBarSet *set = bars.series->barSets().first();
     QCOMPARE(set->label(), QStringLiteral("Task"));
     QCOMPARE(set->at(0), 4.0);
     QCOMPARE(set->at(1), 9.0);
     QCOMPARE(set->color(), QColor(255, 87, 34));
+    // A series without a colour takes the main colour; a missing year is 0.
+    QBarSet *second = bars.series->barSets().at(1);
+    QCOMPARE(second->color(), ColorManager::mainColor);
+    QCOMPARE(second->at(0), 0.0);
+    QCOMPARE(second->at(1), 12.0);
+    QCOMPARE(bars.values->max(), 12.0);
 }
 
 void TestDashboardCharts::detailsButtonNamesThePageAndOpensTheList()
