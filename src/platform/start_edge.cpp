@@ -91,12 +91,27 @@ QPixmap backArrowPicture(const QPixmap &leftPointing, Qt::LayoutDirection direct
     return turned;
 }
 
+namespace {
+
+QObject *backArrowKeeperOf(const QAbstractButton *button)
+{
+    return button->findChild<QObject *>(QStringLiteral("backArrowKeeper"), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
 void keepBackArrow(QAbstractButton *button, const QPixmap &leftPointing)
 {
-    if (QObject *keeper = button->findChild<QObject *>(QStringLiteral("backArrowKeeper"), Qt::FindDirectChildrenOnly)) {
+    if (QObject *keeper = backArrowKeeperOf(button)) {
         static_cast<BackArrowKeeper *>(keeper)->setPicture(leftPointing);
         return;
     }
     button->setProperty("backArrow", true);
     new BackArrowKeeper(button, leftPointing);
+}
+
+void releaseBackArrow(QAbstractButton *button)
+{
+    delete backArrowKeeperOf(button);
+    button->setProperty("backArrow", QVariant());
 }

@@ -20,3 +20,7 @@ QPixmap backArrowPicture(const QPixmap &leftPointing, Qt::LayoutDirection direct
 // layout direction, now and whenever the direction changes. Such a button
 // carries the property "backArrow".
 void keepBackArrow(QAbstractButton *button, const QPixmap &leftPointing);
+
+// Undoes keepBackArrow for a button that comes to show another picture (say a
+// close icon): its picture is no longer turned and it is no back arrow.
+void releaseBackArrow(QAbstractButton *button);

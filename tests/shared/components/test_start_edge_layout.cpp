@@ -254,6 +254,15 @@ void TestStartEdgeLayout::backArrowTurnsWithItsDirection()
     QVERIFY(!pointsLeft(button.icon(), QSize(24, 24)));
     button.setLayoutDirection(Qt::LeftToRight);
     QVERIFY(pointsLeft(button.icon(), QSize(24, 24)));
+
+    // Released, the button keeps whatever picture it is given next.
+    releaseBackArrow(&button);
+    QVERIFY(!button.property("backArrow").isValid());
+    const QIcon other(arrow);
+    button.setIcon(other);
+    button.setLayoutDirection(Qt::RightToLeft);
+    QCOMPARE(button.icon().cacheKey(), other.cacheKey());
+    QVERIFY(pointsLeft(button.icon(), QSize(24, 24)));
 }
 
 void TestStartEdgeLayout::searchTextNeverRunsUnderItsEndControls_data()
