@@ -113,5 +113,5 @@ void keepBackArrow(QAbstractButton *button, const QPixmap &leftPointing)
 void releaseBackArrow(QAbstractButton *button)
 {
     delete backArrowKeeperOf(button);
-    button->setProperty("backArrow", QVariant());
+    button->setProperty("backArrow", false);
 }

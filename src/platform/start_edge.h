@@ -22,5 +22,6 @@ QPixmap backArrowPicture(const QPixmap &leftPointing, Qt::LayoutDirection direct
 void keepBackArrow(QAbstractButton *button, const QPixmap &leftPointing);
 
 // Undoes keepBackArrow for a button that comes to show another picture (say a
-// close icon): its picture is no longer turned and it is no back arrow.
+// close icon): its picture is no longer turned, and its "backArrow" property
+// turns false.
 void releaseBackArrow(QAbstractButton *button);

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVariant>
 
 #include <algorithm>
 #include <cstdio>
@@ -110,13 +111,15 @@ bool pointsLeft(const QImage &icon)
     return total > 0 && weighted / total < icon.width() / 2.0;
 }
 
-// The shown back buttons whose arrow does not point toward the start edge of their layout.
+// The shown back buttons whose arrow does not point toward the start edge of
+// their layout. A "back" button released from its arrow (a close icon) is none.
 QStringList misdirectedBackArrows(const QWidget &screen)
 {
     QStringList wrong;
     for (const QAbstractButton *button : screen.findChildren<QAbstractButton *>()) {
-        if (!button->isVisible() || button->icon().isNull() ||
-            (button->objectName() != QLatin1String("back") && !button->property("backArrow").toBool()))
+        const QVariant arrow = button->property("backArrow");
+        const bool isArrow = arrow.isValid() ? arrow.toBool() : button->objectName() == QLatin1String("back");
+        if (!button->isVisible() || button->icon().isNull() || !isArrow)
             continue;
         const QImage icon = button->icon().pixmap(button->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
         if (pointsLeft(icon) != (button->layoutDirection() == Qt::LeftToRight))

@@ -257,7 +257,7 @@ void TestStartEdgeLayout::backArrowTurnsWithItsDirection()
 
     // Released, the button keeps whatever picture it is given next.
     releaseBackArrow(&button);
-    QVERIFY(!button.property("backArrow").isValid());
+    QCOMPARE(button.property("backArrow"), QVariant(false));
     const QIcon other(arrow);
     button.setIcon(other);
     button.setLayoutDirection(Qt::RightToLeft);
