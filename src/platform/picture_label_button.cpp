@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <algorithm>
+
 QPushButton *pictureLabelButton(const QPixmap &picture, const QString &label, int pixelSize, QMargins margins,
                                 QWidget *parent)
 {
@@ -24,8 +26,11 @@ QPushButton *pictureLabelButton(const QPixmap &picture, const QString &label, in
     for (QLabel *part : {icon, text}) {
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
         part->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        row->addWidget(part);
+        row->addWidget(part, 0, Qt::AlignVCenter);
     }
+    // One line of the font (or the picture): a label in a script that falls
+    // back to a font with a taller line keeps the button's height.
+    text->setFixedHeight(std::max(QFontMetrics(font).height(), qRound(picture.deviceIndependentSize().height())));
     row->addStretch();
     for (QLabel *part : {icon, text})
         part->ensurePolished();

@@ -1,5 +1,6 @@
 #include "platform/snack_bar_host.h"
 
+#include "platform/leading_edge.h"
 #include "platform/material_icon.h"
 #include "shared/utilities/app_theme.h"
 
@@ -38,6 +39,8 @@ public:
         QFont font = AppTheme::textTheme().bodyMedium.font();
         text->setFont(font);
         text->setStyleSheet(QStringLiteral("color: white;"));
+        // Beside its icon in either direction, whatever the script of the text.
+        alignToLeadingEdge(text);
         row->addWidget(text, 1);
         if (bar.action) {
             auto *button = new QPushButton(bar.action->label, this);

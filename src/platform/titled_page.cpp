@@ -2,6 +2,7 @@
 
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
+#include "platform/start_edge.h"
 #include "shared/utilities/app_theme.h"
 
 #include <QHBoxLayout>
@@ -20,12 +21,13 @@ TitledPage::TitledPage(const QString &title, QWidget *parent) : QWidget(parent)
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setFixedHeight(64);
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 0, 16, 0);
+    setStartEndMargins(row, 8, 0, 16, 0);
     _back = new QToolButton(bar);
     _back->setObjectName(QStringLiteral("back"));
     _back->setIconSize(QSize(theme.iconSize, theme.iconSize));
     _back->setAutoRaise(true);
     _back->hide();
+    keepBackArrow(_back, MaterialIcon::pixmap(MaterialIcon::arrowBack, theme.iconSize, theme.iconColor));
     connect(_back, &QToolButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->close(this);
@@ -55,6 +57,26 @@ void TitledPage::setAppBar(QWidget *bar)
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, bar);
 }
 
+void TitledPage::setTitleIcon(const QPixmap &icon)
+{
+    auto *row = static_cast<QHBoxLayout *>(_bar->layout());
+    const int at = row->indexOf(_title);
+    auto *unit = new QWidget(_bar);
+    auto *line = new QHBoxLayout(unit);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    line->addStretch();
+    auto *picture = new QLabel(unit);
+    picture->setObjectName(QStringLiteral("titleIcon"));
+    picture->setPixmap(icon);
+    line->addWidget(picture);
+    row->removeWidget(_title);
+    _title->setParent(unit);
+    line->addWidget(_title);
+    line->addStretch();
+    row->insertWidget(at, unit, 1);
+}
+
 QToolButton *TitledPage::addAction(MaterialIcon::Glyph glyph, const QString &name)
 {
     const AppBarTheme &theme = AppTheme::appBarTheme();
@@ -79,10 +101,5 @@ void TitledPage::showEvent(QShowEvent *event)
     const Navigator *navigator = Navigator::of(this);
     const QList<QWidget *> routes = navigator ? navigator->routes() : QList<QWidget *>();
     _back->setVisible(routes.contains(this) && routes.constFirst() != this);
-    // Back points to the start side.
-    const AppBarTheme &theme = AppTheme::appBarTheme();
-    const MaterialIcon::Glyph arrow =
-        layoutDirection() == Qt::LeftToRight ? MaterialIcon::arrowBack : MaterialIcon::arrowForward;
-    _back->setIcon(MaterialIcon::icon(arrow, theme.iconSize, theme.iconColor));
     QWidget::showEvent(event);
 }

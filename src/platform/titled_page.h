@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -21,6 +22,8 @@ public:
     QVBoxLayout *body() const { return _body; }
     // Puts the page's own bar in place of the plain one; the page takes it over.
     void setAppBar(QWidget *bar);
+    // Shows the picture before the title, the two centred together.
+    void setTitleIcon(const QPixmap &icon);
     // An icon button at the end of the plain bar, in the bar's icon style.
     QToolButton *addAction(MaterialIcon::Glyph glyph, const QString &name);
 

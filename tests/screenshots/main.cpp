@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVariant>
 
 #include <algorithm>
 #include <cstdio>
@@ -121,6 +122,39 @@ QStringList latinTexts(const QWidget &screen)
     for (const QAbstractButton *button : screen.findChildren<QAbstractButton *>())
         add(button, button->text());
     return texts;
+}
+
+// Whether the icon's drawing leans to its left: an arrow's head carries more
+// of its ink than its shaft, so a back arrow pointing left has its ink's
+// centre left of the middle.
+bool pointsLeft(const QImage &icon)
+{
+    double weighted = 0;
+    double total = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const int ink = qAlpha(icon.pixel(x, y));
+            weighted += ink * (x + 0.5);
+            total += ink;
+        }
+    return total > 0 && weighted / total < icon.width() / 2.0;
+}
+
+// The shown back buttons whose arrow does not point toward the start edge of
+// their layout. A "back" button released from its arrow (a close icon) is none.
+QStringList misdirectedBackArrows(const QWidget &screen)
+{
+    QStringList wrong;
+    for (const QAbstractButton *button : screen.findChildren<QAbstractButton *>()) {
+        const QVariant arrow = button->property("backArrow");
+        const bool isArrow = arrow.isValid() ? arrow.toBool() : button->objectName() == QLatin1String("back");
+        if (!button->isVisible() || button->icon().isNull() || !isArrow)
+            continue;
+        const QImage icon = button->icon().pixmap(button->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+        if (pointsLeft(icon) != (button->layoutDirection() == Qt::LeftToRight))
+            wrong.append(button->parentWidget() ? button->parentWidget()->objectName() : QString());
+    }
+    return wrong;
 }
 
 } // namespace
@@ -237,7 +271,11 @@ int main(int argc, char *argv[])
         if (language == QLatin1String("ar"))
             for (const QString &text : latinTexts(*screen))
                 std::printf("  english: %s\n", qPrintable(text.simplified()));
-        failures += saved ? 0 : 1;
+        // Every back arrow points toward the start edge of its layout.
+        const QStringList misdirected = misdirectedBackArrows(*screen);
+        for (const QString &owner : misdirected)
+            std::printf("FAILED back arrow pointing to the end edge (in \"%s\")\n", qPrintable(owner));
+        failures += saved && misdirected.isEmpty() ? 0 : 1;
         ++rendered;
         screen.reset();
         QCoreApplication::sendPostedEvents();

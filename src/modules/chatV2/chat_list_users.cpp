@@ -10,6 +10,7 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
+#include "platform/start_edge.h"
 #include "platform/text_editing_controller.h"
 #include "shared/components/queue_views.h"
 #include "shared/local/cache_helper.h"
@@ -381,7 +382,7 @@ QWidget *ChatListUsers::_buildTopBar()
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("back"));
     back->setAutoRaise(true);
-    back->setIcon(MaterialIcon::icon(MaterialIcon::arrowBack, 24, Qt::white));
+    keepBackArrow(back, MaterialIcon::pixmap(MaterialIcon::arrowBack, 24, Qt::white));
     back->setIconSize(QSize(24, 24));
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))

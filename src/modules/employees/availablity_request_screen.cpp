@@ -8,6 +8,7 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
+#include "platform/start_edge.h"
 #include "platform/text_editing_controller.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
@@ -163,7 +164,7 @@ QWidget *AvailabilityRequestScreen::_buildAppBar()
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("back"));
     back->setAutoRaise(true);
-    back->setIcon(MaterialIcon::icon(MaterialIcon::arrowBack, 24, Qt::white));
+    keepBackArrow(back, MaterialIcon::pixmap(MaterialIcon::arrowBack, 24, Qt::white));
     back->setIconSize({24, 24});
     connect(back, &QToolButton::clicked, this, [this] { _close({}); });
     auto *title = new QLabel(translated("Resources.Actions.time_off_request"), bar);

@@ -2,6 +2,7 @@
 
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
+#include "platform/start_edge.h"
 #include "platform/url_launcher.h"
 #include "shared/components/default_button.h"
 #include "shared/utilities/app_theme.h"
@@ -62,5 +63,6 @@ void PdfViewerFaxScreen::showEvent(QShowEvent *event)
 {
     TitledPage::showEvent(event);
     const AppBarTheme &theme = AppTheme::appBarTheme();
+    releaseBackArrow(backButton());
     backButton()->setIcon(MaterialIcon::icon(MaterialIcon::close, theme.iconSize, theme.iconColor));
 }

@@ -5,6 +5,7 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
+#include "platform/start_edge.h"
 #include "platform/tinted_picture.h"
 #include "platform/toast.h"
 #include "shared/components/default_button.h"
@@ -153,13 +154,13 @@ QWidget *FilterEditorFrame::_appBar()
     bar->setPalette(palette);
     bar->setFixedHeight(56);
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 0, 16, 0);
+    setStartEndMargins(row, 8, 0, 16, 0);
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("back"));
     back->setAutoRaise(true);
     back->setIconSize(QSize(24, 24));
-    back->setIcon(QIcon(tintedPicture(QStringLiteral("assets/icons/duotone-icons/navigation/arrow-left.svg"),
-                                      QSize(24, 24), ColorManager::mainColor)));
+    keepBackArrow(back, tintedPicture(QStringLiteral("assets/icons/duotone-icons/navigation/arrow-left.svg"),
+                                      QSize(24, 24), ColorManager::mainColor));
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->close(this);
@@ -192,7 +193,23 @@ QWidget *FilterEditorFrame::_buildTextField(const QPixmap &icon)
     _name->setMaxLength(255);
     _name->setFont(styledFont(QStringLiteral("DMSans"), 16));
     _name->setStyleSheet(outlined(QStringLiteral("QLineEdit"), 4));
-    _name->addAction(QIcon(icon), QLineEdit::TrailingPosition);
+    // The picture at its own size at the end: a line edit's action would
+    // shrink it to a small icon.
+    const QSize pictureSize = icon.deviceIndependentSize().toSize();
+    auto *end = new QHBoxLayout(_name);
+    setStartEndMargins(end, 0, 0, 12, 0);
+    end->addStretch();
+    auto *picture = new QLabel(_name);
+    picture->setObjectName(QStringLiteral("filterNameIcon"));
+    picture->setPixmap(icon);
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    end->addWidget(picture, 0, Qt::AlignVCenter);
+    const int clear = pictureSize.width() + 12 + 4;
+    if (_name->layoutDirection() == Qt::RightToLeft)
+        _name->setTextMargins(clear, 0, 0, 0);
+    else
+        _name->setTextMargins(0, 0, clear, 0);
+    _name->setMinimumHeight(pictureSize.height() + 16);
     column->addWidget(_name);
     auto *counter = new QLabel(QStringLiteral("0/255"), box);
     counter->setObjectName(QStringLiteral("counter"));

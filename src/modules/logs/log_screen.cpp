@@ -6,10 +6,12 @@
 #include "platform/app_session.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
+#include "platform/picture_label_button.h"
 #include "platform/share_sheet.h"
 #include "shared/components/app_bars/schedule_app_bar.h"
 #include "shared/components/scroll_column.h"
 #include "shared/local/app_logger.h"
+#include "shared/utilities/app_theme.h"
 #include "shared/utilities/messenger.h"
 #include "shared/utilities/zip_writer.h"
 
@@ -52,9 +54,16 @@ QString logFolder()
 
 QPushButton *actionButton(MaterialIcon::Glyph glyph, const QString &label, const QColor &color, QWidget *parent)
 {
-    // Filled buttons of the theme, white on their colour.
-    auto *button = new QPushButton(MaterialIcon::icon(glyph, 20, Qt::white), label, parent);
-    button->setMinimumHeight(40);
+    // Filled buttons of the theme, white on their colour: the icon and its
+    // label one unit in the middle, one height in every colour and language.
+    const ButtonTheme &theme = AppTheme::elevatedButtonTheme();
+    QPushButton *button = pictureLabelButton(MaterialIcon::pixmap(glyph, 20, Qt::white), label, theme.textStyle.size,
+                                             QMargins(theme.horizontalPadding, 0, theme.horizontalPadding, 0), parent);
+    if (auto *text = button->findChild<QLabel *>(QStringLiteral("label"))) {
+        QFont font = text->font();
+        font.setWeight(QFont::Weight(theme.textStyle.weight));
+        text->setFont(font);
+    }
     button->setCursor(Qt::PointingHandCursor);
     if (color.isValid())
         button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; }").arg(color.name()));
@@ -92,7 +101,8 @@ bool newerFirst(const QString &a, const QString &b)
 
 } // namespace
 
-LogScreen::LogScreen(QWidget *parent) : TitledPage(AppTranslations::tr(QStringLiteral("Resources.Labels.logs_configuration")), parent)
+LogScreen::LogScreen(QWidget *parent)
+    : TitledPage(AppTranslations::tr(QStringLiteral("Resources.Labels.logs_configuration")), parent)
 {
     setObjectName(QStringLiteral("LogScreen"));
     setAppBar(new ScheduleAppBar(title()));
@@ -109,18 +119,19 @@ LogScreen::LogScreen(QWidget *parent) : TitledPage(AppTranslations::tr(QStringLi
     grid->setContentsMargins(0, 12, 0, 0);
     grid->setSpacing(12);
     const QColor mainColor; // the theme's
-    QPushButton *copy = actionButton(MaterialIcon::contentCopy, AppTranslations::tr(QStringLiteral("Resources.Actions.copy")),
-                                     mainColor, panel);
+    QPushButton *copy = actionButton(MaterialIcon::contentCopy,
+                                     AppTranslations::tr(QStringLiteral("Resources.Actions.copy")), mainColor, panel);
     copy->setObjectName(QStringLiteral("copyLogs"));
-    QPushButton *share = actionButton(MaterialIcon::download,
-                                      AppTranslations::tr(QStringLiteral("Resources.Actions.export_csv")), mainColor, panel);
+    QPushButton *share = actionButton(
+        MaterialIcon::download, AppTranslations::tr(QStringLiteral("Resources.Actions.export_csv")), mainColor, panel);
     share->setObjectName(QStringLiteral("shareLogs"));
-    QPushButton *clear = actionButton(MaterialIcon::deleteForever,
-                                      AppTranslations::tr(QStringLiteral("Resources.Actions.delete")), failureRed, panel);
+    QPushButton *clear =
+        actionButton(MaterialIcon::deleteForever, AppTranslations::tr(QStringLiteral("Resources.Actions.delete")),
+                     failureRed, panel);
     clear->setObjectName(QStringLiteral("clearLogs"));
-    QPushButton *zip = actionButton(MaterialIcon::archive,
-                                    AppTranslations::tr(QStringLiteral("Models.InventorySystem.Download Files")),
-                                    mainColor, panel);
+    QPushButton *zip =
+        actionButton(MaterialIcon::archive,
+                     AppTranslations::tr(QStringLiteral("Models.InventorySystem.Download Files")), mainColor, panel);
     zip->setObjectName(QStringLiteral("downloadAsZip"));
     grid->addWidget(copy, 0, 0);
     grid->addWidget(share, 0, 1);
@@ -219,9 +230,8 @@ void LogScreen::_rebuildList()
         line->addWidget(tick);
 
         connect(view, &QToolButton::clicked, this, [this, path] { _viewFile(path); });
-        connect(share, &QToolButton::clicked, this, [path, row] {
-            ShareSheet::instance().shareFile(path, QFileInfo(path).fileName(), row);
-        });
+        connect(share, &QToolButton::clicked, this,
+                [path, row] { ShareSheet::instance().shareFile(path, QFileInfo(path).fileName(), row); });
         connect(tick, &QCheckBox::clicked, this, [this, path] { _toggle(path); });
         _rows->insertWidget(at++, row);
     }

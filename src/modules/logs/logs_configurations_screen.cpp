@@ -2,6 +2,7 @@
 
 #include "core/translations/app_translations.h"
 #include "platform/material_icon.h"
+#include "platform/toggle_switch.h"
 #include "shared/components/app_bars/schedule_app_bar.h"
 #include "shared/components/my_divider.h"
 #include "shared/components/scroll_column.h"
@@ -71,7 +72,7 @@ LogsConfigurationsScreen::LogsConfigurationsScreen(QWidget *parent)
     cleaningColumn->setContentsMargins(16, 12, 16, 12);
     auto *switchRow = new QHBoxLayout;
     switchRow->addWidget(label(AppTranslations::tr(QStringLiteral("Resources.Actions.clear")), cleaning), 1);
-    _switch = new QCheckBox(cleaning);
+    _switch = new ToggleSwitch(cleaning);
     _switch->setObjectName(QStringLiteral("autoClean"));
     switchRow->addWidget(_switch);
     cleaningColumn->addLayout(switchRow);
@@ -168,10 +169,8 @@ void LogsConfigurationsScreen::_showValues()
         _switch->setChecked(_autoClean);
     }
     _showRetention(_autoClean, false);
-    fill(_days, _retentionOptions, _retentionDays,
-         AppTranslations::tr(QStringLiteral("Resources.Selects.days")));
-    fill(_size, _sizeOptions, _maxFileSizeMB,
-         AppTranslations::tr(QStringLiteral("Widgets.SystemStatus.mb")),
+    fill(_days, _retentionOptions, _retentionDays, AppTranslations::tr(QStringLiteral("Resources.Selects.days")));
+    fill(_size, _sizeOptions, _maxFileSizeMB, AppTranslations::tr(QStringLiteral("Widgets.SystemStatus.mb")),
          MaterialIcon::icon(MaterialIcon::storage, 18, iconGrey));
 }
 

@@ -4,6 +4,7 @@
 #include "modules/marketplace/market_place_parts.h"
 #include "modules/marketplace/market_place_picture.h"
 #include "platform/material_icon.h"
+#include "platform/start_edge.h"
 #include "shared/components/app_bars/app_bar_parts.h"
 #include "shared/components/form_page.h"
 #include "shared/components/html_view.h"
@@ -159,7 +160,7 @@ QWidget *MarketPlaceDetails::_buildAppBar()
     row->setContentsMargins(8, 0, 16, 0);
     auto *back = new QToolButton;
     back->setObjectName(QStringLiteral("back"));
-    back->setIcon(MaterialIcon::icon(MaterialIcon::arrowBack, 24, ColorManager::white));
+    keepBackArrow(back, MaterialIcon::pixmap(MaterialIcon::arrowBack, 24, ColorManager::white));
     back->setIconSize(QSize(24, 24));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { AppBarParts::closeRouteOf(this); });

@@ -6,6 +6,7 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
+#include "platform/start_edge.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -78,8 +79,9 @@ QWidget *NotificationDrawer::_buildHeader()
 {
     auto *header = new QWidget(this);
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(8, 12, 12, 12);
+    setStartEndMargins(row, 8, 12, 12, 12);
     QToolButton *back = toolButton(MaterialIcon::arrowBack, dark, QString(), "back", header);
+    keepBackArrow(back, MaterialIcon::pixmap(MaterialIcon::arrowBack, 22, dark));
     connect(back, &QToolButton::clicked, this, &NotificationDrawer::_close);
     row->addWidget(back);
     auto *title = new QLabel(QStringLiteral("Notifications"), header);

@@ -10,11 +10,13 @@
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/app_theme.h"
 #include "shared/utilities/messenger.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
@@ -70,8 +72,9 @@ QPushButton *textButton(const QString &label, const QString &name)
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 12px; }")
-                              .arg(ColorManager::mainColor.name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 12px; }")
+            .arg(ColorManager::mainColor.name()));
     return button;
 }
 
@@ -89,6 +92,19 @@ ProfileScreen::ProfileScreen(QWidget *parent)
     setObjectName(QStringLiteral("profileScreen"));
     body()->setContentsMargins(0, 0, 0, 0);
     _tabs->setDocumentMode(true);
+    // The tab bar is the bottom of the app bar: its colours, the tabs sharing its width.
+    const AppBarTheme &bar = AppTheme::appBarTheme();
+    _tabs->tabBar()->setExpanding(true);
+    _tabs->tabBar()->setDrawBase(false);
+    _tabs->setStyleSheet(
+        QStringLiteral("QTabWidget::pane { border: none; }"
+                       "QTabWidget::tab-bar { left: 0px; right: 0px; }"
+                       "QTabBar { background: %1; }"
+                       "QTabBar::tab { background: %1; color: %3; border: none; border-bottom: 2px solid %1;"
+                       " padding: 14px 16px; font-size: 14px; font-weight: 600; }"
+                       "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }")
+            .arg(bar.backgroundColor.name(), bar.foregroundColor.name(),
+                 QColor(255, 255, 255, 179).name(QColor::HexArgb)));
     _tabs->addTab(scrolling(_buildAccountTab()),
                   AppTranslations::tr(QStringLiteral("Resources.Sections.account_information")));
     _tabs->addTab(scrolling(_buildSecurityTab()),
@@ -133,7 +149,8 @@ QWidget *ProfileScreen::_buildAccountTab()
     column->addWidget(_photo, 0, Qt::AlignHCenter);
     auto *photoActions = new QHBoxLayout;
     photoActions->addStretch();
-    QPushButton *edit = textButton(AppTranslations::tr(QStringLiteral("Resources.Actions.edit")), QStringLiteral("editPhoto"));
+    QPushButton *edit =
+        textButton(AppTranslations::tr(QStringLiteral("Resources.Actions.edit")), QStringLiteral("editPhoto"));
     QPushButton *remove =
         textButton(AppTranslations::tr(QStringLiteral("Resources.Actions.delete")), QStringLiteral("deletePhoto"));
     connect(edit, &QPushButton::clicked, this, [this] {
@@ -214,7 +231,7 @@ QWidget *ProfileScreen::_buildSecurityTab()
         KeyboardType::visiblePassword,
         [message = strings.validate_password_length()](const QString &value) {
             return !value.isEmpty() && value.size() < passwordMinLength ? std::optional<QString>(message)
-                                                                         : std::nullopt;
+                                                                        : std::nullopt;
         },
         hidden);
     form->addWidget(_passwordField);
@@ -263,7 +280,8 @@ QWidget *ProfileScreen::_buildDeletionBlock()
     look.isUpperCase = false;
     look.fontSize = 16;
     look.height = 44;
-    DefaultButton *remove = defaultButton([this] { showDeleteConfirmationDialog(this); }, strings.delete_account(), look);
+    DefaultButton *remove =
+        defaultButton([this] { showDeleteConfirmationDialog(this); }, strings.delete_account(), look);
     remove->setObjectName(QStringLiteral("deleteAccount"));
     column->addWidget(remove);
     return block;
@@ -353,7 +371,8 @@ void ProfileScreen::_showPasswordForm()
     const QColor colour = _isPasswordForm ? QColor(158, 158, 158) : ColorManager::red;
     _changePassword->setIcon(MaterialIcon::icon(MaterialIcon::lockReset, 20, colour));
     _changePassword->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 0px; }").arg(colour.name()));
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 0px; }")
+            .arg(colour.name()));
     QFont font = _changePassword->font();
     font.setStrikeOut(_isPasswordForm);
     _changePassword->setFont(font);

@@ -6,6 +6,7 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
+#include "platform/start_edge.h"
 #include "shared/components/queue_views.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/manager_queue.h"
@@ -182,13 +183,12 @@ QWidget *QueueControlPanelScreen::_buildAppBar()
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setFixedHeight(64);
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 0, 8, 0);
+    setStartEndMargins(row, 8, 0, 8, 0);
     row->setSpacing(8);
     const QColor iconColor = AppTheme::appBarTheme().iconColor;
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("back"));
-    back->setIcon(MaterialIcon::icon(
-        layoutDirection() == Qt::LeftToRight ? MaterialIcon::arrowBack : MaterialIcon::arrowForward, 24, Qt::black));
+    keepBackArrow(back, MaterialIcon::pixmap(MaterialIcon::arrowBack, 24, Qt::black));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))

@@ -8,6 +8,7 @@
 #include "shared/components/my_divider.h"
 #include "shared/components/scroll_column.h"
 #include "shared/local/cache_helper.h"
+#include "shared/utilities/app_theme.h"
 
 #include <QImage>
 #include <QLabel>
@@ -58,17 +59,18 @@ QWidget *centredText(const QString &text, int pixelSize, const QColor &color, co
 }
 
 // Server HTML at the size and weight of its place; an invalid colour keeps the text's own.
-HtmlView *html(const QString &text, const QString &name, int pixelSize, bool bold, const QColor &color,
-               QWidget *parent)
+HtmlView *html(const QString &text, const QString &name, int pixelSize, bool bold, const QColor &color, QWidget *parent)
 {
     auto *view = new HtmlView(text, parent);
     view->setObjectName(name);
+    // Plain text on the page: no field outline or fill of its own.
+    view->setFrameShape(QFrame::NoFrame);
     QFont font = view->font();
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     view->setFont(font);
-    if (color.isValid())
-        view->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: %1; }").arg(color.name()));
+    const QString plain = QStringLiteral("QTextBrowser { background: transparent; border: none; padding: 0px; %1 }");
+    view->setStyleSheet(plain.arg(color.isValid() ? QStringLiteral("color: %1;").arg(color.name()) : QString()));
     return view;
 }
 
@@ -77,6 +79,8 @@ HtmlView *html(const QString &text, const QString &name, int pixelSize, bool bol
 FAQScreen::FAQScreen(QWidget *parent) : TitledPage(QStringLiteral("FAQ"), parent)
 {
     setObjectName(QStringLiteral("FAQScreen"));
+    setTitleIcon(
+        MaterialIcon::pixmap(MaterialIcon::info, AppTheme::appBarTheme().iconSize, AppTheme::appBarTheme().iconColor));
     body()->setContentsMargins(16, 16, 16, 16);
     auto *waiting = new ProgressCircle;
     waiting->setObjectName(QStringLiteral("waiting"));
@@ -87,9 +91,10 @@ FAQScreen::FAQScreen(QWidget *parent) : TitledPage(QStringLiteral("FAQ"), parent
 
 QCoro::Task<Result<QList<FAQ>>> FAQScreen::fetchAllFAQDetails()
 {
-    const QUrl url = ApiClient::endpoint(QStringLiteral("index"), {{QStringLiteral("page"), QStringLiteral("1")},
-                                                                   {QStringLiteral("model"), QStringLiteral("FAQ")},
-                                                                   {QStringLiteral("result_number"), QStringLiteral("10")}});
+    const QUrl url =
+        ApiClient::endpoint(QStringLiteral("index"), {{QStringLiteral("page"), QStringLiteral("1")},
+                                                      {QStringLiteral("model"), QStringLiteral("FAQ")},
+                                                      {QStringLiteral("result_number"), QStringLiteral("10")}});
     const HttpHeaders headers{ApiHeaders::authorization(storedText(QStringLiteral("token")))};
     const ApiResponse response = co_await ApiClient::get(url, headers);
     if (!response.isSuccess()) {
@@ -182,7 +187,8 @@ FAQList::FAQList(QList<FAQ> entries, QWidget *parent)
 
         auto *header = new QWidget(item);
         header->setAttribute(Qt::WA_StyledBackground);
-        header->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 8px;").arg(headerTint.name(QColor::HexArgb)));
+        header->setStyleSheet(
+            QStringLiteral("background-color: %1; border-radius: 8px;").arg(headerTint.name(QColor::HexArgb)));
         auto *headerRow = new QHBoxLayout(header);
         headerRow->setContentsMargins(12, 8, 4, 8);
         HtmlView *question = html(entry.question, QStringLiteral("question"), 17, true, QColor(), header);

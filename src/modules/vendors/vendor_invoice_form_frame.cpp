@@ -7,6 +7,7 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/network_image_loader.h"
+#include "platform/start_edge.h"
 #include "platform/text_editing_controller.h"
 #include "shared/components/app_bars/details_app_bar.h"
 #include "shared/components/attachment_sheet.h"
@@ -74,6 +75,7 @@ VendorInvoiceFormFrame::VendorInvoiceFormFrame(Differences differences, QWidget 
     if (auto *bar = findChild<EditAppBar *>()) {
         if (auto *close = bar->findChild<QToolButton *>()) {
             close->setObjectName(QStringLiteral("close"));
+            releaseBackArrow(close);
             close->setIcon(MaterialIcon::icon(MaterialIcon::close, 24, ColorManager::white));
         }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
+#include "platform/picture_label_button.h"
 #include "platform/progress_circle.h"
 #include "shared/components/queue_views.h"
 #include "shared/local/manager_queue.h"
@@ -43,10 +44,13 @@ QToolButton *iconButton(MaterialIcon::Glyph glyph, const QColor &color, const QS
 }
 
 // Wrapped text of at most so many lines, the last one cut with an ellipsis.
+// A data text: laid out left to right in every language, so a right-to-left
+// flow does not reorder its brackets and separators.
 class ElidedText : public QWidget {
 public:
     ElidedText(QString text, int maxLines) : _text(std::move(text)), _maxLines(maxLines)
     {
+        setLayoutDirection(Qt::LeftToRight);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         setAccessibleName(_text); // painted, so told to assistive tools
     }
@@ -71,6 +75,9 @@ private:
     {
         QList<QString> lines;
         QTextLayout layout(_text, font());
+        QTextOption leftToRight;
+        leftToRight.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(leftToRight);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(std::max(width, 1));
@@ -135,15 +142,17 @@ QueueDetailsBottomSheet::QueueDetailsBottomSheet(QWidget *parent) : QWidget(pare
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto *retryAll =
-        new QPushButton(MaterialIcon::icon(MaterialIcon::sync, 18, Qt::white), QStringLiteral("Retry All"));
+    // The icon and its label one unit in the middle, in either direction.
+    const QMargins inner(16, 10, 16, 10);
+    QPushButton *retryAll = pictureLabelButton(MaterialIcon::pixmap(MaterialIcon::sync, 18, Qt::white),
+                                               QStringLiteral("Retry All"), 14, inner);
     retryAll->setObjectName(QStringLiteral("retryAll"));
     retryAll->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; "
                                            "border-radius: 10px; padding: 10px 16px; }")
                                 .arg(QueueViews::blue.name()));
     connect(retryAll, &QPushButton::clicked, this, [this] { _retryAll(); });
-    auto *clearAll =
-        new QPushButton(MaterialIcon::icon(MaterialIcon::deleteIcon, 18, Qt::white), QStringLiteral("Clear All"));
+    QPushButton *clearAll = pictureLabelButton(MaterialIcon::pixmap(MaterialIcon::deleteIcon, 18, Qt::white),
+                                               QStringLiteral("Clear All"), 14, inner);
     clearAll->setObjectName(QStringLiteral("clearAll"));
     clearAll->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; "
                                            "border-radius: 10px; padding: 10px 16px; }")

@@ -1,14 +1,18 @@
 #include "shared/components/search_field_with_filter.h"
 
 #include "platform/material_icon.h"
+#include "platform/start_edge.h"
 #include "shared/network/color_manager.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,8 +32,8 @@ public:
         font.setPixelSize(13);
         font.setWeight(QFont::Medium);
         setFont(font);
-        view()->setStyleSheet(QStringLiteral("background: %1; color: %2;")
-                                  .arg(hex(ColorManager::white), hex(QColor(0, 0, 0, 222))));
+        view()->setStyleSheet(
+            QStringLiteral("background: %1; color: %2;").arg(hex(ColorManager::white), hex(QColor(0, 0, 0, 222))));
     }
 
     QSize sizeHint() const override
@@ -89,13 +93,13 @@ SearchFieldWithFilter::SearchFieldWithFilter(Json::Array items, QList<SearchFilt
     row->setContentsMargins(0, 0, 0, 0);
     _field = new QLineEdit(_openLook);
     _field->setObjectName(QStringLiteral("searchField"));
-    _field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; padding: 16px; border-radius: 12px;"
-                                         " border: 1px solid %2; color: black; }"
-                                         "QLineEdit:focus { border: 1.5px solid %3; }")
-                              .arg(hex(ColorManager::white), hex(ColorManager::primaryBTNColorYellow),
-                                   hex(ColorManager::mainColor)));
+    _field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; padding: 16px; border-radius: 12px;"
+                       " border: 1px solid %2; color: black; }"
+                       "QLineEdit:focus { border: 1.5px solid %3; }")
+            .arg(hex(ColorManager::white), hex(ColorManager::primaryBTNColorYellow), hex(ColorManager::mainColor)));
     auto *end = new QHBoxLayout(_field);
-    end->setContentsMargins(0, 0, 8, 0);
+    setStartEndMargins(end, 0, 0, 8, 0);
     end->setSpacing(4);
     end->addStretch();
     _menu = new FilterMenu(_field);
@@ -187,7 +191,25 @@ void SearchFieldWithFilter::_fillMenu()
     }
     _menu->updateGeometry();
     _field->setPlaceholderText(_getFilterLabel(_selectedFilterKey) + QStringLiteral("..."));
-    _field->setTextMargins(0, 0, _menu->sizeHint().width() + 4 + 32 + 8, 0);
+    _keepTextClearOfEndControls();
+}
+
+void SearchFieldWithFilter::_keepTextClearOfEndControls()
+{
+    // Text margins stay on the sides they are given; the end controls sit on
+    // the left in a right-to-left field.
+    const int end = _menu->sizeHint().width() + 4 + std::max(32, _closeButton->sizeHint().width()) + 8;
+    if (layoutDirection() == Qt::RightToLeft)
+        _field->setTextMargins(end, 0, 0, 0);
+    else
+        _field->setTextMargins(0, 0, end, 0);
+}
+
+void SearchFieldWithFilter::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange && _menu && _closeButton)
+        _keepTextClearOfEndControls();
 }
 
 void SearchFieldWithFilter::_showLook(QWidget *look)

@@ -27,8 +27,8 @@ class SearchFieldWithFilter : public QWidget {
 public:
     using SearchCallback = std::function<void(const Json::Array &rows, bool open)>;
 
-    SearchFieldWithFilter(Json::Array items, QList<SearchFilter> filters, QString selectedKey,
-                          SearchCallback onSearch, QWidget *parent = nullptr);
+    SearchFieldWithFilter(Json::Array items, QList<SearchFilter> filters, QString selectedKey, SearchCallback onSearch,
+                          QWidget *parent = nullptr);
 
     // The screen's rebuild: the next searches run over these rows. The menu
     // and the searched field stay as they were first given.
@@ -47,8 +47,12 @@ public:
     QComboBox *filterMenu() const { return _menu; }
     QToolButton *closeButton() const { return _closeButton; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void _performSearch(const QString &text);
+    void _keepTextClearOfEndControls();
     void _ensureSelectedKeyExists();
     QString _getFilterLabel(const QString &key) const;
     void _openField();
@@ -63,10 +67,10 @@ private:
     Json::Array _lastResult;
     SearchCallback _onSearch;
 
-    QToolButton *_searchButton;
-    QWidget *_openLook;
-    QLineEdit *_field;
-    QComboBox *_menu;
-    QToolButton *_closeButton;
-    QVariantAnimation *_grow;
+    QToolButton *_searchButton = nullptr;
+    QWidget *_openLook = nullptr;
+    QLineEdit *_field = nullptr;
+    QComboBox *_menu = nullptr;
+    QToolButton *_closeButton = nullptr;
+    QVariantAnimation *_grow = nullptr;
 };

@@ -250,8 +250,16 @@ QWidget *SideMenuDrawer::_buildMenuItem(const SideMenuEntry &entry)
     const QColor foreground = selected ? QColor(Qt::white) : ColorManager::mainColor;
     auto *row = new QHBoxLayout(item);
     row->setContentsMargins(12, 0, 12, 0);
+    // The icon in a small tile with curved corners.
     auto *icon = new QLabel;
+    icon->setObjectName(QStringLiteral("iconTile"));
+    icon->setFixedSize(iconSize + 12, iconSize + 12);
+    icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(assetPixmap(entry.icon, entry.isSvg, foreground));
+    QColor tile = selected ? QColor(Qt::white) : ColorManager::mainColor;
+    tile.setAlphaF(selected ? 0.2 : 0.1);
+    icon->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(tile.name(QColor::HexArgb)));
     row->addWidget(icon);
     auto *label = new QLabel(entry.label);
     label->setObjectName(QStringLiteral("label"));

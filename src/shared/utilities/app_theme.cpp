@@ -329,11 +329,14 @@ QString AppTheme::styleSheet(const ThemeData &theme)
     sheet += QStringLiteral("[themeRole=\"appBar\"] { background-color: %1; color: %2; }\n")
                  .arg(css(appBar.backgroundColor), css(appBar.foregroundColor));
     sheet += QStringLiteral("[themeRole=\"appBarTitle\"] { %1 }\n").arg(fontRule(appBar.titleTextStyle));
-    sheet += QStringLiteral("[themeRole=\"card\"] { background-color: %1; border-radius: %2px; margin: %3px %4px; }\n")
+    // A card stands out from the page's own white by a light outline.
+    sheet += QStringLiteral("[themeRole=\"card\"] { background-color: %1; border: 1px solid %5; border-radius: %2px; "
+                            "margin: %3px %4px; }\n")
                  .arg(css(theme.colorScheme.surface))
                  .arg(theme.cardTheme.radius)
                  .arg(theme.cardTheme.verticalMargin)
-                 .arg(theme.cardTheme.horizontalMargin);
+                 .arg(theme.cardTheme.horizontalMargin)
+                 .arg(css(QColor(0, 0, 0, 31)));
 
     const DividerTheme &divider = theme.dividerTheme;
     const int above = (divider.space - divider.thickness) / 2;
@@ -344,6 +347,24 @@ QString AppTheme::styleSheet(const ThemeData &theme)
                  .arg(above)
                  .arg(divider.space - divider.thickness - above);
     sheet += QStringLiteral("QProgressBar::chunk { background-color: %1; }\n").arg(css(theme.progressIndicatorColor));
+
+    // A drop-down's arrow sits in the field's own outline, without the frame
+    // of a native drop-down button.
+    sheet += QStringLiteral("QComboBox::drop-down { border: none; background: transparent; width: 32px; }\n"
+                            "QComboBox::down-arrow { image: url(:/assets/icons/arrow-drop-down.svg); width: 24px; "
+                            "height: 24px; }\n");
+
+    // Thin scroll bars without arrow buttons: 6 thick, corner radius 3.
+    sheet +=
+        QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; margin: 0px; border: none; }\n"
+                       "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0px; border: none; }\n"
+                       "QScrollBar::handle { background: %1; border-radius: 3px; }\n"
+                       "QScrollBar::handle:vertical { min-height: 24px; }\n"
+                       "QScrollBar::handle:horizontal { min-width: 24px; }\n"
+                       "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; "
+                       "background: none; }\n"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
+            .arg(css(QColor(0, 0, 0, 90)));
     return sheet;
 }
 

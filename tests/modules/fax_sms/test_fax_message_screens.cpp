@@ -492,6 +492,11 @@ void TestFaxMessageScreens::previewCloseIconLaunchesNothing()
     RecordingUrlLauncher launcher;
     auto *page = push(new PdfViewerFaxScreen(QStringLiteral("https://files.example/fax-31.pdf")));
     QTRY_VERIFY(page->backButton()->isVisible());
+    // The close icon stays a close icon when the direction turns.
+    const qint64 closeIcon = page->backButton()->icon().cacheKey();
+    page->setLayoutDirection(Qt::RightToLeft);
+    QCOMPARE(page->backButton()->icon().cacheKey(), closeIcon);
+    QCOMPARE(page->backButton()->property("backArrow"), QVariant(false));
     page->backButton()->click();
     QTRY_COMPARE(_navigator->top(), _first);
     QVERIFY(launcher.asked.isEmpty());

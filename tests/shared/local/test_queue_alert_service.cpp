@@ -61,6 +61,7 @@ private slots:
     void sheetRemovesOneItem();
     void clearAllKeepsFailedItems();
     void retryAllSendsNothing();
+    void sheetBodyReadsLeftToRightInEitherDirection();
     void sheetMasksPasswords();
 
 private:
@@ -386,6 +387,25 @@ void TestQueueAlertService::sheetMasksPasswords()
         QVERIFY(!widget->accessibleName().contains(QLatin1String("s3cret")));
     for (const QLabel *label : sheet->findChildren<QLabel *>())
         QVERIFY(!label->text().contains(QLatin1String("s3cret")));
+}
+
+void TestQueueAlertService::sheetBodyReadsLeftToRightInEitherDirection()
+{
+    // A body whose brackets and separators a right-to-left flow would reorder.
+    _fx.queue(
+        OutboxFixture::create(QStringLiteral("Ticket"), R"json({"ticket_id":58,"subject":"Printer (2nd floor)"})json"));
+    QueueDetailsBottomSheet *sheet = openSheet();
+    auto *body = sheet->findChild<QWidget *>(QStringLiteral("itemBody"));
+    QVERIFY(body);
+    QCOMPARE(sheet->pendingItems().size(), 1);
+    QCOMPARE(body->accessibleName(), sheet->pendingItems().constFirst().shownBody());
+    const QImage leftToRight = body->grab().toImage();
+
+    _fx.window->setLayoutDirection(Qt::RightToLeft);
+    QTest::qWait(0);
+    QCOMPARE(sheet->layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(body->layoutDirection(), Qt::LeftToRight);
+    QCOMPARE(body->grab().toImage(), leftToRight);
 }
 
 QTEST_MAIN(TestQueueAlertService)

@@ -3,9 +3,12 @@
 #include "modules/notification/notification_icon_with_count.h"
 #include "platform/leading_edge.h"
 #include "platform/navigator.h"
+#include "platform/start_edge.h"
 #include "platform/tinted_picture.h"
 
 #include <QImageReader>
+#include <QPainter>
+#include <QStyle>
 #include <QSvgRenderer>
 
 namespace AppBarParts {
@@ -18,6 +21,27 @@ QSize scaledTo(QSizeF natural, int width, int height)
         return {width, height > 0 ? height : width};
     return {width, qMax(1, qRound(width * natural.height() / natural.width()))};
 }
+
+// A one-line text cut with an ellipsis where it does not fit; text() stays whole.
+class ElidedBarText : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (wordWrap() || text().isEmpty() || fontMetrics().horizontalAdvance(text()) <= contentsRect().width()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        painter.drawText(area, int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextSingleLine,
+                         shown);
+    }
+};
 
 } // namespace
 
@@ -83,7 +107,7 @@ QWidget *bar(QWidget *owner, QColor background, int height, QHBoxLayout **row)
 
 QLabel *barText(const QString &text, const QString &family, int pixelSize, QColor colour, const QString &name)
 {
-    auto *label = new QLabel(text);
+    auto *label = new ElidedBarText(text);
     label->setObjectName(name);
     alignToLeadingEdge(label);
     QFont font(family);
@@ -100,7 +124,7 @@ QToolButton *addLeading(QHBoxLayout *row, int width, QMargins margins, QToolButt
     auto *leading = new QWidget;
     leading->setFixedWidth(width);
     auto *leadingRow = new QHBoxLayout(leading);
-    leadingRow->setContentsMargins(margins);
+    setStartEndMargins(leadingRow, margins.left(), margins.top(), margins.right(), margins.bottom());
     leadingRow->addWidget(button);
     leadingRow->addStretch();
     row->addWidget(leading);
@@ -109,8 +133,10 @@ QToolButton *addLeading(QHBoxLayout *row, int width, QMargins margins, QToolButt
 
 QToolButton *backArrow()
 {
-    return iconButton(QStringLiteral("back"), QStringLiteral("assets/icons/duotone-icons/navigation/arrow-left.svg"),
-                      24, {24, 30});
+    const QString asset = QStringLiteral("assets/icons/duotone-icons/navigation/arrow-left.svg");
+    QToolButton *button = iconButton(QStringLiteral("back"), asset, 24, {24, 30});
+    keepBackArrow(button, assetIcon(asset, 24));
+    return button;
 }
 
 QLabel *centredTitle(const QString &title)

@@ -30,14 +30,16 @@ QToolButton *bellButton(int count);
 // A bar of the given colour and height laid out as one row.
 QWidget *bar(QWidget *owner, QColor background, int height, QHBoxLayout **row);
 
-// A text of the bars in the family, size and colour, named "title" unless given another name.
+// A one-line text of the bars in the family, size and colour, cut with an
+// ellipsis where it does not fit, named "title" unless given another name.
 QLabel *barText(const QString &text, const QString &family, int pixelSize, QColor colour,
                 const QString &name = QStringLiteral("title"));
 
-// A box of that width at the start of the row holding the button.
+// A box of that width at the start of the row holding the button, the
+// margins' left side being the start side.
 QToolButton *addLeading(QHBoxLayout *row, int width, QMargins margins, QToolButton *button);
 
-// The back arrow of the dark bars.
+// The back arrow of the dark bars, pointing toward the start edge.
 QToolButton *backArrow();
 
 // The upper-cased, centred title of the details and edit bars.

@@ -4,6 +4,7 @@
 #include "modules/manager/teams_information_screen.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
+#include "platform/start_edge.h"
 #include "shared/components/app_bars/app_bar_parts.h"
 #include "shared/components/navigation.h"
 #include "shared/components/shift_actions_sheet.h"
@@ -79,7 +80,7 @@ CustomAppBar::CustomAppBar(std::optional<QString> organizationLogo, int notifica
     leading->setObjectName(QStringLiteral("leading"));
     leading->setFixedWidth(customer ? 200 : 60);
     auto *leadingRow = new QHBoxLayout(leading);
-    leadingRow->setContentsMargins(15, 0, 0, 0);
+    setStartEndMargins(leadingRow, 15, 0, 0, 0);
     leadingRow->setSpacing(8);
     QToolButton *menu = iconButton(QStringLiteral("menu"), QStringLiteral("assets/icons/duotone-icons/text/menu.svg"),
                                    32, {32, 32}, Qt::white);
@@ -121,7 +122,7 @@ QWidget *CustomAppBar::_buildAction(const std::optional<QString> &logo)
         label->setFixedSize(40, 40);
         auto *box = new QWidget;
         auto *boxRow = new QHBoxLayout(box);
-        boxRow->setContentsMargins(0, 0, 16, 0);
+        setStartEndMargins(boxRow, 0, 0, 16, 0);
         boxRow->addWidget(label);
         _loadLogo(_storageBase + *logo, label);
         return box;

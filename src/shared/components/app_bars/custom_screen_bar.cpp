@@ -3,6 +3,7 @@
 #include "models/user/auth_user.h"
 #include "modules/chatV2/chat_list_screen.h"
 #include "modules/login/cubit/role_manager.h"
+#include "platform/start_edge.h"
 #include "shared/components/app_bars/app_bar_parts.h"
 #include "shared/components/navigation.h"
 #include "shared/local/hive_service.h"
@@ -37,7 +38,7 @@ CustomScreenBar::CustomScreenBar(std::optional<QString> iconPath, Json::Value ti
 {
     QHBoxLayout *row = nullptr;
     bar(this, ColorManager::mainColorDark, toolbarHeight, &row);
-    row->setContentsMargins(0, 0, 4, 0);
+    setStartEndMargins(row, 0, 0, 4, 0);
 
     QToolButton *menu = addLeading(
         row, 64, {8, 8, 8, 8},

@@ -1,6 +1,7 @@
 #include "shared/components/app_bars/details_app_bar.h"
 
 #include "platform/navigator.h"
+#include "platform/start_edge.h"
 #include "shared/components/app_bars/app_bar_parts.h"
 #include "shared/components/navigation.h"
 
@@ -31,8 +32,9 @@ DetailsAppBar::DetailsAppBar(std::function<QWidget *()> editScreen, std::functio
     auto *end = new QWidget;
     end->setFixedWidth(50);
     auto *endRow = new QHBoxLayout(end);
-    endRow->setContentsMargins(0, 0, 16, 0);
+    setStartEndMargins(endRow, 0, 0, 16, 0);
     if (showEdit.value_or(true)) {
+        endRow->addStretch();
         QToolButton *edit = iconButton(
             QStringLiteral("edit"), QStringLiteral("assets/icons/duotone-icons/communication/write.svg"), 24, {30, 30});
         connect(edit, &QToolButton::clicked, this, [this] { navigateTo(this, _editScreen()); });

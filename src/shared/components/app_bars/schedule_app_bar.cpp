@@ -1,6 +1,7 @@
 #include "shared/components/app_bars/schedule_app_bar.h"
 
 #include "modules/chatV2/chat_list_screen.h"
+#include "platform/start_edge.h"
 #include "shared/components/app_bars/app_bar_parts.h"
 #include "shared/components/navigation.h"
 
@@ -10,7 +11,7 @@ ScheduleAppBar::ScheduleAppBar(const QString &title, QWidget *parent) : QWidget(
 {
     QHBoxLayout *row = nullptr;
     bar(this, ColorManager::mainColorDark, toolbarHeight, &row);
-    row->setContentsMargins(0, 0, 4, 0);
+    setStartEndMargins(row, 0, 0, 4, 0);
     QToolButton *back = addLeading(row, 64, {16, 8, 0, 8}, backArrow());
     connect(back, &QToolButton::clicked, this, [this] { closeRouteOf(this); });
 

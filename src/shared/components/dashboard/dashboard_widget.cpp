@@ -149,14 +149,23 @@ void DashboardWidget::_buildPanel()
     row->addWidget(new GradientDivider(int(0.6 * size.panelHeight)), 0, Qt::AlignVCenter);
     row->addSpacing(8);
     _barChart = new DashboardBarChart(_series, _title, narrow);
-    _barChart->setFixedSize(narrow ? 120 : 140, int(0.8 * size.panelHeight));
-    row->addWidget(_barChart, narrow ? 5 : 4, Qt::AlignCenter);
+    _sizeBarChart(_barChart);
+    row->addWidget(_barChart, narrow ? 5 : 4, Qt::AlignVCenter);
 
     _panelHolder = new QWidget;
     auto *margin = new QVBoxLayout(_panelHolder);
     margin->setContentsMargins(size.padding, 24, size.padding, 0);
     margin->addWidget(_panel);
     _layout->addWidget(_panelHolder, 0, Qt::AlignRight);
+}
+
+void DashboardWidget::_sizeBarChart(DashboardBarChart *chart) const
+{
+    // At least its box, and as wide as its share of the row: the year labels
+    // need that room to be drawn whole.
+    chart->setMinimumWidth(_panelSize.narrow() ? 120 : 140);
+    chart->setFixedHeight(int(0.8 * _panelSize.panelHeight));
+    chart->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void DashboardWidget::setData(int newCount, int secondCount, QList<ChartSeries> series)
@@ -177,7 +186,7 @@ void DashboardWidget::setData(int newCount, int secondCount, QList<ChartSeries> 
         return;
     _series = std::move(series);
     auto *chart = new DashboardBarChart(_series, _title, _panelSize.narrow());
-    chart->setFixedSize(_barChart->size());
+    _sizeBarChart(chart);
     delete _panel->layout()->replaceWidget(_barChart, chart);
     delete _barChart;
     _barChart = chart;

@@ -49,6 +49,7 @@ protected:
 private:
     QFrame *_buildCard();
     void _buildPanel();
+    void _sizeBarChart(DashboardBarChart *chart) const;
 
     int _newCount;
     QPixmap _icon;
