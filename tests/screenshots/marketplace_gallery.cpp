@@ -1,6 +1,7 @@
 #include "marketplace_gallery.h"
 
 #include "demo_backend.h"
+#include "modules/marketplace/market_place_bookings_screen.h"
 #include "modules/marketplace/market_place_details.h"
 #include "modules/marketplace/market_place_style.h"
 #include "modules/marketplace/market_place_view.h"
@@ -51,6 +52,24 @@ std::unique_ptr<QWidget> catalogue(ScreenshotContext &context, qint64 userId, Js
         if (made)
             *made = view;
         return view;
+    });
+    holder->setParent(app.get());
+    holder->hide();
+    return app;
+}
+
+// The bookings screen over the home screen for that stored customer id.
+std::unique_ptr<QWidget> bookings(ScreenshotContext &context, Json::Value customerId,
+                                  MarketPlaceBookingsScreen **made = nullptr)
+{
+    auto *holder = new QWidget;
+    keepWhileShown(holder, QStringLiteral("customer_id"), std::move(customerId));
+    keepWhileShown(holder, QStringLiteral("id"), Json::Value(3));
+    std::unique_ptr<MyApp> app = signedInOverHome(context, [made]() -> QWidget * {
+        auto *screen = new MarketPlaceBookingsScreen;
+        if (made)
+            *made = screen;
+        return screen;
     });
     holder->setParent(app.get());
     holder->hide();
@@ -161,4 +180,39 @@ std::unique_ptr<QWidget> marketPlaceProductBooking(ScreenshotContext &context)
 std::unique_ptr<QWidget> marketPlaceServiceBooking(ScreenshotContext &context)
 {
     return details(context, 204, true);
+}
+
+std::unique_ptr<QWidget> marketPlaceBookings(ScreenshotContext &context)
+{
+    MarketPlaceBookingsScreen *screen = nullptr;
+    std::unique_ptr<QWidget> app = bookings(context, Json::Value("57"), &screen);
+    // Once the bookings are in: December onwards, the first booking open.
+    QTimer::singleShot(700, screen, [screen] {
+        screen->_startDate = QDate(2026, 12, 1);
+        screen->_expandedBookings.insert(QStringLiteral("501"));
+        screen->_applyFilters();
+    });
+    return app;
+}
+
+std::unique_ptr<QWidget> marketPlaceBookingsSheet(ScreenshotContext &context)
+{
+    MarketPlaceBookingsScreen *screen = nullptr;
+    std::unique_ptr<QWidget> app = bookings(context, Json::Value("57"), &screen);
+    QTimer::singleShot(300, screen, [screen] {
+        screen->_selectedStatus = QStringLiteral("pending");
+        screen->_endDate = QDate(2027, 1, 31);
+        screen->openFilterSheet();
+    });
+    return app;
+}
+
+std::unique_ptr<QWidget> marketPlaceBookingsEmpty(ScreenshotContext &context)
+{
+    return bookings(context, Json::Value("999"));
+}
+
+std::unique_ptr<QWidget> marketPlaceBookingsError(ScreenshotContext &context)
+{
+    return bookings(context, Json::Value(""));
 }
