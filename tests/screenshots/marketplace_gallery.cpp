@@ -63,8 +63,8 @@ std::unique_ptr<QWidget> bookings(ScreenshotContext &context, Json::Value custom
                                   MarketPlaceBookingsScreen **made = nullptr)
 {
     auto *holder = new QWidget;
-    keepWhileShown(holder, QStringLiteral("customer_id"), std::move(customerId));
-    keepWhileShown(holder, QStringLiteral("id"), Json::Value(3));
+    storeWhileShown(holder, QStringLiteral("customer_id"), std::move(customerId));
+    storeWhileShown(holder, QStringLiteral("id"), Json::Value(3));
     std::unique_ptr<MyApp> app = signedInOverHome(context, [made]() -> QWidget * {
         auto *screen = new MarketPlaceBookingsScreen;
         if (made)

@@ -4,6 +4,7 @@
 #include "core/translations/app_translations.h"
 #include "modules/marketplace/market_place_picture.h"
 #include "modules/marketplace/market_place_view_model.h"
+#include "platform/app_session.h"
 #include "platform/date_dialogs.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
@@ -354,6 +355,7 @@ MarketPlaceBookingsScreen::MarketPlaceBookingsScreen(TimerSource *timers, std::f
       _clock(std::move(now))
 {
     setObjectName(QStringLiteral("MarketPlaceBookingsScreen"));
+    AppSession::instance().setCurrentPage(routeName);
     setAutoFillBackground(true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -567,12 +569,14 @@ QCoro::Task<> MarketPlaceBookingsScreen::_loadBookings(bool fromServer)
                             {"period", Json::Array()}};
     // One awaited call per branch: no temporary lives across the suspension.
     Json::Object answer;
+    ++_bookingReadsUnderWay;
     if (fromServer)
         answer = co_await CrudApi::reloadPage(key, body, token);
     else
         answer = co_await CrudApi::getData(key, body, token);
     if (!self)
         co_return;
+    --_bookingReadsUnderWay;
     if (Json::integer(answer, "statusCode") != 200) {
         _fail(QStringLiteral("The bookings could not be loaded."));
         co_return;
@@ -603,16 +607,9 @@ QCoro::Task<> MarketPlaceBookingsScreen::_loadServices()
         co_return;
     _isLoading = true;
     _redraw();
-    const QString key = QStringLiteral("ServiceUserId") +
-                        QString::fromStdString(Json::mapText(CacheHelper::getData(QStringLiteral("id")))) +
-                        QStringLiteral("P1");
-    const Json::Object body{
-        {"page", 1},
-        {"model", "Service"},
-        {"filters", Json::Array{Json::Object{{"value", Json::Array{true}}, {"attribute", "available_for_booking"}}}},
-        {"sorting", Json::Array()},
-        {"search", Json::Array()},
-        {"period", Json::Array()}};
+    // The catalogue's own first page: both screens share the stored entry.
+    const QString key = MarketPlaceViewModel::pageKey(1);
+    const Json::Object body = MarketPlaceViewModel::pageBody(1);
     const Json::Object answer = co_await CrudApi::getData(key, body, token);
     if (!self)
         co_return;
@@ -844,13 +841,21 @@ void MarketPlaceBookingsScreen::toggleExpanded(const QString &id)
     QWidget *card = cardOf(id);
     if (!card || oldHeight <= 0)
         return;
-    auto *grow = new QPropertyAnimation(card, "maximumHeight", card);
-    grow->setDuration(300);
-    grow->setEasingCurve(QEasingCurve::InOutCubic);
-    grow->setStartValue(oldHeight);
-    grow->setEndValue(card->sizeHint().height());
-    connect(grow, &QPropertyAnimation::finished, card, [card] { card->setMaximumHeight(QWIDGETSIZE_MAX); });
-    grow->start(QAbstractAnimation::DeleteWhenStopped);
+    // An opening card grows under a rising cap, a closing one shrinks on a sinking floor.
+    const int newHeight = card->sizeHint().height();
+    const bool opening = newHeight >= oldHeight;
+    auto *resize = new QPropertyAnimation(card, opening ? "maximumHeight" : "minimumHeight", card);
+    resize->setDuration(300);
+    resize->setEasingCurve(QEasingCurve::InOutCubic);
+    resize->setStartValue(oldHeight);
+    resize->setEndValue(newHeight);
+    connect(resize, &QPropertyAnimation::finished, card, [card, opening] {
+        if (opening)
+            card->setMaximumHeight(QWIDGETSIZE_MAX);
+        else
+            card->setMinimumHeight(0);
+    });
+    resize->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 MarketPlaceBookingsScreen::CardValues MarketPlaceBookingsScreen::cardValues(const Json::Object &booking) const
@@ -868,15 +873,7 @@ MarketPlaceBookingsScreen::CardValues MarketPlaceBookingsScreen::cardValues(cons
     values.clientName = contactText("client_name", "Unknown Client");
     values.clientEmail = contactText("client_email", "No email");
     values.clientPhone = contactText("client_phone", "No phone");
-    if (const Json::Value *price = contact.if_contains("price")) {
-        if (price->is_number())
-            values.unitPrice = price->to_number<double>();
-        else if (price->is_string()) {
-            bool ok = false;
-            const double read = Json::toQString(price->get_string()).trimmed().toDouble(&ok);
-            values.unitPrice = ok ? read : 0;
-        }
-    }
+    values.unitPrice = MarketPlaceViewModel::amount(contact, "price");
     if (const Json::Value *quantity = contact.if_contains("quantity")) {
         if (quantity->is_number())
             values.quantity = qint64(std::trunc(quantity->to_number<double>()));
@@ -1139,8 +1136,8 @@ QCoro::Task<> MarketPlaceBookingsScreen::_updateBookingStatus(QString bookingId,
 {
     const QPointer<MarketPlaceBookingsScreen> self(this);
     const auto failed = [](const QString &why) {
-        Messenger::show(nullptr, SnackBar{QStringLiteral("Failed to update booking status: ") + why, QColor(Qt::red),
-                                          4s, false, 12});
+        Messenger::show(nullptr,
+                        SnackBar{QStringLiteral("Failed to update booking status: ") + why, red, 4s, false, 12});
     };
     const QString token = storedText("token");
     if (token.isEmpty()) {

@@ -126,6 +126,8 @@ public:
     std::optional<QDate> _endDate;
     QString _storageBase;
     QSet<QString> _expandedBookings;
+    // Bookings reads sent and not answered yet.
+    int _bookingReadsUnderWay = 0;
 
 private:
     void _redraw();

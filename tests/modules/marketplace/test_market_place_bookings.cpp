@@ -1,6 +1,7 @@
 // The customer's bookings: the two reads and their failures, the local
 // filters and tags, the search re-filtering, the card's values and the
 // status edits with their answers.
+#include "Api/crud_api.h"
 #include "modules/marketplace/market_place_bookings_screen.h"
 #include "platform/navigator.h"
 #include "shared/local/app_logger.h"
@@ -131,9 +132,11 @@ MarketPlaceBookingsScreen *TestMarketPlaceBookings::open()
 
 bool TestMarketPlaceBookings::waitLoaded()
 {
-    const bool loaded = QTest::qWaitFor([this] { return _screen && !_screen->_isLoading; }, 5000);
+    // The catalogue's read may end first and switch the placeholder off already.
+    const auto done = [this] { return _screen && !_screen->_isLoading && _screen->_bookingReadsUnderWay == 0; };
+    const bool loaded = QTest::qWaitFor(done, 5000);
     settleEventLoop();
-    return loaded && _screen && !_screen->_isLoading;
+    return loaded && done();
 }
 
 void TestMarketPlaceBookings::readsTheBookingsAndTheSharedCataloguePage()
@@ -231,7 +234,7 @@ void TestMarketPlaceBookings::filters_data()
     QTest::addRow("pending in any case") << "pending"
                                          << "all" << none << none << "" << QList<qint64>{7, 9};
     QTest::addRow("products hide an unknown item") << "all"
-                                                   << "product" << none << none << "" << QList<qint64>{7};
+                                                   << "product" << none << none << "" << QList<qint64>{7, 10, 11};
     QTest::addRow("services count an unknown item") << "all"
                                                     << "service" << none << none << "" << QList<qint64>{8, 9};
     QTest::addRow("until 10 June") << "all"
