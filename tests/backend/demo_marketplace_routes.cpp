@@ -261,7 +261,8 @@ void DemoBackend::_installMarketplaceRoutes()
         ++id;
     }
     Json::Array &bookings = rows(QStringLiteral("Booking"));
-    for (const Json::Value &row : Json::parse(demoBookings).value().get_array())
+    const Json::Value demoRows = Json::parse(demoBookings).value();
+    for (const Json::Value &row : demoRows.get_array())
         bookings.push_back(row);
     // The customer changes only the status, and a cancelled booking stays cancelled.
     setEditRule(QStringLiteral("Booking"),

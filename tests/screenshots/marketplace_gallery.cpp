@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 Json::Object demoRow(ScreenshotContext &context, const QString &model, qint64 id)
@@ -59,16 +61,17 @@ std::unique_ptr<QWidget> catalogue(ScreenshotContext &context, qint64 userId, Js
 }
 
 // The bookings screen over the home screen for that stored customer id.
+// The choices are made before the reads end, which filter with them.
 std::unique_ptr<QWidget> bookings(ScreenshotContext &context, Json::Value customerId,
-                                  MarketPlaceBookingsScreen **made = nullptr)
+                                  std::function<void(MarketPlaceBookingsScreen *)> choose = {})
 {
     auto *holder = new QWidget;
     storeWhileShown(holder, QStringLiteral("customer_id"), std::move(customerId));
     storeWhileShown(holder, QStringLiteral("id"), Json::Value(3));
-    std::unique_ptr<MyApp> app = signedInOverHome(context, [made]() -> QWidget * {
+    std::unique_ptr<MyApp> app = signedInOverHome(context, [choose]() -> QWidget * {
         auto *screen = new MarketPlaceBookingsScreen;
-        if (made)
-            *made = screen;
+        if (choose)
+            choose(screen);
         return screen;
     });
     holder->setParent(app.get());
@@ -184,27 +187,21 @@ std::unique_ptr<QWidget> marketPlaceServiceBooking(ScreenshotContext &context)
 
 std::unique_ptr<QWidget> marketPlaceBookings(ScreenshotContext &context)
 {
-    MarketPlaceBookingsScreen *screen = nullptr;
-    std::unique_ptr<QWidget> app = bookings(context, Json::Value("57"), &screen);
-    // Once the bookings are in: December onwards, the first booking open.
-    QTimer::singleShot(700, screen, [screen] {
+    // December's bookings, the pending one with its picture open.
+    return bookings(context, Json::Value("57"), [](MarketPlaceBookingsScreen *screen) {
         screen->_startDate = QDate(2026, 12, 1);
+        screen->_endDate = QDate(2026, 12, 31);
         screen->_expandedBookings.insert(QStringLiteral("501"));
-        screen->_applyFilters();
     });
-    return app;
 }
 
 std::unique_ptr<QWidget> marketPlaceBookingsSheet(ScreenshotContext &context)
 {
-    MarketPlaceBookingsScreen *screen = nullptr;
-    std::unique_ptr<QWidget> app = bookings(context, Json::Value("57"), &screen);
-    QTimer::singleShot(300, screen, [screen] {
+    return bookings(context, Json::Value("57"), [](MarketPlaceBookingsScreen *screen) {
         screen->_selectedStatus = QStringLiteral("pending");
         screen->_endDate = QDate(2027, 1, 31);
-        screen->openFilterSheet();
+        QTimer::singleShot(300, screen, [screen] { screen->openFilterSheet(); });
     });
-    return app;
 }
 
 std::unique_ptr<QWidget> marketPlaceBookingsEmpty(ScreenshotContext &context)

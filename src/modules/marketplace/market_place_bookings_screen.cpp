@@ -157,6 +157,20 @@ private:
     bool _pressed = false;
 };
 
+// A Latin text kept in its own order inside a right-to-left line.
+QString leftToRight(const QString &text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+// A button drawn as its text alone.
+QString textButtonStyle(const QColor &color)
+{
+    return QStringLiteral("QPushButton { background: transparent; border: none; color: %1; font-weight: 600; "
+                          "padding: 6px 8px; }")
+        .arg(color.name());
+}
+
 QPushButton *chipButton(const QString &text, bool chosen)
 {
     auto *chip = new QPushButton(text);
@@ -261,12 +275,13 @@ void BookingsFilterSheet::redraw()
     auto *dates = new QHBoxLayout;
     const auto dateBox = [this, dates](const std::optional<QDate> &date, const char *placeholder, const char *name,
                                        bool start) {
-        auto *box =
-            new QPushButton(MaterialIcon::icon(MaterialIcon::calendarToday, 16, main),
-                            date ? DateText::format(*date, u"dd MMM yyyy") : translated(QLatin1String(placeholder)));
+        auto *box = new QPushButton(MaterialIcon::icon(MaterialIcon::calendarToday, 16, main),
+                                    date ? leftToRight(DateText::format(*date, u"dd MMM yyyy"))
+                                         : translated(QLatin1String(placeholder)));
         box->setObjectName(QLatin1String(name));
         box->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: 1px solid #E5E7EB; border-radius: "
-                                          "10px; padding: 10px; background: #F9FAFB; }"));
+                                          "10px; padding: 10px; background: #F9FAFB; color: %1; }")
+                               .arg(date ? QStringLiteral("#111827") : greyText.name()));
         connect(box, &QPushButton::clicked, this, [this, start] { _pickDate(start); });
         dates->addWidget(box, 1);
         return box;
@@ -287,6 +302,7 @@ void BookingsFilterSheet::redraw()
         _clearDates = new QPushButton(MaterialIcon::icon(MaterialIcon::close, 16, red),
                                       translated(QStringLiteral("Resources.Actions.clear")));
         _clearDates->setObjectName(QStringLiteral("clearDates"));
+        _clearDates->setStyleSheet(textButtonStyle(red));
         connect(_clearDates, &QPushButton::clicked, this, [this] {
             if (!_screen)
                 return;
@@ -403,11 +419,12 @@ MarketPlaceBookingsScreen::MarketPlaceBookingsScreen(TimerSource *timers, std::f
     _results->setObjectName(QStringLiteral("resultsBadge"));
     _results->setStyleSheet(
         QStringLiteral("color: white; background: %1; border-radius: 10px; padding: 2px 8px;").arg(main.name()));
-    activeHead->addWidget(_results);
+    activeHead->addWidget(_results, 0, Qt::AlignVCenter);
     activeHead->addStretch(1);
     auto *clearAll = new QPushButton(QStringLiteral("Clear All Filters"));
     clearAll->setObjectName(QStringLiteral("clearAllFilters"));
-    clearAll->setFlat(true);
+    clearAll->setCursor(Qt::PointingHandCursor);
+    clearAll->setStyleSheet(textButtonStyle(red));
     connect(clearAll, &QPushButton::clicked, this, [this] { _clearFilters(); });
     activeHead->addWidget(clearAll);
     activeColumn->addLayout(activeHead);
@@ -826,6 +843,12 @@ void MarketPlaceBookingsScreen::_redraw()
             _list->addWidget(_buildBookingCard(row.get_object()));
         _area->setCurrentWidget(_listHolder);
         break;
+    }
+    // The area is as high as the panel it shows, not as its highest one.
+    for (int i = 0; i < _area->count(); ++i) {
+        const QSizePolicy::Policy policy =
+            _area->widget(i) == _area->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        _area->widget(i)->setSizePolicy(policy, policy);
     }
 }
 

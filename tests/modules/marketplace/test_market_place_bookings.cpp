@@ -5,6 +5,7 @@
 #include "modules/marketplace/market_place_bookings_screen.h"
 #include "platform/navigator.h"
 #include "shared/local/app_logger.h"
+#include "shared/local/manager_queue.h"
 #include "support/api_fixture.h"
 #include "support/fake_timer_source.h"
 
@@ -53,6 +54,7 @@ private slots:
     void readsTheBookingsAndTheSharedCataloguePage();
     void failures_data();
     void failures();
+    void lateCatalogueKeepsTheBookingsError();
     void tryAgainReloadsFromTheServer();
     void filters_data();
     void filters();
@@ -79,6 +81,8 @@ private:
     QPointer<MarketPlaceBookingsScreen> _screen;
     Json::Array _bookings;
     Json::Array _services;
+    int _bookingsStatus = 200;
+    std::chrono::milliseconds _catalogueDelay{0};
 };
 
 void TestMarketPlaceBookings::init()
@@ -87,6 +91,8 @@ void TestMarketPlaceBookings::init()
     AppLogger::setInstance(std::make_unique<AppLogger>(_api.home->path() + QStringLiteral("/logs")));
     QVERIFY(run(CacheHelper::saveData(QStringLiteral("id"), 3)));
     QVERIFY(run(CacheHelper::saveData(QStringLiteral("customer_id"), "57")));
+    _bookingsStatus = 200;
+    _catalogueDelay = 0ms;
     _bookings = parsed(R"([
       {"id": 7, "service_id": 201, "customer_id": "57", "status": "pending", "booking_date": "2025-06-10",
        "start_time": "09:30:00", "meta": {"client_name": "Grace", "client_email": "grace@harbor.example",
@@ -100,11 +106,16 @@ void TestMarketPlaceBookings::init()
     _api.server->route("POST", fetchData, [this](const RecordedRequest &request) {
         const Json::Object body = request.json()->get_object();
         const bool bookings = Json::text(body, "model") == QLatin1String("Booking");
-        return ScriptedAnswer::json(200, Json::Object{{"data", bookings ? _bookings : _services},
-                                                      {"current_page", 1},
-                                                      {"last_page", 1},
-                                                      {"per_page", 20},
-                                                      {"total", 3}});
+        if (bookings && _bookingsStatus != 200)
+            return ScriptedAnswer::jsonText(_bookingsStatus, R"({"message":"Server Error"})");
+        ScriptedAnswer page = ScriptedAnswer::json(200, Json::Object{{"data", bookings ? _bookings : _services},
+                                                                     {"current_page", 1},
+                                                                     {"last_page", 1},
+                                                                     {"per_page", 20},
+                                                                     {"total", 3}});
+        if (bookings)
+            return page;
+        return std::move(page).after(_catalogueDelay);
     });
     _window = std::make_unique<QWidget>();
     _navigator = new Navigator(_window.get());
@@ -207,6 +218,17 @@ void TestMarketPlaceBookings::failures()
     for (const RecordedRequest &request : _api.server->requestsTo(fetchData))
         reads += Json::text(request.json()->get_object(), "model") == QLatin1String("Booking");
     QCOMPARE(reads, bookingReads);
+}
+
+void TestMarketPlaceBookings::lateCatalogueKeepsTheBookingsError()
+{
+    _bookingsStatus = 500;
+    _catalogueDelay = 300ms;
+    open();
+    QTRY_COMPARE(_screen->_services.size(), std::size_t(2));
+    settleEventLoop();
+    QCOMPARE(_screen->area(), MarketPlaceBookingsScreen::Area::error);
+    QCOMPARE(_screen->errorLabel()->text(), QStringLiteral("Exception: The bookings could not be loaded."));
 }
 
 void TestMarketPlaceBookings::tryAgainReloadsFromTheServer()
@@ -498,6 +520,11 @@ void TestMarketPlaceBookings::editWithoutConnectionIsQueued()
     QVERIFY(waitLoaded());
     run(_screen->_updateBookingStatus(QStringLiteral("8"), QStringLiteral("completed")));
     settleEventLoop();
+    const QList<QueueItem> queued = run(QueueSystem::getAllItems()).value();
+    QCOMPARE(queued.size(), 1);
+    QCOMPARE(queued.first().model, QStringLiteral("Booking"));
+    QCOMPARE(QueueItem::recordIdText(queued.first().recordId), QStringLiteral("8"));
+    QCOMPARE(written(queued.first().requestBody), QStringLiteral(R"({"status":"completed"})"));
     for (const QString &text : barTexts(*_api.messenger))
         QVERIFY2(!text.startsWith(QLatin1String("Failed to update booking status")) &&
                      !text.contains(QLatin1String("Booking status updated")),
