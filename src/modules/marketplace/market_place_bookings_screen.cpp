@@ -64,6 +64,19 @@ QString textOf(const Json::Object &row, std::string_view key)
     return value->is_string() ? Json::toQString(value->get_string()) : QString::fromStdString(Json::mapText(*value));
 }
 
+// The record maps among the rows of a page answer.
+Json::Array recordRows(const Json::Object &answer)
+{
+    Json::Array rows;
+    if (const Json::Array *list = MarketPlaceViewModel::answerRows(answer)) {
+        for (const Json::Value &row : *list) {
+            if (row.is_object())
+                rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 std::optional<QDateTime> bookingMoment(const Json::Object &booking)
 {
     const Json::Value *value = booking.if_contains("booking_date");
@@ -443,12 +456,16 @@ MarketPlaceBookingsScreen::MarketPlaceBookingsScreen(TimerSource *timers, std::f
     connect(_search, &QLineEdit::textChanged, this, [this] {
         // Every change filters once, 500 ms later; none is cancelled.
         TimerSource &timers = _timers ? *_timers : TimerSource::system();
-        std::erase_if(_searchTimers, [](const std::unique_ptr<SingleShotTimer> &timer) { return !timer; });
+        // Timers that fired are let go here, outside their own call.
+        std::erase_if(_searchTimers, [](const SearchTimer &timer) { return *timer.fired; });
         const QPointer<MarketPlaceBookingsScreen> self(this);
-        _searchTimers.push_back(timers.startSingleShot(500ms, [self] {
+        auto fired = std::make_shared<bool>(false);
+        std::unique_ptr<SingleShotTimer> timer = timers.startSingleShot(500ms, [self, fired] {
+            *fired = true;
             if (self)
                 self->_applyFilters();
-        }));
+        });
+        _searchTimers.push_back(SearchTimer{std::move(timer), std::move(fired)});
     });
     content->addWidget(_search);
 
@@ -598,14 +615,7 @@ QCoro::Task<> MarketPlaceBookingsScreen::_loadBookings(bool fromServer)
         _fail(QStringLiteral("The bookings could not be loaded."));
         co_return;
     }
-    Json::Array rows;
-    if (const Json::Array *list = MarketPlaceViewModel::answerRows(answer)) {
-        for (const Json::Value &row : *list) {
-            if (row.is_object())
-                rows.push_back(row);
-        }
-    }
-    _bookings = std::move(rows);
+    _bookings = recordRows(answer);
     _isLoading = false;
     _applyFilters();
 }
@@ -630,14 +640,7 @@ QCoro::Task<> MarketPlaceBookingsScreen::_loadServices()
     const Json::Object answer = co_await CrudApi::getData(key, body, token);
     if (!self)
         co_return;
-    Json::Array rows;
-    if (const Json::Array *list = MarketPlaceViewModel::answerRows(answer)) {
-        for (const Json::Value &row : *list) {
-            if (row.is_object())
-                rows.push_back(row);
-        }
-    }
-    _services = std::move(rows);
+    _services = recordRows(answer);
     // The bookings' own error stays on screen.
     _isLoading = false;
     _applyFilters();

@@ -137,7 +137,11 @@ private:
 
     TimerSource *_timers;
     std::function<QDateTime()> _clock;
-    std::vector<std::unique_ptr<SingleShotTimer>> _searchTimers;
+    struct SearchTimer {
+        std::unique_ptr<SingleShotTimer> timer;
+        std::shared_ptr<bool> fired;
+    };
+    std::vector<SearchTimer> _searchTimers;
     QLineEdit *_search;
     QWidget *_activeBox;
     QLabel *_results;
