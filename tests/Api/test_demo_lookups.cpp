@@ -254,11 +254,13 @@ void TestDemoLookups::bookingIsStoredOrRefused()
                                {"start_time", "10:00"}, {"duration_minutes", 90},
                                {"quantity", 1},         {"notes", ""},
                                {"total_price", 120.0}};
+    // The demo's own bookings come first.
+    const std::size_t seeded = _demo->rows(QStringLiteral("Booking")).size();
     QVERIFY(run(CrudApi::storeBooking(nullptr, QStringLiteral("tok"), booking)).has_value());
     QCOMPARE(_api.messenger->bars.last().text, QStringLiteral("Booking created successfully"));
-    QCOMPARE(_demo->rows(QStringLiteral("Booking")).size(), std::size_t(1));
+    QCOMPARE(_demo->rows(QStringLiteral("Booking")).size(), seeded + 1);
     // Priced from the stored item (180 less 30), not from the sent total.
-    const Json::Object stored = _demo->rows(QStringLiteral("Booking")).front().get_object();
+    const Json::Object stored = _demo->rows(QStringLiteral("Booking")).back().get_object();
     QCOMPARE(Json::text(stored, "total_price"), QStringLiteral("150.00"));
     QCOMPARE(Json::text(*Json::object(stored, "meta"), "price"), QStringLiteral("150.00"));
     QCOMPARE(Json::integer(*Json::object(stored, "meta"), "quantity"), 1);

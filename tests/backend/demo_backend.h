@@ -37,6 +37,10 @@ public:
     // Completes every listed row of the model from the other models as a
     // page is answered (a fax conversation with its faxes); stored rows stay as they are.
     void setListedRow(const QString &model, std::function<Json::Object(const Json::Object &row)> complete);
+    // A model's own answer to a generic edit of one of its records, given the
+    // record as stored and the changes; none lets the generic edit store them.
+    using EditRule = std::function<std::optional<ScriptedAnswer>(Json::Object &record, const Json::Object &changes)>;
+    void setEditRule(const QString &model, EditRule rule) { _editRules.insert(model, std::move(rule)); }
     // The staff "getEmployees" answers: employee id to name.
     static const Json::Object &employeeNames();
     // The "chat_server" the staff's sign-in records give; the demo chat server's port unless set.
@@ -112,6 +116,7 @@ private:
     QHash<QString, Json::Array> _models;
     QHash<QString, int> _pageSizes;
     QHash<QString, WriteHook> _writeHooks;
+    QHash<QString, EditRule> _editRules;
     // The "editNote" answers of the models beside the vendor invoices, by the body's "model".
     QHash<QString, RouteHandler> _noteEdits;
     QHash<QString, std::function<Json::Object(const Json::Object &)>> _listedRows;

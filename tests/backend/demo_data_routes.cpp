@@ -341,6 +341,10 @@ void DemoBackend::_installDataRoutes()
             Json::Object &record = row.get_object();
             if (QString::number(Json::integer(record, "id", -1)) != id && Json::text(record, "id") != id)
                 continue;
+            if (const EditRule rule = _editRules.value(model)) {
+                if (std::optional<ScriptedAnswer> own = rule(record, changes))
+                    return *own;
+            }
             const Json::Object before = record;
             for (const auto &field : changes)
                 record[field.key()] = field.value();

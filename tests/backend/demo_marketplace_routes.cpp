@@ -4,7 +4,10 @@
 // "MarketPlaceConfiguration" with a "Premium" and a "Standard" entry, and
 // "storeBooking", which prices the booking from the stored item itself. The
 // catalogue holds about 45 bookable rows, served 20 to a page, and a few
-// rows that are not offered for booking and are never listed.
+// rows that are not offered for booking and are never listed. The portal
+// customer (57) has bookings in every state, beside another customer's; a
+// booking's status edit answers "success" and refuses to change a
+// cancelled one.
 #include "demo_backend.h"
 
 #include <QPainter>
@@ -145,6 +148,39 @@ constexpr CatalogueRow moreItems[] = {
     {"Archived Training Pack", "Training", false, 120, 0, "in_stock", "Standard", "scanner", false},
 };
 
+constexpr std::string_view demoBookings = R"([
+  {"id": 501, "service_id": 204, "customer_id": "57", "status": "pending", "booking_date": "2026-12-21",
+   "start_time": "09:00:00", "duration_minutes": 90, "created_at": "2026-12-14T10:12:00.000000Z",
+   "meta": {"client_name": "Harbor Dental Group", "client_email": "desk@harbordental.ca",
+            "client_phone": "+1 416 555 0142", "price": "150.00", "quantity": 1}},
+  {"id": 502, "service_id": 201, "customer_id": "57", "status": "confirmed", "booking_date": "2026-12-18",
+   "created_at": "2026-12-10T15:40:00.000000Z",
+   "meta": {"client_name": "Harbor Dental Group", "client_email": "desk@harbordental.ca",
+            "client_phone": "+1 416 555 0142", "price": "199.99", "quantity": "2"}},
+  {"id": 503, "service_id": 206, "customer_id": "57", "status": "cancelled", "booking_date": "2026-12-05",
+   "start_time": "14:00", "created_at": "2026-11-28T09:05:00.000000Z",
+   "meta": {"client_name": "Harbor Dental Group", "client_email": "desk@harbordental.ca", "price": 75, "quantity": 1}},
+  {"id": 504, "service_id": 205, "customer_id": "57", "status": "completed", "booking_date": "2026-11-20",
+   "start_time": "10:30:00", "created_at": "2026-11-12T08:30:00.000000Z",
+   "meta": {"client_name": "Harbor Dental Group", "price": "95", "quantity": 1}},
+  {"id": 505, "service_id": 202, "customer_id": "57", "status": "Pending", "booking_date": "2026-12-28",
+   "start_time": "11:00:00", "created_at": "2026-12-15T11:00:00.000000Z",
+   "meta": {"client_name": "Grace Liu", "client_email": "grace@harbordental.example", "price": "129", "quantity": 3}},
+  {"id": 506, "service_id": 237, "customer_id": "57", "status": "pending", "booking_date": "2027-01-08",
+   "created_at": "2026-12-16T16:20:00.000000Z",
+   "meta": {"client_name": "Grace Liu", "client_email": "grace@harbordental.example", "price": "350.00",
+            "quantity": 1}},
+  {"id": 507, "service_id": 240, "customer_id": "57", "status": "confirmed", "booking_date": "2027-01-12",
+   "start_time": "13:30:00", "created_at": "2026-12-16T17:45:00.000000Z",
+   "meta": {"client_name": "Grace Liu", "price": "150", "quantity": 1}},
+  {"id": 601, "service_id": 204, "customer_id": "61", "status": "pending", "booking_date": "2026-12-22",
+   "start_time": "09:00:00", "created_at": "2026-12-15T09:00:00.000000Z",
+   "meta": {"client_name": "Maple Leaf Logistics", "price": "150.00", "quantity": 1}},
+  {"id": 602, "service_id": 201, "customer_id": "61", "status": "confirmed", "booking_date": "2026-12-19",
+   "created_at": "2026-12-11T09:00:00.000000Z", "meta": {"client_name": "Maple Leaf Logistics", "price": "199.99",
+   "quantity": 1}}
+])";
+
 Json::Object bodyOf(const RecordedRequest &request)
 {
     if (auto body = request.json(); body && body->is_object())
@@ -224,6 +260,21 @@ void DemoBackend::_installMarketplaceRoutes()
         services.push_back(std::move(row));
         ++id;
     }
+    Json::Array &bookings = rows(QStringLiteral("Booking"));
+    const Json::Value demoRows = Json::parse(demoBookings).value();
+    for (const Json::Value &row : demoRows.get_array())
+        bookings.push_back(row);
+    // The customer changes only the status, and a cancelled booking stays cancelled.
+    setEditRule(QStringLiteral("Booking"),
+                [this](Json::Object &record, const Json::Object &changes) -> std::optional<ScriptedAnswer> {
+                    if (Json::text(record, "status") == QLatin1String("cancelled"))
+                        return ScriptedAnswer::jsonText(422, R"({"message":"This booking can no longer be changed."})");
+                    if (const Json::Value *status = changes.if_contains("status"))
+                        record["status"] = *status;
+                    _recordChange(QStringLiteral("Booking"), record.at("id"), 10);
+                    return ScriptedAnswer::json(
+                        200, Json::Object{{"success", true}, {"message", "Booking status updated"}, {"data", record}});
+                });
     // The catalogue counts a page of 20 as full; 10 would never ask for more.
     setPageSize(QStringLiteral("Service"), 20);
     rows(QStringLiteral("MarketPlaceConfiguration")).push_back(Json::parse(configuration).value());

@@ -1,6 +1,7 @@
 #include "marketplace_gallery.h"
 
 #include "demo_backend.h"
+#include "modules/marketplace/market_place_bookings_screen.h"
 #include "modules/marketplace/market_place_details.h"
 #include "modules/marketplace/market_place_style.h"
 #include "modules/marketplace/market_place_view.h"
@@ -12,6 +13,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -51,6 +54,25 @@ std::unique_ptr<QWidget> catalogue(ScreenshotContext &context, qint64 userId, Js
         if (made)
             *made = view;
         return view;
+    });
+    holder->setParent(app.get());
+    holder->hide();
+    return app;
+}
+
+// The bookings screen over the home screen for that stored customer id.
+// The choices are made before the reads end, which filter with them.
+std::unique_ptr<QWidget> bookings(ScreenshotContext &context, Json::Value customerId,
+                                  std::function<void(MarketPlaceBookingsScreen *)> choose = {})
+{
+    auto *holder = new QWidget;
+    storeWhileShown(holder, QStringLiteral("customer_id"), std::move(customerId));
+    storeWhileShown(holder, QStringLiteral("id"), Json::Value(3));
+    std::unique_ptr<MyApp> app = signedInOverHome(context, [choose]() -> QWidget * {
+        auto *screen = new MarketPlaceBookingsScreen;
+        if (choose)
+            choose(screen);
+        return screen;
     });
     holder->setParent(app.get());
     holder->hide();
@@ -161,4 +183,33 @@ std::unique_ptr<QWidget> marketPlaceProductBooking(ScreenshotContext &context)
 std::unique_ptr<QWidget> marketPlaceServiceBooking(ScreenshotContext &context)
 {
     return details(context, 204, true);
+}
+
+std::unique_ptr<QWidget> marketPlaceBookings(ScreenshotContext &context)
+{
+    // December's bookings, the pending one with its picture open.
+    return bookings(context, Json::Value("57"), [](MarketPlaceBookingsScreen *screen) {
+        screen->_startDate = QDate(2026, 12, 1);
+        screen->_endDate = QDate(2026, 12, 31);
+        screen->_expandedBookings.insert(QStringLiteral("501"));
+    });
+}
+
+std::unique_ptr<QWidget> marketPlaceBookingsSheet(ScreenshotContext &context)
+{
+    return bookings(context, Json::Value("57"), [](MarketPlaceBookingsScreen *screen) {
+        screen->_selectedStatus = QStringLiteral("pending");
+        screen->_endDate = QDate(2027, 1, 31);
+        QTimer::singleShot(300, screen, [screen] { screen->openFilterSheet(); });
+    });
+}
+
+std::unique_ptr<QWidget> marketPlaceBookingsEmpty(ScreenshotContext &context)
+{
+    return bookings(context, Json::Value("999"));
+}
+
+std::unique_ptr<QWidget> marketPlaceBookingsError(ScreenshotContext &context)
+{
+    return bookings(context, Json::Value(""));
 }

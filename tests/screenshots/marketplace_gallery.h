@@ -18,3 +18,11 @@ std::unique_ptr<QWidget> marketPlaceSortSheet(ScreenshotContext &context);
 std::unique_ptr<QWidget> marketPlaceDisabled(ScreenshotContext &context);
 std::unique_ptr<QWidget> marketPlaceEmpty(ScreenshotContext &context);
 std::unique_ptr<QWidget> productCards(ScreenshotContext &context);
+
+// The portal customer's bookings with a date filter and one card open, the
+// filter sheet, a customer without bookings and the error panel of a
+// session without a customer id.
+std::unique_ptr<QWidget> marketPlaceBookings(ScreenshotContext &context);
+std::unique_ptr<QWidget> marketPlaceBookingsSheet(ScreenshotContext &context);
+std::unique_ptr<QWidget> marketPlaceBookingsEmpty(ScreenshotContext &context);
+std::unique_ptr<QWidget> marketPlaceBookingsError(ScreenshotContext &context);

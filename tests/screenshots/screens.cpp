@@ -928,6 +928,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("marketplace_disabled"), QSize(1280, 800), marketPlaceDisabled, 800},
         {QStringLiteral("marketplace_empty"), QSize(1280, 800), marketPlaceEmpty, 1200},
         {QStringLiteral("marketplace_product_cards"), QSize(1360, 1100), productCards, 1200},
+        // the customer's bookings with a filter and an open card, the filter sheet, no bookings and the error panel
+        {QStringLiteral("marketplace_bookings"), QSize(1280, 1100), marketPlaceBookings, 1800},
+        {QStringLiteral("marketplace_bookings_narrow"), QSize(480, 1300), marketPlaceBookings, 1800},
+        {QStringLiteral("marketplace_bookings_sheet"), QSize(1280, 900), marketPlaceBookingsSheet, 1500},
+        {QStringLiteral("marketplace_bookings_sheet_narrow"), QSize(480, 900), marketPlaceBookingsSheet, 1500},
+        {QStringLiteral("marketplace_bookings_empty"), QSize(1280, 800), marketPlaceBookingsEmpty, 1200},
+        {QStringLiteral("marketplace_bookings_empty_narrow"), QSize(480, 800), marketPlaceBookingsEmpty, 1200},
+        {QStringLiteral("marketplace_bookings_error"), QSize(1280, 800), marketPlaceBookingsError, 1000},
+        {QStringLiteral("marketplace_bookings_error_narrow"), QSize(480, 800), marketPlaceBookingsError, 1000},
         {QStringLiteral("billing_screen"), QSize(1280, 600), billingScreen, 400},
         {QStringLiteral("billing_screen_narrow"), QSize(480, 600), billingScreen, 400},
         // every tab of a business customer's details (57) and a private one's without invoices (62)

@@ -61,6 +61,24 @@ const Json::Array *MarketPlaceViewModel::answerRows(const Json::Object &answer)
     return data->if_array();
 }
 
+QString MarketPlaceViewModel::pageKey(int page)
+{
+    return QStringLiteral("ServiceUserId") +
+           QString::fromStdString(Json::mapText(CacheHelper::getData(QStringLiteral("id")))) + QStringLiteral("P") +
+           QString::number(page);
+}
+
+Json::Object MarketPlaceViewModel::pageBody(int page)
+{
+    return Json::Object{
+        {"page", page},
+        {"model", "Service"},
+        {"filters", Json::Array{Json::Object{{"value", Json::Array{true}}, {"attribute", "available_for_booking"}}}},
+        {"sorting", Json::Array()},
+        {"search", Json::Array()},
+        {"period", Json::Array()}};
+}
+
 MarketPlaceViewModel::MarketPlaceViewModel(std::function<QDateTime()> now, QObject *parent)
     : QObject(parent), searchController(new TextEditingController({}, this)), _clock(std::move(now))
 {
@@ -161,16 +179,8 @@ QCoro::Task<> MarketPlaceViewModel::getData(QPointer<QObject> context, bool from
 {
     const QPointer<MarketPlaceViewModel> self(this);
     const int page = currentPage;
-    const QString key = QStringLiteral("ServiceUserId") +
-                        QString::fromStdString(Json::mapText(CacheHelper::getData(QStringLiteral("id")))) +
-                        QStringLiteral("P") + QString::number(page);
-    const Json::Object body{
-        {"page", page},
-        {"model", "Service"},
-        {"filters", Json::Array{Json::Object{{"value", Json::Array{true}}, {"attribute", "available_for_booking"}}}},
-        {"sorting", Json::Array()},
-        {"search", Json::Array()},
-        {"period", Json::Array()}};
+    const QString key = pageKey(page);
+    const Json::Object body = pageBody(page);
     const QString token = storedText("token");
     // One awaited call per branch: no temporary lives across the suspension.
     Json::Object answer;

@@ -77,6 +77,9 @@ public:
     // The rows of a page answer: its "data" as a page object holding a list,
     // or as a list itself; none for any other answer.
     static const Json::Array *answerRows(const Json::Object &answer);
+    // The stored key and the request body of a catalogue page, for the signed-in user.
+    static QString pageKey(int page);
+    static Json::Object pageBody(int page);
     // A number as is, a text read as a decimal number (0 when it is none), anything else 0.
     static double amount(const Json::Object &row, std::string_view key);
     // Sale amount less discount, not raised to 0.
