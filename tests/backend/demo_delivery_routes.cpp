@@ -121,7 +121,7 @@ const QList<DemoDelivery> controlRows = {
      2, 13},
     {5110,
      R"({"receiver_name":"Coursier Express Montréal","receiver_phone":"5145550190","receiver_address":"1000 Rue Sherbrooke O, Montreal QC",
-      "state_delivery":"Failed","type_delivery":"Scheduled","delivery_code":"DLV-5110","is_recurring":0,"recurring_state":0})",
+      "state_delivery":"Ready","type_delivery":"Scheduled","delivery_code":"DLV-5110","is_recurring":0,"recurring_state":0})",
      -1, 20},
 };
 

@@ -561,9 +561,10 @@ QCoro::Task<> DeliveryControlViewScreen::_showFilterBottomSheet()
             }
             optionsColumn->addWidget(grid);
         };
-        const auto redraw = [weakFill] {
+        // Later, as the tapped tile goes with the redraw; never after the sheet.
+        const auto redraw = [weakFill, options] {
             if (auto again = weakFill.lock())
-                QTimer::singleShot(0, [again] { (*again)(); });
+                QTimer::singleShot(0, options, [again] { (*again)(); });
         };
         QList<QWidget *> status;
         const QList<std::tuple<const char *, MaterialIcon::Glyph, QString>> tabs{

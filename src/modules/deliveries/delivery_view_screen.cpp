@@ -604,12 +604,11 @@ QCoro::Task<> DeliveryViewScreen::_showFilterBottomSheet()
                 connect(chip, &QPushButton::clicked, chip, [=](bool checked) {
                     QString &value = dates ? draft->date : draft->status;
                     value = checked ? option : QStringLiteral("All");
-                    if (dates && checked && option == QLatin1String("Custom Range")) {
-                        pickRange(true);
-                        return;
-                    }
+                    // Later, as the tapped chip goes with the redraw.
                     if (auto again = weakRedraw.lock())
                         QTimer::singleShot(0, sheet, [again] { (*again)(); });
+                    if (dates && checked && option == QLatin1String("Custom Range"))
+                        pickRange(true);
                 });
                 row->addWidget(chip);
             }

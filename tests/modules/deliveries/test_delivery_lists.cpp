@@ -94,6 +94,7 @@ private slots:
     void typeSheetDraft();
     void typeCustomRangeDismissed();
     void typeFailedLoadShowsTheBusyBlock();
+    void typeAddReturnReadsTheServer();
 
 private:
     DeliveryControlViewScreen *openBoard(const Json::Array &shown, int width = 1280);
@@ -320,14 +321,24 @@ void TestDeliveryLists::boardRefreshAndAddReadTheServer()
     QVERIFY(fetches().size() >= 2);
     QCOMPARE(written(*fetches().last().json()), QStringLiteral(R"({"model":"DeliveryControl","page":1})"));
 
+    // The form closes before its look-ups answer.
+    const QString lookups = QStringLiteral("/api/getAllListDeliveryForm");
+    _api.server->script(
+        "POST", lookups,
+        ScriptedAnswer::jsonText(200, R"({"data":{"types":{"Express":"Express"},"states":{"New":"New"}}})")
+            .after(300ms));
     auto *add = board->appBar()->findChild<QToolButton *>(QStringLiteral("add"));
     QVERIFY(add);
     const qsizetype before = fetches().size();
     QTest::mouseClick(add, Qt::LeftButton);
     QTRY_VERIFY(_navigator->top() != board);
+    QTRY_COMPARE(_api.server->requestsTo(lookups).size(), 1);
     _navigator->close(_navigator->top());
     QTRY_VERIFY(fetches().size() > before);
     QCOMPARE(written(*fetches().last().json()), QStringLiteral(R"({"model":"DeliveryControl","page":1})"));
+    // Its late answer is not written into the closed form (LeakSanitizer saw that).
+    QTest::qWait(500);
+    QCOMPARE(_navigator->top(), board);
 }
 
 void TestDeliveryLists::boardFailedLoadShowsTheBusyBlock()
@@ -533,21 +544,26 @@ void TestDeliveryLists::typeSheetDraft()
 
 void TestDeliveryLists::typeCustomRangeDismissed()
 {
-    QSKIP("dismissing the range dialog opened by the chip does not yet put the draft date back to All");
     DeliveryViewScreen *list = openList(rows(R"([{"id":1}])"));
     list->_showFilterBottomSheet();
     QTRY_COMPARE(_navigator->top()->objectName(), QStringLiteral("listFilterSheet"));
     QWidget *sheet = _navigator->top();
+    const auto checked = [sheet](const QString &option) {
+        auto *chip = sheet->findChild<QPushButton *>(QStringLiteral("date_") + option);
+        return chip && chip->isChecked();
+    };
     sheet->findChild<QPushButton *>(QStringLiteral("date_Custom Range"))->click();
     QTRY_COMPARE(_navigator->top()->objectName(), QStringLiteral("dateRangeDialog"));
+    // The sheet under the dialog shows the choice.
+    QTRY_VERIFY(checked(QStringLiteral("Custom Range")) && !checked(QStringLiteral("All")));
     _navigator->close(_navigator->top());
     QTRY_VERIFY(_navigator->top() == sheet);
-    QTRY_VERIFY(sheet->findChild<QPushButton *>(QStringLiteral("date_All")) &&
-                sheet->findChild<QPushButton *>(QStringLiteral("date_All"))->isChecked());
+    QTRY_VERIFY(checked(QStringLiteral("All")) && !checked(QStringLiteral("Custom Range")));
     QVERIFY(!sheet->findChild<QPushButton *>(QStringLiteral("rangeBox"))->isVisibleTo(sheet));
     sheet->findChild<QPushButton *>(QStringLiteral("confirmFilters"))->click();
     QTRY_VERIFY(_navigator->top() == list);
     QCOMPARE(list->filters().date, QStringLiteral("All"));
+    QVERIFY(list->chipTexts().isEmpty());
 }
 
 void TestDeliveryLists::typeFailedLoadShowsTheBusyBlock()
@@ -559,6 +575,25 @@ void TestDeliveryLists::typeFailedLoadShowsTheBusyBlock()
     auto *list = new DeliveryViewScreen(QStringLiteral("parcel"), QStringLiteral("PARCELS"));
     _navigator->open(list);
     QTRY_VERIFY(list->showsServerBusy());
+}
+
+void TestDeliveryLists::typeAddReturnReadsTheServer()
+{
+    DeliveryViewScreen *list = openList(rows(R"([{"id":1,"receiver_name":"Ada"}])"));
+    QVERIFY(_api.stored(QStringLiteral("DeliveryF0P1Dparcel")).is_object());
+    _api.server->script("POST", fetchRoute, page(rows(R"([{"id":1,"receiver_name":"Ada"},{"id":2}])")));
+    auto *add = list->appBar()->findChild<QToolButton *>(QStringLiteral("add"));
+    QVERIFY(add);
+    const qsizetype before = fetches().size();
+    QTest::mouseClick(add, Qt::LeftButton);
+    QTRY_VERIFY(_navigator->top() != list);
+    QCOMPARE(_navigator->top()->objectName(), QStringLiteral("DeliveryControlFormScreen"));
+    _navigator->close(_navigator->top());
+    // The cached page is not taken for the new one: page 1 comes from the server.
+    QTRY_COMPARE(list->shownRows().size(), 2);
+    QVERIFY(fetches().size() > before);
+    QCOMPARE(written(*fetches().last().json()),
+             QStringLiteral(R"({"model":"Delivery","page":1,"delivery_type":"parcel"})"));
 }
 
 QTEST_MAIN(TestDeliveryLists)
