@@ -17,6 +17,7 @@
 #include "shared/utilities/date_text.h"
 #include "shared/utilities/list_page_model.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -528,7 +529,8 @@ QCoro::Task<> DeliveryViewScreen::_showFilterBottomSheet()
     auto *clear = new QPushButton(deliveryText("Resources.Actions.clear"), sheet);
     clear->setObjectName(QStringLiteral("clearDraft"));
     clear->setFlat(true);
-    clear->setStyleSheet(QStringLiteral("QPushButton { color: #DC2626; border: none; font-weight: 600; }"));
+    clear->setStyleSheet(
+        QStringLiteral("QPushButton { color: #DC2626; background: transparent; border: none; font-weight: 600; }"));
     header->addWidget(clear);
     auto *close = new QToolButton(sheet);
     close->setObjectName(QStringLiteral("closeFilterSheet"));
@@ -550,7 +552,7 @@ QCoro::Task<> DeliveryViewScreen::_showFilterBottomSheet()
                                          " border: 1px solid #E0E0E0; border-radius: 14px; padding: 4px 12px; }");
     };
     auto *statusBox = new QWidget;
-    auto *statusRow = new QHBoxLayout(statusBox);
+    auto *statusRow = new QGridLayout(statusBox);
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->setSpacing(6);
     auto *dateBox = new QWidget;
@@ -558,7 +560,7 @@ QCoro::Task<> DeliveryViewScreen::_showFilterBottomSheet()
     dateGrid->setContentsMargins(0, 0, 0, 0);
     dateGrid->setSpacing(6);
     auto *dateRows = new QWidget(dateBox);
-    auto *dateRow = new QHBoxLayout(dateRows);
+    auto *dateRow = new QGridLayout(dateRows);
     dateRow->setContentsMargins(0, 0, 0, 0);
     dateRow->setSpacing(6);
     dateGrid->addWidget(dateRows);
@@ -588,12 +590,14 @@ QCoro::Task<> DeliveryViewScreen::_showFilterBottomSheet()
         pickDraftRange(draft, weakRedraw, sheet, fromChip);
     };
     *redraw = [=] {
-        const auto refill = [&](QHBoxLayout *row, const QStringList &options, const QString &current, bool dates) {
+        // Three chips a row, so that every label shows whole.
+        const auto refill = [&](QGridLayout *row, const QStringList &options, const QString &current, bool dates) {
             while (QLayoutItem *item = row->takeAt(0)) {
                 if (item->widget())
                     item->widget()->deleteLater();
                 delete item;
             }
+            int index = 0;
             for (const QString &option : options) {
                 auto *chip = new QPushButton(option);
                 chip->setObjectName((dates ? QStringLiteral("date_") : QStringLiteral("status_")) + option);
@@ -610,9 +614,9 @@ QCoro::Task<> DeliveryViewScreen::_showFilterBottomSheet()
                     if (dates && checked && option == QLatin1String("Custom Range"))
                         pickRange(true);
                 });
-                row->addWidget(chip);
+                row->addWidget(chip, index / 3, index % 3);
+                ++index;
             }
-            row->addStretch(1);
         };
         refill(statusRow, statusOptions, draft->status, false);
         refill(dateRow, dateOptions, draft->date, true);
