@@ -16,6 +16,7 @@
 #include "date_dialogs_gallery.h"
 #include "deliveries_gallery.h"
 #include "delivery_cards_gallery.h"
+#include "delivery_lists_gallery.h"
 #include "demo_backend.h"
 #include "employee_form_gallery.h"
 #include "employees_gallery.h"
@@ -893,6 +894,17 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         {QStringLiteral("delivery_board_details_narrow"), QSize(480, 900), deliveryBoardDetails, 1200},
         {QStringLiteral("delivery_quick_actions"), QSize(1280, 800), deliveryQuickActions, 1200},
         {QStringLiteral("delivery_quick_actions_narrow"), QSize(480, 800), deliveryQuickActions, 1200},
+        // the delivery control board, its sheet and empty state; a type's list with chips, its sheet and no match
+        {QStringLiteral("delivery_board"), QSize(1280, 1300), deliveryBoard, 1500},
+        {QStringLiteral("delivery_board_narrow"), QSize(480, 1300), deliveryBoard, 1500},
+        {QStringLiteral("delivery_board_filter_sheet"), QSize(1280, 900), deliveryBoardFilterSheet, 1500},
+        {QStringLiteral("delivery_board_filter_sheet_narrow"), QSize(480, 900), deliveryBoardFilterSheet, 1500},
+        {QStringLiteral("delivery_board_empty"), QSize(1280, 800), deliveryBoardEmpty, 1500},
+        {QStringLiteral("delivery_type_list"), QSize(1280, 1300), deliveryTypeList, 1500},
+        {QStringLiteral("delivery_type_list_narrow"), QSize(480, 1300), deliveryTypeList, 1500},
+        {QStringLiteral("delivery_type_filter_sheet"), QSize(1280, 900), deliveryTypeFilterSheet, 1500},
+        {QStringLiteral("delivery_type_filter_sheet_narrow"), QSize(480, 900), deliveryTypeFilterSheet, 1500},
+        {QStringLiteral("delivery_type_no_match"), QSize(1280, 800), deliveryTypeNoMatch, 1500},
         // the vendor forms, empty and with a demo vendor, and the billing placeholder
         {QStringLiteral("vendor_create_form"), QSize(1280, 1600), vendorCreateForm, 800},
         {QStringLiteral("vendor_create_form_narrow"), QSize(480, 1700), vendorCreateForm, 800},

@@ -169,9 +169,11 @@ QCoro::Task<> DeliveryControlFormScreen::_loadData()
 QCoro::Task<> DeliveryControlFormScreen::_loadDropdownOptions()
 {
     const QPointer<DeliveryControlFormScreen> self(this);
-    _lookups = co_await GetListApi::getAllListDeliveryForm(nullptr);
+    // Into the screen only once it is known to live: it may close first.
+    Json::Object lookups = co_await GetListApi::getAllListDeliveryForm(nullptr);
     if (!self)
         co_return;
+    _lookups = std::move(lookups);
     const Json::Object *types = Json::object(_lookups, "types");
     const Json::Object *states = Json::object(_lookups, "states");
     if (!types || !states) {

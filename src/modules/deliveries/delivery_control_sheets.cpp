@@ -1,5 +1,5 @@
 // The board's quick-action sheet and its details sheet of one row.
-#include "modules/deliveries/deliveries_screens.h"
+#include "modules/deliveries/delivery_control_view_screen.h"
 #include "modules/deliveries/delivery_control_form_screen.h"
 #include "modules/deliveries/widgets/delivery_card.h"
 #include "modules/deliveries/widgets/delivery_card_parts.h"
