@@ -29,7 +29,7 @@ private slots:
     void incomingCallerIsNamed();
     void unacknowledgedAnswerIsResentThenHungUp();
     void callNeedsTheRegistration();
-    void demoFarEndAnswers();
+    void demoSipServerRefusesOtherNumbers();
     void callIsRefused_data();
     void callIsRefused();
     void answerOnlyRingsAnIncomingCall();
@@ -466,16 +466,18 @@ void TestSipCalls::callNeedsTheRegistration()
     QVERIFY(_calls.isEmpty());
 }
 
-void TestSipCalls::demoFarEndAnswers()
+void TestSipCalls::demoSipServerRefusesOtherNumbers()
 {
     _server = std::make_unique<StandInSipServer>();
     configureDemoSipServer(*_server);
     _server->addAccount("201", sipPassword);
     QVERIFY(_server->start() != 0);
     startAgent();
+    // Only the front desk (1002, with the audio engine) answers there.
     placeCall();
-    QTRY_COMPARE_WITH_TIMEOUT(states(), (QStringList{"NEW", "CONNECTING", "PROGRESS", "ACCEPTED", "CONFIRMED"}), 5000);
-    QCOMPARE(_server->requests("ACK").first().message->requestUri, QByteArray("sip:frontdesk@127.0.0.1;transport=ws"));
+    QTRY_COMPARE_WITH_TIMEOUT(states().size(), 3, 5000);
+    QCOMPARE(states(), (QStringList{"NEW", "CONNECTING", "FAILED"}));
+    QCOMPARE(_server->requests("INVITE").size(), 1);
 }
 
 void TestSipCalls::callIsRefused_data()

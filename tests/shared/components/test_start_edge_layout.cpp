@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -322,11 +323,16 @@ void TestStartEdgeLayout::chartYearsAreDrawnWhole()
     const std::unique_ptr<QWidget> page = shownWith(dashboard, width);
     QTest::qWait(50);
 
-    DashboardBarChart *chart = dashboard->barChart();
-    const QStringList years = chart->categoryAxis()->categories();
+    const auto *view = qobject_cast<QChartView *>(dashboard->barChart()->view());
+    QVERIFY(view);
+    const QList<QAbstractAxis *> bottom = view->chart()->axes(Qt::Horizontal);
+    QVERIFY(!bottom.isEmpty());
+    auto *axis = qobject_cast<QBarCategoryAxis *>(bottom.first());
+    QVERIFY(axis);
+    const QStringList years = axis->categories();
     QCOMPARE(years.size(), 4);
-    const double cell = chart->chart()->plotArea().width() / years.size();
-    const QFontMetrics metrics(chart->categoryAxis()->labelsFont());
+    const double cell = view->chart()->plotArea().width() / years.size();
+    const QFontMetrics metrics(axis->labelsFont());
     for (const QString &year : years)
         QVERIFY2(metrics.horizontalAdvance(year) <= cell, qPrintable(QStringLiteral("%1 needs %2, its cell is %3")
                                                                          .arg(year)
