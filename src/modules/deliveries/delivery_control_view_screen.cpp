@@ -522,16 +522,7 @@ QCoro::Task<> DeliveryControlViewScreen::_showFilterBottomSheet()
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 28, 20, 20);
     column->setSpacing(12);
-    auto *header = new QHBoxLayout;
-    auto *title = new QLabel(deliveryText("Models.ListPolicies.filters"), sheet);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #0F172A;"));
-    header->addWidget(title, 1);
-    auto *close = new QToolButton(sheet);
-    close->setObjectName(QStringLiteral("closeFilterSheet"));
-    close->setAutoRaise(true);
-    close->setIcon(MaterialIcon::icon(MaterialIcon::close, 22, QColor(0x75, 0x75, 0x75)));
-    header->addWidget(close);
-    column->addLayout(header);
+    QToolButton *close = addFilterSheetHeader(sheet, column);
 
     auto *options = new QWidget(sheet);
     auto *optionsColumn = new QVBoxLayout(options);

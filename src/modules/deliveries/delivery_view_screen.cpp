@@ -522,22 +522,12 @@ QCoro::Task<> DeliveryViewScreen::_showFilterBottomSheet()
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 28, 20, 20);
     column->setSpacing(12);
-    auto *header = new QHBoxLayout;
-    auto *title = new QLabel(deliveryText("Models.ListPolicies.filters"), sheet);
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #0F172A;"));
-    header->addWidget(title, 1);
     auto *clear = new QPushButton(deliveryText("Resources.Actions.clear"), sheet);
     clear->setObjectName(QStringLiteral("clearDraft"));
     clear->setFlat(true);
     clear->setStyleSheet(
         QStringLiteral("QPushButton { color: #DC2626; background: transparent; border: none; font-weight: 600; }"));
-    header->addWidget(clear);
-    auto *close = new QToolButton(sheet);
-    close->setObjectName(QStringLiteral("closeFilterSheet"));
-    close->setAutoRaise(true);
-    close->setIcon(MaterialIcon::icon(MaterialIcon::close, 22, QColor(0x75, 0x75, 0x75)));
-    header->addWidget(close);
-    column->addLayout(header);
+    QToolButton *close = addFilterSheetHeader(sheet, column, clear);
 
     auto *body = new QWidget(sheet);
     auto *bodyColumn = new QVBoxLayout(body);

@@ -85,6 +85,23 @@ void collectTexts(const QWidget *widget, QStringList &texts)
 
 // ---- frames ----
 
+QToolButton *addFilterSheetHeader(QWidget *sheet, QVBoxLayout *column, QWidget *beside)
+{
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(deliveryText("Models.ListPolicies.filters"), sheet);
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #0F172A;"));
+    header->addWidget(title, 1);
+    if (beside)
+        header->addWidget(beside);
+    auto *close = new QToolButton(sheet);
+    close->setObjectName(QStringLiteral("closeFilterSheet"));
+    close->setAutoRaise(true);
+    close->setIcon(MaterialIcon::icon(MaterialIcon::close, 22, QColor(0x75, 0x75, 0x75)));
+    header->addWidget(close);
+    column->addLayout(header);
+    return close;
+}
+
 DeliverySheetFrame::DeliverySheetFrame(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);

@@ -25,6 +25,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// A filter sheet's header row, added to its column: "Filters", the widget
+// beside it if any, and the close icon, which it returns.
+QToolButton *addFilterSheetHeader(QWidget *sheet, QVBoxLayout *column, QWidget *beside = nullptr);
+
 // A details sheet: handle, a header with a scooter icon, the title and a close
 // icon, the scrolling sections, and a footer with a close and an edit button.
 class DeliveryDetailsSheet : public DeliverySheetFrame {
