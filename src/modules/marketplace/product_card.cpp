@@ -2,10 +2,10 @@
 
 #include "modules/marketplace/market_place_parts.h"
 #include "modules/marketplace/market_place_picture.h"
+#include "platform/painted_shadow.h"
 #include "shared/local/cache_helper.h"
 #include "widgets/formFields/text_custom_field.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -40,15 +40,14 @@ Label *text(const QString &shown, double size, const QColor &color, int weight, 
     return label;
 }
 
-void setShadow(QWidget *widget, const std::optional<BoxShadow> &shadow)
+// A black shadow under a box filled with that colour and corner radius.
+void setShadow(QWidget *widget, const std::optional<BoxShadow> &shadow, const QColor &fill, double cornerRadius)
 {
-    if (!shadow)
+    if (!shadow || !fill.isValid())
         return;
-    auto *effect = new QGraphicsDropShadowEffect(widget);
-    effect->setOffset(shadow->offset);
-    effect->setBlurRadius(shadow->blurRadius);
-    effect->setColor(QColor(0, 0, 0, int(std::lround(255 * shadow->opacity))));
-    widget->setGraphicsEffect(effect);
+    PaintedShadow::attach(widget,
+                          {shadow->offset, shadow->blurRadius, QColor(0, 0, 0, int(std::lround(255 * shadow->opacity))),
+                           cornerRadius, fill.alphaF()});
 }
 
 // A small outlined tag: the text on a ground, a hairline in the colour.
@@ -111,7 +110,8 @@ ProductCard::ProductCard(const Json::Object &item, const Json::Object &configura
                                outlined ? _style.generalBorderWidth : 0, _style.generalBorderColor, true},
                               this);
     _box->setObjectName(QStringLiteral("productCardBox"));
-    setShadow(_box, ProductCardReaders::_getBoxShadow(_style.generalBoxShadow));
+    setShadow(_box, ProductCardReaders::_getBoxShadow(_style.generalBoxShadow), _style.generalBackgroundColor,
+              _style.generalBorderRadius);
     auto *column = new QVBoxLayout(_box);
     const int padding = px(_style.generalPadding);
     column->setContentsMargins(padding, padding, padding, padding);
@@ -191,7 +191,7 @@ QWidget *ProductCard::_buildImage()
         _discountBadge->setStyleSheet(
             QStringLiteral("color: white; background: %1; border-radius: 4px; padding: 2px 6px;")
                 .arg(MarketPlaceParts::css(_style.discountBadgeColor)));
-        setShadow(_discountBadge, BoxShadow{QPointF(0, 1), 0.1, 2});
+        setShadow(_discountBadge, BoxShadow{QPointF(0, 1), 0.1, 2}, _style.discountBadgeColor, 4);
         _discountBadge->adjustSize();
         // Kept 8 from the top and right edges as the frame's width changes.
         auto *badgeLabel = _discountBadge;
