@@ -523,8 +523,8 @@ QCoro::Task<> DeliveryCard::_markAsDelivered(QStringList files)
         for (const QString &address : std::as_const(uploaded.addresses))
             images.push_back(Json::fromQString(address));
         Json::Object body{{"images", std::move(images)}, {"state_delivery", "Delivered"}};
-        const Status queued = co_await QueueSystem::add(
-            QueueRequest{QStringLiteral("Delivery"), std::move(body), false, recordIdOf(loaded), loaded});
+        QueueRequest request{QStringLiteral("Delivery"), std::move(body), false, recordIdOf(loaded), loaded};
+        const Status queued = co_await QueueSystem::add(std::move(request));
         if (!queued)
             failure = queued.error();
     }
