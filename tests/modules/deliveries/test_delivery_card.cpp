@@ -75,6 +75,9 @@ private slots:
     void typeIcons();
     void phoneTexts_data();
     void phoneTexts();
+    void cardTextFitsItsLines_data();
+    void cardTextFitsItsLines();
+    void cardTextFitsAgainWhenItChanges();
     void todayBadge_data();
     void todayBadge();
     void fullImageUrl_data();
@@ -467,6 +470,73 @@ void TestDeliveryCard::phoneTexts()
     record["receiver_phone"] = Json::fromQString(phone);
     DeliveryCard *made = card(record);
     QCOMPARE(made->phoneText()->text(), shown);
+}
+
+void TestDeliveryCard::cardTextFitsItsLines_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("shownLines");
+    QTest::addColumn<bool>("cut");
+    const QString address = QStringLiteral("Unit 4, 2150 Lakeshore Boulevard West, Etobicoke, Toronto ON M8V 4B5");
+    QTest::newRow("short, one line") << 1 << 300 << "Harbor Dental" << 1 << false;
+    QTest::newRow("long, one line") << 1 << 120 << address << 1 << true;
+    QTest::newRow("short, two lines") << 2 << 300 << "10 King St W" << 1 << false;
+    QTest::newRow("wraps onto two") << 2 << 320 << address << 2 << false;
+    QTest::newRow("longer than two") << 2 << 140 << address << 2 << true;
+    QTest::newRow("empty") << 2 << 300 << "" << 1 << false;
+}
+
+void TestDeliveryCard::cardTextFitsItsLines()
+{
+    QFETCH(int, lines);
+    QFETCH(int, width);
+    QFETCH(QString, text);
+    QFETCH(int, shownLines);
+    QFETCH(bool, cut);
+    DeliveryCardText shown(lines);
+    QFont font = shown.font();
+    font.setPixelSize(13);
+    shown.setFont(font);
+    shown.setFullText(text);
+    shown.show();
+    shown.resize(width, shown.height());
+    const QFontMetrics metrics(shown.font());
+    QCOMPARE(shown.height(), metrics.lineSpacing() * shownLines + 2);
+    QCOMPARE(shown.fullText(), text);
+    QCOMPARE(shown.toolTip(), text);
+    QCOMPARE(shown.shownText().endsWith(QStringLiteral("…")), cut);
+    if (cut) {
+        QVERIFY(text.startsWith(shown.shownText().chopped(1).trimmed()));
+        const int flags = lines == 1 ? 0 : int(Qt::TextWordWrap);
+        QVERIFY(metrics.boundingRect(QRect(0, 0, width, 10000), flags, shown.shownText()).height() <=
+                metrics.lineSpacing() * lines);
+    } else {
+        QCOMPARE(shown.shownText(), text);
+    }
+}
+
+void TestDeliveryCard::cardTextFitsAgainWhenItChanges()
+{
+    const QString address = QStringLiteral("2150 Lakeshore Boulevard West, Etobicoke, Toronto ON M8V 4B5");
+    DeliveryCardText shown(2);
+    shown.setFullText(address);
+    shown.show();
+    shown.resize(90, shown.height());
+    const QString narrow = shown.shownText();
+    QVERIFY(narrow.endsWith(QStringLiteral("…")));
+    shown.resize(2000, shown.height());
+    QCOMPARE(shown.shownText(), address);
+    QCOMPARE(shown.height(), shown.fontMetrics().lineSpacing() + 2);
+    shown.resize(90, shown.height());
+    QCOMPARE(shown.shownText(), narrow);
+    shown.setFullText(QStringLiteral("Dock 4"));
+    QCOMPARE(shown.shownText(), QStringLiteral("Dock 4"));
+    QFont larger = shown.font();
+    larger.setPixelSize(40);
+    shown.setFont(larger);
+    QCOMPARE(shown.height(), QFontMetrics(larger).lineSpacing() * 2 + 2);
 }
 
 void TestDeliveryCard::todayBadge_data()

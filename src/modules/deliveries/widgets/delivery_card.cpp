@@ -50,69 +50,7 @@ QColor tinted(QColor color, double alpha)
     return color;
 }
 
-// A label that shows its text on as many lines as given, the last cut with an ellipsis.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(int lines, QWidget *parent) : QLabel(parent), _lines(lines)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
-
-    void setFullText(const QString &text)
-    {
-        _full = text;
-        setToolTip(text);
-        _fit();
-    }
-    QString fullText() const { return _full; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        _fit();
-    }
-
-private:
-    void _fit()
-    {
-        const QFontMetrics metrics(font());
-        setFixedHeight(metrics.lineSpacing() * (_lines == 1 ? 1 : std::min(_lines, _lineCount(metrics))) + 2);
-        if (_lines == 1) {
-            setWordWrap(false);
-            setText(metrics.elidedText(_full, Qt::ElideRight, std::max(0, width())));
-            return;
-        }
-        setWordWrap(true);
-        // Cut the text so its wrapped form fits in the lines.
-        const int room = std::max(1, width());
-        const auto fits = [&](const QString &text) {
-            return metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, text).height() <=
-                   metrics.lineSpacing() * _lines;
-        };
-        QString shown = _full;
-        if (!fits(shown)) {
-            QString kept = _full;
-            do
-                kept.chop(std::max<qsizetype>(1, kept.size() / 20));
-            while (kept.size() > 1 && !fits(kept.trimmed() + QStringLiteral("…")));
-            shown = kept.trimmed() + QStringLiteral("…");
-        }
-        setText(shown);
-    }
-    int _lineCount(const QFontMetrics &metrics) const
-    {
-        const int room = std::max(1, width());
-        const int height = metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, _full).height();
-        return std::max(1, (height + metrics.lineSpacing() - 1) / metrics.lineSpacing());
-    }
-
-    int _lines;
-    QString _full;
-};
-
-QWidget *iconRow(MaterialIcon::Glyph glyph, QLabel *text, QWidget *parent)
+QWidget *iconRow(MaterialIcon::Glyph glyph, QWidget *text, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -187,7 +125,7 @@ void DeliveryCard::_build()
     top->addWidget(_statusChip);
     column->addLayout(top);
 
-    auto *name = new ElidedLabel(1, this);
+    auto *name = new DeliveryCardText(1, this);
     name->setObjectName(QStringLiteral("receiverName"));
     QFont nameFont = name->font();
     nameFont.setPixelSize(16);
@@ -199,7 +137,7 @@ void DeliveryCard::_build()
     _phone = deliveryLabel(QString(), this, 13, textGrey);
     _phone->setObjectName(QStringLiteral("receiverPhone"));
     column->addWidget(iconRow(MaterialIcon::phone, _phone, this));
-    auto *address = new ElidedLabel(2, this);
+    auto *address = new DeliveryCardText(2, this);
     address->setObjectName(QStringLiteral("receiverAddress"));
     QFont addressFont = address->font();
     addressFont.setPixelSize(13);
@@ -332,9 +270,9 @@ void DeliveryCard::_show()
     _typeChip->set(_delivery.typeDelivery.toUpper(), status, tinted(status, 0.1), _getTypeIcon(_delivery.typeDelivery));
     _todayBadge->setVisible(_isTodayDelivery(_delivery.deliveredDate));
     _statusChip->set(_delivery.stateDelivery, Qt::white, status);
-    static_cast<ElidedLabel *>(_name)->setFullText(_delivery.receiverName);
+    _name->setFullText(_delivery.receiverName);
     _phone->setText(_formatPhoneNumber(_delivery.receiverPhone));
-    static_cast<ElidedLabel *>(_address)->setFullText(_delivery.receiverAddress);
+    _address->setFullText(_delivery.receiverAddress);
     _date->setText(DateText::format(_delivery.deliveredDate, u"MMM dd, yyyy", DateZone::Local));
     _receiverFirstName->setText(_delivery.receiverName.section(QLatin1Char(' '), 0, 0));
 

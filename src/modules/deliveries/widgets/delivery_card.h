@@ -16,6 +16,7 @@
 class QGridLayout;
 class QLabel;
 class QVBoxLayout;
+class DeliveryCardText;
 class DeliveryPill;
 class DeliveryTintButton;
 
@@ -128,9 +129,9 @@ private:
     DeliveryPill *_typeChip = nullptr;
     QWidget *_todayBadge = nullptr;
     DeliveryPill *_statusChip = nullptr;
-    QLabel *_name = nullptr;
+    DeliveryCardText *_name = nullptr;
     QLabel *_phone = nullptr;
-    QLabel *_address = nullptr;
+    DeliveryCardText *_address = nullptr;
     QLabel *_date = nullptr;
     QLabel *_receiverFirstName = nullptr;
     QWidget *_masterArea = nullptr;

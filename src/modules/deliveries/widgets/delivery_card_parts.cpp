@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace {
 
@@ -42,6 +43,7 @@ void DeliveryPill::set(const QString &text, const QColor &foreground, const QCol
     _ground = ground;
     _icon = icon;
     _bold = bold;
+    _hint = QSize();
     setToolTip(text);
     updateGeometry();
     update();
@@ -49,11 +51,23 @@ void DeliveryPill::set(const QString &text, const QColor &foreground, const QCol
 
 QSize DeliveryPill::sizeHint() const
 {
-    const QFontMetrics metrics(pillFont(font(), _bold));
-    int width = 2 * pillPadX + metrics.horizontalAdvance(_text);
-    if (_icon)
-        width += pillIcon + (_text.isEmpty() ? 0 : 4);
-    return {width, pillHeight};
+    if (!_hint.isValid()) {
+        const QFontMetrics metrics(pillFont(font(), _bold));
+        int width = 2 * pillPadX + metrics.horizontalAdvance(_text);
+        if (_icon)
+            width += pillIcon + (_text.isEmpty() ? 0 : 4);
+        _hint = {width, pillHeight};
+    }
+    return _hint;
+}
+
+void DeliveryPill::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        _hint = QSize();
+        updateGeometry();
+    }
 }
 
 void DeliveryPill::paintEvent(QPaintEvent *)
@@ -108,18 +122,28 @@ void DeliveryTintButton::setBusy(bool busy)
 
 QSize DeliveryTintButton::sizeHint() const
 {
-    QFont label = font();
-    label.setPixelSize(_stacked ? 11 : 13);
-    label.setWeight(QFont::DemiBold);
-    const QFontMetrics metrics(label);
-    if (_stacked)
-        return {std::max(64, metrics.horizontalAdvance(text()) + 16), 52};
-    return {metrics.horizontalAdvance(text()) + 18 + 6 + 24, 38};
+    if (!_hint.isValid() || _hintText != text()) {
+        QFont label = font();
+        label.setPixelSize(_stacked ? 11 : 13);
+        label.setWeight(QFont::DemiBold);
+        const QFontMetrics metrics(label);
+        _hintText = text();
+        _hint = _stacked ? QSize(std::max(64, metrics.horizontalAdvance(_hintText) + 16), 52)
+                         : QSize(metrics.horizontalAdvance(_hintText) + 18 + 6 + 24, 38);
+    }
+    return _hint;
 }
 
 QSize DeliveryTintButton::minimumSizeHint() const
 {
     return _stacked ? sizeHint() : QSize(60, 38);
+}
+
+void DeliveryTintButton::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        _hint = QSize();
 }
 
 void DeliveryTintButton::resizeEvent(QResizeEvent *event)
@@ -163,6 +187,86 @@ void DeliveryTintButton::paintEvent(QPaintEvent *)
     const QRect words(rtl ? start : start + 24, 0, textWidth, height());
     painter.drawPixmap(icon, glyph);
     painter.drawText(words, Qt::AlignVCenter | Qt::AlignHCenter, metrics.elidedText(text(), Qt::ElideRight, textWidth));
+}
+
+DeliveryCardText::DeliveryCardText(int lines, QWidget *parent) : QWidget(parent), _lines(lines)
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+void DeliveryCardText::setFullText(const QString &text)
+{
+    _full = text;
+    setToolTip(text);
+    _fittedWidth = -1;
+    _fit();
+}
+
+QSize DeliveryCardText::sizeHint() const
+{
+    return {0, height()};
+}
+
+void DeliveryCardText::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        _fittedWidth = -1;
+        _fit();
+    }
+}
+
+void DeliveryCardText::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _fit();
+}
+
+int DeliveryCardText::_lineCount(const QFontMetrics &metrics, int room) const
+{
+    const int height = metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, _full).height();
+    return std::max(1, (height + metrics.lineSpacing() - 1) / metrics.lineSpacing());
+}
+
+void DeliveryCardText::_fit()
+{
+    if (width() == _fittedWidth)
+        return;
+    _fittedWidth = width();
+    const QFontMetrics metrics(font());
+    const int room = std::max(1, width());
+    const int shownLines = _lines == 1 ? 1 : std::min(_lines, _lineCount(metrics, room));
+    setFixedHeight(metrics.lineSpacing() * shownLines + 2);
+    if (_lines == 1) {
+        _shown = metrics.elidedText(_full, Qt::ElideRight, std::max(0, width()));
+    } else {
+        // Cut the text so its wrapped form fits in the lines.
+        const auto fits = [&](const QString &text) {
+            return metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, text).height() <=
+                   metrics.lineSpacing() * _lines;
+        };
+        _shown = _full;
+        if (!fits(_shown)) {
+            QString kept = _full;
+            do
+                kept.chop(std::max<qsizetype>(1, kept.size() / 20));
+            while (kept.size() > 1 && !fits(kept.trimmed() + QStringLiteral("…")));
+            _shown = kept.trimmed() + QStringLiteral("…");
+        }
+    }
+    update();
+}
+
+void DeliveryCardText::paintEvent(QPaintEvent *)
+{
+    // Aligned and directed by the text itself, as a label draws plain text.
+    const Qt::LayoutDirection direction = _shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    int flags = int(QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter));
+    if (_lines > 1)
+        flags |= Qt::TextWordWrap;
+    flags |= direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft;
+    QPainter painter(this);
+    style()->drawItemText(&painter, rect(), flags, palette(), isEnabled(), _shown, QPalette::WindowText);
 }
 
 DeliveryBox::DeliveryBox(QColor ground, QColor border, QWidget *parent)

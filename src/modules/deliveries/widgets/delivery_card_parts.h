@@ -30,6 +30,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -38,6 +39,8 @@ private:
     QColor _ground;
     std::optional<MaterialIcon::Glyph> _icon;
     bool _bold = true;
+    // Measured on first need: lists ask for it many times.
+    mutable QSize _hint;
 };
 
 // A button of an icon and a label on its colour at 10 % (30 % while busy).
@@ -58,6 +61,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -67,6 +71,41 @@ private:
     bool _stacked;
     bool _busy = false;
     ProgressCircle *_spinner = nullptr;
+    // Measured for the text it was measured with.
+    mutable QSize _hint;
+    mutable QString _hintText;
+};
+
+// Plain text on at most `lines` lines of its width, the last cut with an
+// ellipsis; one line high, or as many lines as the text takes up to that.
+// It paints itself as a label would, but lays its text out once per width:
+// a word-wrapping label lays it out again for every size a layout asks.
+class DeliveryCardText : public QWidget {
+    Q_OBJECT
+public:
+    DeliveryCardText(int lines, QWidget *parent = nullptr);
+
+    void setFullText(const QString &text);
+    QString fullText() const { return _full; }
+    // The text as drawn at the present width.
+    QString shownText() const { return _shown; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _fit();
+    int _lineCount(const QFontMetrics &metrics, int room) const;
+
+    int _lines;
+    QString _full;
+    QString _shown;
+    int _fittedWidth = -1;
 };
 
 // The light grey bordered box of the card's dates and of the sheets' rows.
