@@ -235,7 +235,8 @@ int main(int argc, char **argv)
         ScriptedAnswer::json(
             200, Json::Object{{"data", deliveries()}, {"current_page", 1}, {"last_page", 1}, {"total", rowCount}}));
 
-    initializeBenchmarks(argc, argv, {});
+    // The figures are the medians of five repetitions.
+    initializeBenchmarks(argc, argv, {"--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"});
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("BM_BoardFirstPass", "BM_PlainWidgets", 3.0);

@@ -50,17 +50,16 @@ QColor tinted(QColor color, double alpha)
     return color;
 }
 
-QWidget *iconRow(MaterialIcon::Glyph glyph, QWidget *text, QWidget *parent)
+// An icon before a text, in a row of the card's own layout: a list of cards
+// is lighter without a widget around each row.
+QHBoxLayout *iconRow(MaterialIcon::Glyph glyph, QWidget *text, QWidget *card)
 {
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
+    auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    QLabel *icon = MaterialIcon::label(glyph, 16, textGrey, row);
-    layout->addWidget(icon, 0, Qt::AlignTop);
-    text->setParent(row);
+    layout->addWidget(MaterialIcon::label(glyph, 16, textGrey, card), 0, Qt::AlignTop);
     layout->addWidget(text, 1);
-    return row;
+    return layout;
 }
 
 // The record id the outbox is given: the row's "id" as text.
@@ -136,7 +135,7 @@ void DeliveryCard::_build()
 
     _phone = deliveryLabel(QString(), this, 13, textGrey);
     _phone->setObjectName(QStringLiteral("receiverPhone"));
-    column->addWidget(iconRow(MaterialIcon::phone, _phone, this));
+    column->addLayout(iconRow(MaterialIcon::phone, _phone, this));
     auto *address = new DeliveryCardText(2, this);
     address->setObjectName(QStringLiteral("receiverAddress"));
     QFont addressFont = address->font();
@@ -146,45 +145,38 @@ void DeliveryCard::_build()
     greyText.setColor(QPalette::WindowText, textGrey);
     address->setPalette(greyText);
     _address = address;
-    column->addWidget(iconRow(DeliveryGlyphs::locationOn, _address, this));
+    column->addLayout(iconRow(DeliveryGlyphs::locationOn, _address, this));
 
     auto *box = new DeliveryBox(QColor::fromRgba(0xFFF7F7F9), QColor::fromRgba(0xFFE6E6EA), this);
     auto *boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(12, 10, 12, 10);
     boxRow->setSpacing(12);
     const auto boxColumn = [box](MaterialIcon::Glyph glyph, const QString &label, QLabel *value) {
-        auto *part = new QWidget(box);
-        auto *grid = new QGridLayout(part);
+        auto *grid = new QGridLayout;
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(6);
         grid->setVerticalSpacing(2);
-        grid->addWidget(MaterialIcon::label(glyph, 16, ColorManager::mainColor, part), 0, 0, 2, 1, Qt::AlignTop);
-        grid->addWidget(deliveryLabel(label, part, 11, textGrey), 0, 1);
-        value->setParent(part);
+        grid->addWidget(MaterialIcon::label(glyph, 16, ColorManager::mainColor, box), 0, 0, 2, 1, Qt::AlignTop);
+        grid->addWidget(deliveryLabel(label, box, 11, textGrey), 0, 1);
         grid->addWidget(value, 1, 1);
         grid->setColumnStretch(1, 1);
-        return part;
+        return grid;
     };
     _date = deliveryLabel(QString(), box, 13, ColorManager::black, true);
     _date->setObjectName(QStringLiteral("scheduledDate"));
     _receiverFirstName = deliveryLabel(QString(), box, 13, ColorManager::black, true);
     _receiverFirstName->setObjectName(QStringLiteral("receiverFirstName"));
-    boxRow->addWidget(boxColumn(MaterialIcon::calendarToday, deliveryText("Models.Delivery.scheduled_at"), _date), 1);
-    boxRow->addWidget(boxColumn(MaterialIcon::person, deliveryText("Models.Delivery.receiver"), _receiverFirstName), 1);
+    boxRow->addLayout(boxColumn(MaterialIcon::calendarToday, deliveryText("Models.Delivery.scheduled_at"), _date), 1);
+    boxRow->addLayout(boxColumn(MaterialIcon::person, deliveryText("Models.Delivery.receiver"), _receiverFirstName), 1);
     column->addWidget(box);
 
     _masterArea = new QWidget(this);
     auto *master = new QVBoxLayout(_masterArea);
     master->setContentsMargins(0, 0, 0, 0);
     master->setSpacing(8);
-    _recurrenceBadge = new QWidget(_masterArea);
+    _recurrenceBadge = new DeliveryPill(_masterArea);
     _recurrenceBadge->setObjectName(QStringLiteral("recurrenceBadge"));
-    auto *badgeRow = new QHBoxLayout(_recurrenceBadge);
-    badgeRow->setContentsMargins(0, 0, 0, 0);
-    _recurrenceBadgePill = new DeliveryPill(_recurrenceBadge);
-    badgeRow->addWidget(_recurrenceBadgePill);
-    badgeRow->addStretch(1);
-    master->addWidget(_recurrenceBadge);
+    master->addWidget(_recurrenceBadge, 0, Qt::AlignLeading);
     _quickActions = new QWidget(_masterArea);
     _quickActions->setObjectName(QStringLiteral("quickActions"));
     auto *quickRow = new QHBoxLayout(_quickActions);
@@ -281,8 +273,8 @@ void DeliveryCard::_show()
     _recurrenceBadge->setVisible(_isMaster && (_delivery.isRecurring || occurrence));
     const QString repeats =
         _delivery.isRecurring && _delivery.repeatInfo ? deliveryText("Models.Delivery.repeats") : QString();
-    _recurrenceBadgePill->set(repeats, QColor::fromRgba(0xFF1976D2), lightBlue,
-                              occurrence ? DeliveryGlyphs::subdirectoryArrowRight : MaterialIcon::repeat);
+    _recurrenceBadge->set(repeats, QColor::fromRgba(0xFF1976D2), lightBlue,
+                          occurrence ? DeliveryGlyphs::subdirectoryArrowRight : MaterialIcon::repeat);
     if (_isMaster)
         _rebuildQuickActions();
 

@@ -89,7 +89,7 @@ public:
     DeliveryTintButton *deliveredButton() const { return _deliveredButton; }
     DeliveryTintButton *cancelButton() const { return _cancelButton; }
     DeliveryTintButton *quickAction(const QString &name) const;
-    QWidget *recurrenceBadge() const { return _recurrenceBadge; }
+    DeliveryPill *recurrenceBadge() const { return _recurrenceBadge; }
     QWidget *todayBadge() const { return _todayBadge; }
     DeliveryPill *statusChip() const { return _statusChip; }
     DeliveryPill *typeChip() const { return _typeChip; }
@@ -135,8 +135,7 @@ private:
     QLabel *_date = nullptr;
     QLabel *_receiverFirstName = nullptr;
     QWidget *_masterArea = nullptr;
-    QWidget *_recurrenceBadge = nullptr;
-    DeliveryPill *_recurrenceBadgePill = nullptr;
+    DeliveryPill *_recurrenceBadge = nullptr;
     QWidget *_quickActions = nullptr;
     QList<DeliveryTintButton *> _quickButtons;
     QWidget *_actions = nullptr;

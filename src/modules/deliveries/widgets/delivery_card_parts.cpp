@@ -199,7 +199,9 @@ void DeliveryCardText::setFullText(const QString &text)
     _full = text;
     setToolTip(text);
     _fittedWidth = -1;
-    _fit();
+    // Hidden, it has no width of its own yet: it fits when shown.
+    if (isVisible())
+        _fit();
 }
 
 QSize DeliveryCardText::sizeHint() const
@@ -212,13 +214,20 @@ void DeliveryCardText::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         _fittedWidth = -1;
-        _fit();
+        if (isVisible())
+            _fit();
     }
 }
 
 void DeliveryCardText::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    _fit();
+}
+
+void DeliveryCardText::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
     _fit();
 }
 
