@@ -256,6 +256,24 @@ const std::vector<double> &MarketPlaceViewModel::_prices()
     return _finalPrices;
 }
 
+const std::vector<std::size_t> &MarketPlaceViewModel::_byPrice()
+{
+    const std::vector<double> &prices = _prices();
+    if (_priceOrderGeneration != rowsGeneration || _priceOrder.size() > prices.size()) {
+        _priceOrder.clear();
+        _priceOrderGeneration = rowsGeneration;
+    }
+    const auto sorted = std::ptrdiff_t(_priceOrder.size());
+    if (_priceOrder.size() < prices.size()) {
+        for (std::size_t index = _priceOrder.size(); index < prices.size(); ++index)
+            _priceOrder.push_back(index);
+        const auto cheaper = [&prices](std::size_t a, std::size_t b) { return prices[a] < prices[b]; };
+        std::stable_sort(_priceOrder.begin() + sorted, _priceOrder.end(), cheaper);
+        std::inplace_merge(_priceOrder.begin(), _priceOrder.begin() + sorted, _priceOrder.end(), cheaper);
+    }
+    return _priceOrder;
+}
+
 void MarketPlaceViewModel::applyFilters()
 {
     const std::vector<double> &prices = _prices();
@@ -298,16 +316,26 @@ void MarketPlaceViewModel::applySorting(SortOption option)
         for (std::size_t i = 0; i < keyed.size(); ++i)
             order[i] = keyed[i].second;
     };
-    const std::vector<double> &prices = _prices();
-    const auto price = [&prices](std::size_t index) { return prices[index]; };
     const auto name = [this](std::size_t index) { return title(rows[index].get_object()).toLower(); };
     const QDateTime now = _now();
     const auto date = [this, &now](std::size_t index) {
         return createdAt(rows[index].get_object(), now).toMSecsSinceEpoch();
     };
+    const auto byPrice = [&](bool descending) {
+        std::vector<bool> kept(rows.size());
+        for (const std::size_t index : order)
+            kept[index] = true;
+        order.clear();
+        for (const std::size_t index : _byPrice()) {
+            if (kept[index])
+                order.push_back(index);
+        }
+        if (descending)
+            std::reverse(order.begin(), order.end());
+    };
     switch (option) {
-    case SortOption::priceLowToHigh: by(price, false); break;
-    case SortOption::priceHighToLow: by(price, true); break;
+    case SortOption::priceLowToHigh: byPrice(false); break;
+    case SortOption::priceHighToLow: byPrice(true); break;
     case SortOption::nameAZ: by(name, false); break;
     case SortOption::nameZA: by(name, true); break;
     case SortOption::dateNewest: by(date, true); break;

@@ -116,9 +116,15 @@ private:
     QDateTime _now() const;
     // The final price of every loaded row, read once per row.
     const std::vector<double> &_prices();
+    // The positions of all loaded rows from the cheapest, equal prices in
+    // the rows' order; sorted once, and merged with the rows of each page
+    // appended, so that a sort by price is one pass over it.
+    const std::vector<std::size_t> &_byPrice();
 
     std::function<QDateTime()> _clock;
     bool _disposed = false;
     std::vector<double> _finalPrices;
     int _pricedGeneration = -1;
+    std::vector<std::size_t> _priceOrder;
+    int _priceOrderGeneration = -1;
 };

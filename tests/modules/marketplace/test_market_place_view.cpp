@@ -77,6 +77,7 @@ private slots:
     void laterPageRaisesTheHighestPrice();
     void sorting_data();
     void sorting();
+    void priceOrderFollowsAppendedAndReplacedRows();
     void filterChangeRestoresTheServerOrder();
     void sortSheetMarksTheAppliedOrder();
 
@@ -462,6 +463,43 @@ void TestMarketPlaceView::sorting()
         QCOMPARE(sorted, order);
     }
     QCOMPARE(model.appliedSort, std::optional<SortOption>(option));
+}
+
+void TestMarketPlaceView::priceOrderFollowsAppendedAndReplacedRows()
+{
+    MarketPlaceViewModel model;
+    model.setRows(parsed(R"([{"id": 1, "sale_amount": 30}, {"id": 2, "sale_amount": 10, "stock_status": "in_stock"},
+                             {"id": 3, "sale_amount": 20}])")
+                      .get_array());
+    model.maxPrice = 1000;
+    model.applyFilters();
+    model.applySorting(SortOption::priceLowToHigh);
+    QCOMPARE(shownIds(model), (QList<qint64>{2, 3, 1}));
+
+    // A further page, as a scroll appends it: cheaper, dearer and equal rows.
+    Json::Value page = parsed(R"([{"id": 4, "sale_amount": 5}, {"id": 5, "sale_amount": 40},
+                                  {"id": 6, "sale_amount": 20, "stock_status": "in_stock"},
+                                  {"id": 7, "sale_amount": 25, "discount_amount": 15}])");
+    for (Json::Value &row : page.get_array())
+        model.rows.push_back(std::move(row));
+    model.applyFilters();
+    model.applySorting(SortOption::priceLowToHigh);
+    QCOMPARE(shownIds(model), (QList<qint64>{4, 2, 7, 3, 6, 1, 5}));
+    model.applySorting(SortOption::priceHighToLow);
+    QCOMPARE(shownIds(model).first(), 5);
+    QCOMPARE(shownIds(model).last(), 4);
+    model.toggleStockFilter();
+    model.applySorting(SortOption::priceLowToHigh);
+    QCOMPARE(shownIds(model), (QList<qint64>{2, 6}));
+
+    // A reload replaces the rows, as many as before: the old order is not kept.
+    Json::Array reloaded;
+    for (int id = 11; id <= 17; ++id)
+        reloaded.push_back(Json::Object{{"id", id}, {"sale_amount", 100 - id}, {"stock_status", "in_stock"}});
+    model.setRows(std::move(reloaded));
+    model.applyFilters();
+    model.applySorting(SortOption::priceLowToHigh);
+    QCOMPARE(shownIds(model), (QList<qint64>{17, 16, 15, 14, 13, 12, 11}));
 }
 
 void TestMarketPlaceView::filterChangeRestoresTheServerOrder()
