@@ -10,6 +10,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -94,20 +95,42 @@ QWidget *formCard(const LoginLayoutInputs &inputs, bool compact)
     return fadingIn(wrapper, 1000);
 }
 
-// A vertical scroll over the content, with a plain background.
+// A vertical scroll over the content on a plain background. The area paints
+// the background itself: a style sheet here would restyle every widget of the
+// form inside it when the form moves in.
+class PlainScrollArea : public QScrollArea {
+public:
+    explicit PlainScrollArea(const QColor &background) : _background(background) {}
+
+protected:
+    // The area's own rectangle, behind its scroll bars.
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QPainter(this).fillRect(rect(), _background);
+        return QScrollArea::event(event);
+    }
+
+    // The viewport's, behind the content.
+    void paintEvent(QPaintEvent *) override { QPainter(viewport()).fillRect(viewport()->rect(), _background); }
+
+private:
+    QColor _background;
+};
+
 QScrollArea *scrolling(QWidget *content, const QColor &background)
 {
-    auto *area = new QScrollArea;
+    auto *area = new PlainScrollArea(background);
     area->setObjectName(QStringLiteral("loginScroll"));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content->setObjectName(QStringLiteral("loginScrollContent"));
-    // The sheet reaches this area's own widgets only.
-    area->setStyleSheet(QStringLiteral("#loginScroll, #loginScroll > QWidget, #loginScrollContent { background: %1; "
-                                       "border: none; }")
-                            .arg(background.name()));
     area->setWidget(content);
+    // Neither counts as opaque, so what lies beneath is painted too while the
+    // area fades in.
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     return area;
 }
 
