@@ -1120,11 +1120,19 @@ void TestPhoneService::demoAccountRegistersWithTheRealAgent()
     QVERIFY(run(CacheHelper::saveData(QStringLiteral("token"), Json::Value("demo-dana-1"))));
     WebSocketSipAgent agent;
     PhoneService phone(PhoneApiService(), agent, *_timers);
+    // The registration may end while the start still reads the PBX status,
+    // so the texts are kept as they come.
+    QStringList texts;
+    connect(&phone, &PhoneService::changed, this, [&] {
+        if (texts.isEmpty() || texts.last() != phone.statusText())
+            texts.append(phone.statusText());
+    });
     run(phone.initialize());
-    QCOMPARE(phone.statusText(), QStringLiteral("Connecting to SIP"));
     QTRY_COMPARE(phone.registrationState(), SipRegistrationState::Registered);
     QCOMPARE(identifierText(phone.registrationState()), QStringLiteral("REGISTERED"));
     QCOMPARE(phone.statusText(), QStringLiteral("Registered"));
+    const qsizetype connecting = texts.indexOf(QStringLiteral("Connecting to SIP"));
+    QVERIFY2(connecting >= 0 && connecting < texts.indexOf(QStringLiteral("Registered")), qPrintable(texts.join(", ")));
     QVERIFY(phone.isReadyForIncomingCalls());
 
     // A lost connection does not leave the phone looking ready.
