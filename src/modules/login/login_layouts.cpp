@@ -100,7 +100,7 @@ QWidget *formCard(const LoginLayoutInputs &inputs, bool compact)
 // form inside it when the form moves in.
 class PlainScrollArea : public QScrollArea {
 public:
-    explicit PlainScrollArea(const QColor &background) : _background(background) {}
+    PlainScrollArea(const QColor &background, QWidget *parent) : QScrollArea(parent), _background(background) {}
 
 protected:
     // The area's own rectangle, behind its scroll bars.
@@ -118,9 +118,12 @@ private:
     QColor _background;
 };
 
-QScrollArea *scrolling(QWidget *content, const QColor &background)
+// The area is made in its parent, so the content is styled once, where it
+// stays: the content's size hint below styles every widget in it, and a
+// styled widget that moves is styled anew.
+QScrollArea *scrolling(QWidget *content, const QColor &background, QWidget *parent)
 {
-    auto *area = new PlainScrollArea(background);
+    auto *area = new PlainScrollArea(background, parent);
     area->setObjectName(QStringLiteral("loginScroll"));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
@@ -229,7 +232,7 @@ MobileLoginLayout::MobileLoginLayout(const LoginLayoutInputs &inputs, QWidget *p
     column->addWidget(formCard(inputs, true));
     column->addWidget(footer(footerText(), QColor(0x75, 0x75, 0x75), Qt::AlignCenter));
     column->addStretch();
-    fillWith(this, scrolling(fill(column), Qt::white));
+    fillWith(this, scrolling(fill(column), Qt::white, this));
 }
 
 TabletLoginLayout::TabletLoginLayout(const LoginLayoutInputs &inputs, QWidget *parent) : QWidget(parent)
@@ -261,7 +264,7 @@ TabletLoginLayout::TabletLoginLayout(const LoginLayoutInputs &inputs, QWidget *p
 
     column->addWidget(footer(footerText(), QColor(0x75, 0x75, 0x75), Qt::AlignCenter));
     column->addStretch();
-    fillWith(this, scrolling(fill(column), Qt::white));
+    fillWith(this, scrolling(fill(column), Qt::white, this));
 }
 
 DesktopLoginLayout::DesktopLoginLayout(const LoginLayoutInputs &inputs, QWidget *parent) : QWidget(parent)
@@ -306,8 +309,8 @@ DesktopLoginLayout::DesktopLoginLayout(const LoginLayoutInputs &inputs, QWidget 
     auto *halves = new QHBoxLayout(this);
     halves->setContentsMargins(0, 0, 0, 0);
     halves->setSpacing(0);
-    halves->addWidget(fadingIn(scrolling(fill(left), ColorManager::mainColor), 800), 1);
-    halves->addWidget(fadingIn(scrolling(fill(centred), Qt::white), 1000), 1);
+    halves->addWidget(fadingIn(scrolling(fill(left), ColorManager::mainColor, this), 800), 1);
+    halves->addWidget(fadingIn(scrolling(fill(centred), Qt::white, this), 1000), 1);
 }
 
 ResponsiveLayout::ResponsiveLayout(LoginLayoutInputs inputs, QWidget *parent)
@@ -343,10 +346,11 @@ void ResponsiveLayout::resizeEvent(QResizeEvent *event)
         layout()->removeWidget(_current);
         delete _current.data();
     }
+    // Made in place, so nothing in it is styled again by a move.
     switch (kind) {
-    case Kind::Desktop: _current = new DesktopLoginLayout(_inputs); break;
-    case Kind::Tablet: _current = new TabletLoginLayout(_inputs); break;
-    case Kind::Mobile: _current = new MobileLoginLayout(_inputs); break;
+    case Kind::Desktop: _current = new DesktopLoginLayout(_inputs, this); break;
+    case Kind::Tablet: _current = new TabletLoginLayout(_inputs, this); break;
+    case Kind::Mobile: _current = new MobileLoginLayout(_inputs, this); break;
     }
     layout()->addWidget(_current);
 }
