@@ -33,7 +33,8 @@ QColor iconColor(bool focused)
 // "Remember Me" with its check box, tappable as a whole.
 class RememberMeRow : public QWidget {
 public:
-    RememberMeRow(QCheckBox *box, const QString &text, std::function<void()> tapped) : _tapped(std::move(tapped))
+    RememberMeRow(QCheckBox *box, const QString &text, std::function<void()> tapped, QWidget *parent)
+        : QWidget(parent), _tapped(std::move(tapped))
     {
         setObjectName(QStringLiteral("login_remember_me"));
         setCursor(Qt::PointingHandCursor);
@@ -156,24 +157,28 @@ LoginForm::LoginForm(bool compact, TextEditingController *userName, TextEditingC
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(compact ? 12 : 18);
 
-    _userName = new LoginField(userName, QStringLiteral("login_username"),
-                               AppTranslations::tr(QStringLiteral("Models.Customer.username")), MaterialIcon::person,
-                               [](const QString &text) -> std::optional<QString> {
-                                   if (text.isEmpty())
-                                       return QStringLiteral("Please enter your username");
-                                   return std::nullopt;
-                               });
+    _userName = new LoginField(
+        userName, QStringLiteral("login_username"), AppTranslations::tr(QStringLiteral("Models.Customer.username")),
+        MaterialIcon::person,
+        [](const QString &text) -> std::optional<QString> {
+            if (text.isEmpty())
+                return QStringLiteral("Please enter your username");
+            return std::nullopt;
+        },
+        this);
     column->addWidget(_userName);
 
-    _password = new LoginField(password, QStringLiteral("login_password"),
-                               AppTranslations::tr(QStringLiteral("Models.Customer.password")), MaterialIcon::lock,
-                               [strings](const QString &text) -> std::optional<QString> {
-                                   if (text.isEmpty())
-                                       return strings.validate_password_empty();
-                                   if (text.size() < 6)
-                                       return strings.validate_password_length();
-                                   return std::nullopt;
-                               });
+    _password = new LoginField(
+        password, QStringLiteral("login_password"), AppTranslations::tr(QStringLiteral("Models.Customer.password")),
+        MaterialIcon::lock,
+        [strings](const QString &text) -> std::optional<QString> {
+            if (text.isEmpty())
+                return strings.validate_password_empty();
+            if (text.size() < 6)
+                return strings.validate_password_length();
+            return std::nullopt;
+        },
+        this);
     QToolButton *eye = _password->suffixButton();
     eye->setObjectName(QStringLiteral("login_password_visibility"));
     connect(eye, &QToolButton::clicked, this, [this] {
@@ -183,10 +188,13 @@ LoginForm::LoginForm(bool compact, TextEditingController *userName, TextEditingC
     column->addWidget(_password);
 
     _rememberMe = new QCheckBox;
-    column->addWidget(new RememberMeRow(_rememberMe, strings.remember_me(), [this] {
-        if (_cubit)
-            _cubit->changeRememberMe();
-    }));
+    column->addWidget(new RememberMeRow(
+        _rememberMe, strings.remember_me(),
+        [this] {
+            if (_cubit)
+                _cubit->changeRememberMe();
+        },
+        this));
 
     _submit = new QPushButton(strings.sign_in(), this);
     _submit->setObjectName(QStringLiteral("login_submit"));

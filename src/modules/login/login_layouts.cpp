@@ -34,10 +34,13 @@ QString footerText()
            storedText(QStringLiteral("organizationName")).value_or(QStringLiteral("Halvorn Inc"));
 }
 
-QLabel *text(const QString &content, int size, const QColor &color, int weight = QFont::Normal,
+// Everything on the sign-in screen is made in the parent it stays in: a
+// widget that moves after it was styled is styled again with all it holds.
+
+QLabel *text(QWidget *parent, const QString &content, int size, const QColor &color, int weight = QFont::Normal,
              const QString &family = {})
 {
-    auto *label = new QLabel(content);
+    auto *label = new QLabel(content, parent);
     QFont font = family.isEmpty() ? label->font() : QFont(family);
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
@@ -49,9 +52,9 @@ QLabel *text(const QString &content, int size, const QColor &color, int weight =
     return label;
 }
 
-QLabel *footer(const QString &content, const QColor &color, Qt::Alignment alignment)
+QLabel *footer(QWidget *parent, const QString &content, const QColor &color, Qt::Alignment alignment)
 {
-    QLabel *label = text(content, 13, color);
+    QLabel *label = text(parent, content, 13, color);
     label->setObjectName(QStringLiteral("loginFooter"));
     label->setAlignment(alignment);
     return label;
@@ -75,12 +78,12 @@ QWidget *fadingIn(QWidget *widget, int milliseconds)
 }
 
 // The form on a white card.
-QWidget *formCard(const LoginLayoutInputs &inputs, bool compact)
+QWidget *formCard(QWidget *parent, const LoginLayoutInputs &inputs, bool compact)
 {
-    auto *wrapper = new QWidget;
+    auto *wrapper = new QWidget(parent);
     auto *outer = new QVBoxLayout(wrapper);
     outer->setContentsMargins(8, 8, 8, 16);
-    auto *card = new QFrame;
+    auto *card = new QFrame(wrapper);
     card->setObjectName(QStringLiteral("loginCard"));
     card->setStyleSheet(QStringLiteral("#loginCard { background: white; border-radius: 16px; }"));
     auto *shadow = new QGraphicsDropShadowEffect(card);
@@ -90,7 +93,7 @@ QWidget *formCard(const LoginLayoutInputs &inputs, bool compact)
     card->setGraphicsEffect(shadow);
     auto *inside = new QVBoxLayout(card);
     inside->setContentsMargins(compact ? 20 : 28, compact ? 20 : 28, compact ? 20 : 28, compact ? 20 : 28);
-    inside->addWidget(new LoginForm(compact, inputs.userName, inputs.password, inputs.cubit));
+    inside->addWidget(new LoginForm(compact, inputs.userName, inputs.password, inputs.cubit, card));
     outer->addWidget(card);
     return fadingIn(wrapper, 1000);
 }
@@ -118,30 +121,27 @@ private:
     QColor _background;
 };
 
-// The area is made in its parent, so the content is styled once, where it
-// stays: the content's size hint below styles every widget in it, and a
-// styled widget that moves is styled anew.
-QScrollArea *scrolling(QWidget *content, const QColor &background, QWidget *parent)
+// A vertical scroll in the parent, with its content widget still empty.
+struct Scrolled {
+    QScrollArea *area;
+    QWidget *content;
+};
+
+Scrolled scrolling(const QColor &background, QWidget *parent)
 {
     auto *area = new PlainScrollArea(background, parent);
     area->setObjectName(QStringLiteral("loginScroll"));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
     content->setObjectName(QStringLiteral("loginScrollContent"));
     area->setWidget(content);
     // Neither counts as opaque, so what lies beneath is painted too while the
     // area fades in.
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    return area;
-}
-
-QWidget *fill(QLayout *layout)
-{
-    auto *widget = new QWidget;
-    widget->setLayout(layout);
-    return widget;
+    return {area, content};
 }
 
 void fillWith(QWidget *widget, QWidget *content)
@@ -175,7 +175,7 @@ LogoSection::LogoSection(bool isTablet, bool isDesktop, const QString &storageBa
     }
     const QString name = storedText(QStringLiteral("organizationName")).value_or(QStringLiteral("Welcome"));
     QLabel *label =
-        text(name, isDesktop ? 34 : 28, isDesktop ? QColor(Qt::white) : ColorManager::mainColor, QFont::Bold);
+        text(this, name, isDesktop ? 34 : 28, isDesktop ? QColor(Qt::white) : ColorManager::mainColor, QFont::Bold);
     label->setObjectName(QStringLiteral("organizationTitle"));
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);
@@ -207,7 +207,7 @@ FeatureItem::FeatureItem(MaterialIcon::Glyph icon, const QString &label, const Q
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(12);
     row->addWidget(MaterialIcon::label(icon, 24, color, this));
-    row->addWidget(text(label, 16, color, QFont::Medium), 1);
+    row->addWidget(text(this, label, 16, color, QFont::Medium), 1);
 }
 
 FeatureList::FeatureList(const QColor &color, QWidget *parent) : QWidget(parent)
@@ -216,101 +216,112 @@ FeatureList::FeatureList(const QColor &color, QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(new FeatureItem(MaterialIcon::security, QStringLiteral("Secure & Encrypted"), color));
-    column->addWidget(new FeatureItem(MaterialIcon::devices, QStringLiteral("Access Anywhere"), color));
-    column->addWidget(new FeatureItem(MaterialIcon::supportAgent, QStringLiteral("24/7 Support"), color));
+    column->addWidget(new FeatureItem(MaterialIcon::security, QStringLiteral("Secure & Encrypted"), color, this));
+    column->addWidget(new FeatureItem(MaterialIcon::devices, QStringLiteral("Access Anywhere"), color, this));
+    column->addWidget(new FeatureItem(MaterialIcon::supportAgent, QStringLiteral("24/7 Support"), color, this));
 }
 
 MobileLoginLayout::MobileLoginLayout(const LoginLayoutInputs &inputs, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mobileLoginLayout"));
-    auto *column = new QVBoxLayout;
+    const Scrolled scrolled = scrolling(Qt::white, this);
+    fillWith(this, scrolled.area);
+    QWidget *content = scrolled.content;
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 32, 20, 24);
     column->setSpacing(20);
     column->addStretch();
-    column->addWidget(fadingIn(new LogoSection(false, false, inputs.storageBase), 800));
-    column->addWidget(formCard(inputs, true));
-    column->addWidget(footer(footerText(), QColor(0x75, 0x75, 0x75), Qt::AlignCenter));
+    column->addWidget(fadingIn(new LogoSection(false, false, inputs.storageBase, content), 800));
+    column->addWidget(formCard(content, inputs, true));
+    column->addWidget(footer(content, footerText(), QColor(0x75, 0x75, 0x75), Qt::AlignCenter));
     column->addStretch();
-    fillWith(this, scrolling(fill(column), Qt::white, this));
 }
 
 TabletLoginLayout::TabletLoginLayout(const LoginLayoutInputs &inputs, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("tabletLoginLayout"));
-    auto *column = new QVBoxLayout;
+    const Scrolled scrolled = scrolling(Qt::white, this);
+    fillWith(this, scrolled.area);
+    QWidget *content = scrolled.content;
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(32, 40, 32, 24);
     column->setSpacing(28);
     column->addStretch();
-    column->addWidget(fadingIn(new LogoSection(true, false, inputs.storageBase), 800));
+    column->addWidget(fadingIn(new LogoSection(true, false, inputs.storageBase, content), 800));
 
-    auto *halves = new QHBoxLayout;
+    auto *row = new QWidget(content);
+    row->setMaximumWidth(800);
+    auto *halves = new QHBoxLayout(row);
     halves->setSpacing(32);
-    auto *welcome = new QVBoxLayout;
+    auto *welcomeSide = new QWidget(row);
+    auto *welcome = new QVBoxLayout(welcomeSide);
     welcome->setSpacing(16);
-    QLabel *heading = text(QStringLiteral("Welcome Back"), 32, ColorManager::mainColorDark, QFont::Normal, serif);
+    QLabel *heading =
+        text(welcomeSide, QStringLiteral("Welcome Back"), 32, ColorManager::mainColorDark, QFont::Normal, serif);
     heading->setObjectName(QStringLiteral("loginHeading"));
     welcome->addWidget(heading);
-    welcome->addWidget(text(QStringLiteral("Sign in to access your account and continue your work seamlessly "
+    welcome->addWidget(text(welcomeSide,
+                            QStringLiteral("Sign in to access your account and continue your work seamlessly "
                                            "across all your devices."),
                             15, QColor(0x61, 0x61, 0x61)));
-    welcome->addWidget(new FeatureList(ColorManager::mainColor));
+    welcome->addWidget(new FeatureList(ColorManager::mainColor, welcomeSide));
     welcome->addStretch();
-    halves->addWidget(fadingIn(fill(welcome), 900), 1);
-    halves->addWidget(formCard(inputs, false), 1);
-    QWidget *row = fill(halves);
-    row->setMaximumWidth(800);
+    halves->addWidget(fadingIn(welcomeSide, 900), 1);
+    halves->addWidget(formCard(row, inputs, false), 1);
     column->addWidget(row, 0, Qt::AlignHCenter);
 
-    column->addWidget(footer(footerText(), QColor(0x75, 0x75, 0x75), Qt::AlignCenter));
+    column->addWidget(footer(content, footerText(), QColor(0x75, 0x75, 0x75), Qt::AlignCenter));
     column->addStretch();
-    fillWith(this, scrolling(fill(column), Qt::white, this));
 }
 
 DesktopLoginLayout::DesktopLoginLayout(const LoginLayoutInputs &inputs, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("desktopLoginLayout"));
     const std::optional<QString> organization = storedText(QStringLiteral("organizationName"));
-
-    auto *left = new QVBoxLayout;
-    left->setContentsMargins(64, 56, 64, 32);
-    left->setSpacing(24);
-    left->addWidget(new LogoSection(false, true, inputs.storageBase));
-    left->addStretch();
-    QLabel *heading = text(QStringLiteral("Welcome to\n") + organization.value_or(QStringLiteral("Our Platform")), 44,
-                           Qt::white, QFont::Normal, serif);
-    heading->setObjectName(QStringLiteral("loginHeading"));
-    left->addWidget(heading);
-    left->addWidget(text(QStringLiteral("Sign in to access your personalized dashboard, manage your account, and "
-                                        "collaborate with your team from anywhere."),
-                         17, QColor(255, 255, 255, 220)));
-    left->addWidget(new FeatureList(Qt::white));
-    left->addStretch();
-    left->addWidget(
-        footer(footerText() + QStringLiteral(". All rights reserved."), QColor(255, 255, 255, 190), Qt::AlignLeading));
-
-    auto *right = new QVBoxLayout;
-    right->setContentsMargins(48, 48, 48, 48);
-    right->setSpacing(12);
-    right->addStretch();
-    QLabel *signIn = text(QStringLiteral("Sign In"), 36, ColorManager::mainColorDark, QFont::Normal, serif);
-    right->addWidget(signIn);
-    right->addWidget(
-        text(QStringLiteral("Enter your credentials to access your account"), 15, QColor(0x61, 0x61, 0x61)));
-    right->addSpacing(16);
-    right->addWidget(new LoginForm(false, inputs.userName, inputs.password, inputs.cubit));
-    right->addStretch();
-    QWidget *form = fill(right);
-    form->setMaximumWidth(500);
-    auto *centred = new QHBoxLayout;
-    centred->setContentsMargins(0, 0, 0, 0);
-    centred->addWidget(form);
-
     auto *halves = new QHBoxLayout(this);
     halves->setContentsMargins(0, 0, 0, 0);
     halves->setSpacing(0);
-    halves->addWidget(fadingIn(scrolling(fill(left), ColorManager::mainColor, this), 800), 1);
-    halves->addWidget(fadingIn(scrolling(fill(centred), Qt::white, this), 1000), 1);
+
+    const Scrolled leftSide = scrolling(ColorManager::mainColor, this);
+    QWidget *welcome = leftSide.content;
+    auto *left = new QVBoxLayout(welcome);
+    left->setContentsMargins(64, 56, 64, 32);
+    left->setSpacing(24);
+    left->addWidget(new LogoSection(false, true, inputs.storageBase, welcome));
+    left->addStretch();
+    QLabel *heading =
+        text(welcome, QStringLiteral("Welcome to\n") + organization.value_or(QStringLiteral("Our Platform")), 44,
+             Qt::white, QFont::Normal, serif);
+    heading->setObjectName(QStringLiteral("loginHeading"));
+    left->addWidget(heading);
+    left->addWidget(text(welcome,
+                         QStringLiteral("Sign in to access your personalized dashboard, manage your account, and "
+                                        "collaborate with your team from anywhere."),
+                         17, QColor(255, 255, 255, 220)));
+    left->addWidget(new FeatureList(Qt::white, welcome));
+    left->addStretch();
+    left->addWidget(footer(welcome, footerText() + QStringLiteral(". All rights reserved."), QColor(255, 255, 255, 190),
+                           Qt::AlignLeading));
+
+    const Scrolled rightSide = scrolling(Qt::white, this);
+    auto *centred = new QHBoxLayout(rightSide.content);
+    centred->setContentsMargins(0, 0, 0, 0);
+    auto *form = new QWidget(rightSide.content);
+    form->setMaximumWidth(500);
+    centred->addWidget(form);
+    auto *right = new QVBoxLayout(form);
+    right->setContentsMargins(48, 48, 48, 48);
+    right->setSpacing(12);
+    right->addStretch();
+    right->addWidget(text(form, QStringLiteral("Sign In"), 36, ColorManager::mainColorDark, QFont::Normal, serif));
+    right->addWidget(
+        text(form, QStringLiteral("Enter your credentials to access your account"), 15, QColor(0x61, 0x61, 0x61)));
+    right->addSpacing(16);
+    right->addWidget(new LoginForm(false, inputs.userName, inputs.password, inputs.cubit, form));
+    right->addStretch();
+
+    halves->addWidget(fadingIn(leftSide.area, 800), 1);
+    halves->addWidget(fadingIn(rightSide.area, 1000), 1);
 }
 
 ResponsiveLayout::ResponsiveLayout(LoginLayoutInputs inputs, QWidget *parent)
