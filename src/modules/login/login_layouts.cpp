@@ -99,8 +99,8 @@ QWidget *formCard(QWidget *parent, const LoginLayoutInputs &inputs, bool compact
 }
 
 // A vertical scroll over the content on a plain background. The area paints
-// the background itself: a style sheet here would restyle every widget of the
-// form inside it when the form moves in.
+// the background itself: a style sheet on it would be matched against every
+// widget of the form inside.
 class PlainScrollArea : public QScrollArea {
 public:
     PlainScrollArea(const QColor &background, QWidget *parent) : QScrollArea(parent), _background(background) {}
