@@ -6,6 +6,7 @@
 #include "modules/login/login_form.h"
 #include "platform/progress_circle.h"
 #include "shared/local/cache_helper.h"
+#include "shared/utilities/app_theme.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
@@ -41,7 +42,7 @@ QLabel *text(QWidget *parent, const QString &content, int size, const QColor &co
              const QString &family = {})
 {
     auto *label = new QLabel(content, parent);
-    QFont font = family.isEmpty() ? label->font() : QFont(family);
+    QFont font = family.isEmpty() ? label->font() : AppTheme::font(family);
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);

@@ -1,6 +1,7 @@
 #include "shared/components/default_button.h"
 
 #include "shared/network/color_manager.h"
+#include "shared/utilities/app_theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -11,7 +12,7 @@ constexpr int borderWidth = 3;
 
 QFont labelFont(int size)
 {
-    QFont font(QStringLiteral("DMSans"));
+    QFont font = AppTheme::font(QStringLiteral("DMSans"));
     font.setPixelSize(size);
     font.setWeight(QFont::DemiBold);
     return font;
@@ -47,8 +48,8 @@ void DefaultButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(borderWidth / 2.0, borderWidth / 2.0, -borderWidth / 2.0,
-                                               -borderWidth / 2.0);
+    const QRectF box =
+        QRectF(rect()).adjusted(borderWidth / 2.0, borderWidth / 2.0, -borderWidth / 2.0, -borderWidth / 2.0);
     const qreal radius = std::min<qreal>(_options.radius, box.height() / 2);
     QPainterPath shape;
     shape.addRoundedRect(box, radius, radius);

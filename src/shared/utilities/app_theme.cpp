@@ -53,7 +53,7 @@ QString letterSpacing(const TextStyle &style)
 QString fontRule(const TextStyle &style)
 {
     return QStringLiteral("font-family: \"%1\"; font-size: %2px; font-weight: %3; color: %4;%5")
-        .arg(style.family)
+        .arg(AppTheme::servedFamilies(style.family).join(QStringLiteral("\", \"")))
         .arg(style.size)
         .arg(style.weight)
         .arg(css(style.color), letterSpacing(style));
@@ -98,7 +98,7 @@ public:
 
 QFont TextStyle::font() const
 {
-    QFont font(family);
+    QFont font = AppTheme::font(family);
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
     if (letterSpacing != 0)
@@ -244,6 +244,23 @@ const ThemeData &AppTheme::lightTheme()
         .progressIndicatorColor = ColorManager::mainColor,
     };
     return theme;
+}
+
+QStringList AppTheme::servedFamilies(const QString &family)
+{
+    for (const auto &[themeFamily, served] : fontFamilies()) {
+        if (themeFamily == family)
+            return served;
+    }
+    return {family};
+}
+
+QFont AppTheme::font(const QString &family)
+{
+    const QStringList served = servedFamilies(family);
+    QFont font(served.constFirst());
+    font.setFamilies(served);
+    return font;
 }
 
 void AppTheme::installFontFamilies()

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
+#include <QStringList>
 
 class QApplication;
 
@@ -141,6 +142,12 @@ public:
 
     // The theme's font families and the packaged families that serve them.
     static void installFontFamilies();
+    // The packaged families that serve a theme family ("DMSans", …); any
+    // other family alone.
+    static QStringList servedFamilies(const QString &family);
+    // A font of those families. Naming them, not the theme family, spares
+    // each font's first use a search for a family that is not installed.
+    static QFont font(const QString &family);
 
     static QPalette palette(const ThemeData &theme);
     static QString styleSheet(const ThemeData &theme);
