@@ -15,8 +15,15 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
+
+// How long after the first screen's first paint the reachability monitor
+// starts at the latest, when the screen is not yet wholly painted by then.
+constexpr std::chrono::seconds monitorDelay{1};
 
 std::optional<QString> storedText(const QString &key)
 {
@@ -89,7 +96,9 @@ QCoro::Task<> AppStartup::run()
         first = new LoginScreen;
     }
     _firstScreen = first;
-    first->installEventFilter(this);
+    // What the screen holds may fade in: it is shown once every widget of it
+    // that can be seen has been painted, not with its background alone.
+    qApp->installEventFilter(this);
 
     if (!_window)
         co_return;
@@ -132,6 +141,23 @@ void AppStartup::_setUpTray()
     _tray = std::move(tray);
 }
 
+void AppStartup::_checkFirstScreenPainted()
+{
+    _paintCheckQueued = false;
+    if (!_firstScreen)
+        return;
+    const QList<QWidget *> widgets = _firstScreen->findChildren<QWidget *>();
+    const bool allPainted = std::ranges::all_of(widgets, [this](const QWidget *widget) {
+        return _paintedOnFirstScreen.contains(widget) || !widget->isVisible() || widget->visibleRegion().isEmpty();
+    });
+    if (!allPainted)
+        return;
+    qApp->removeEventFilter(this);
+    _paintedOnFirstScreen.clear();
+    emit firstScreenShown();
+    _startMonitor();
+}
+
 void AppStartup::_startMonitor()
 {
     if (!_root || _monitor)
@@ -150,10 +176,19 @@ void AppStartup::exitApplication()
 
 bool AppStartup::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _firstScreen && event->type() == QEvent::Paint) {
-        _firstScreen->removeEventFilter(this);
-        emit firstScreenShown();
-        QMetaObject::invokeMethod(this, &AppStartup::_startMonitor, Qt::QueuedConnection);
+    if (event->type() != QEvent::Paint || !watched->isWidgetType() || !_firstScreen)
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget != _firstScreen && !_firstScreen->isAncestorOf(widget))
+        return false;
+    // The monitor waits for the screen, a second at the most.
+    if (_paintedOnFirstScreen.isEmpty())
+        QTimer::singleShot(monitorDelay, this, &AppStartup::_startMonitor);
+    _paintedOnFirstScreen.insert(widget);
+    // The paint under way ends before a queued call runs.
+    if (!_paintCheckQueued) {
+        _paintCheckQueued = true;
+        QMetaObject::invokeMethod(this, &AppStartup::_checkFirstScreenPainted, Qt::QueuedConnection);
     }
-    return QObject::eventFilter(watched, event);
+    return false;
 }

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 
 #include <chrono>
@@ -46,7 +47,7 @@ public:
     ReachabilityMonitor *monitor() const { return _monitor.get(); }
 
 signals:
-    // The first screen has been painted.
+    // The first screen has been painted with all of it that can be seen.
     void firstScreenShown();
 
 protected:
@@ -54,6 +55,9 @@ protected:
 
 private:
     void _setUpTray();
+    // Says firstScreenShown once every widget on the first screen that can
+    // be seen has been painted.
+    void _checkFirstScreenPainted();
     void _startMonitor();
 
     Platform _platform;
@@ -63,4 +67,6 @@ private:
     QPointer<MainWindow> _window;
     QPointer<MyApp> _root;
     QPointer<QWidget> _firstScreen;
+    QSet<const QWidget *> _paintedOnFirstScreen;
+    bool _paintCheckQueued = false;
 };

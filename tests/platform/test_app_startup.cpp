@@ -1,8 +1,8 @@
 // Start-up, the root's window and tray behaviour, the connectivity bar and
 // tapped notifications, against the stand-in backend.
 #include "Api/api_client.h"
-#include "app_settings.h"
 #include "Api/sync_stream_manager.h"
+#include "app_settings.h"
 #include "core/translations/app_translations.h"
 #include "modules/calls/calls_screen.h"
 #include "modules/calls/services/phone_service.h"
@@ -26,6 +26,7 @@
 
 #include <QCoroTask>
 #include <QCoroTimer>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -131,6 +132,7 @@ private slots:
     void cleanup();
 
     void emptyStoreStoresEnglishAndShowsSignIn();
+    void firstScreenShownOnceAllOfItIsPainted();
     void storedTokenShowsHomeAndAsksOneSynchronisation();
     void storedLanguageChoosesTheLocale_data();
     void storedLanguageChoosesTheLocale();
@@ -163,6 +165,7 @@ private:
     QList<int> _exits;
     std::chrono::steady_clock::time_point _now;
     std::unique_ptr<QSignalSpy> _syncing;
+    std::function<void()> _whenShown;
 };
 
 void TestAppStartup::init()
@@ -184,6 +187,7 @@ void TestAppStartup::init()
     _server->script("POST", syncPath, ScriptedAnswer::json(200, Json::Object{{"has_changes", false}}));
     _failTray = false;
     _failIcon = false;
+    _whenShown = nullptr;
     _exits.clear();
     debugLines.clear();
 }
@@ -233,6 +237,8 @@ void TestAppStartup::start()
     platform.exit = [this](int code) { _exits.append(code); };
     _tray = nullptr;
     _startup = std::make_unique<AppStartup>(std::move(platform));
+    if (_whenShown)
+        connect(_startup.get(), &AppStartup::firstScreenShown, this, _whenShown);
     const QtMessageHandler previous = qInstallMessageHandler(captureDebug);
     QCoro::waitFor(_startup->run());
     qInstallMessageHandler(previous);
@@ -277,6 +283,41 @@ void TestAppStartup::emptyStoreStoresEnglishAndShowsSignIn()
     QVERIFY(_server->requestsTo(syncPath).isEmpty());
 }
 
+// Records the widgets that have had a paint event.
+class PaintRecorder : public QObject {
+public:
+    QSet<const QObject *> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.insert(watched);
+        return false;
+    }
+};
+
+void TestAppStartup::firstScreenShownOnceAllOfItIsPainted()
+{
+    PaintRecorder recorder;
+    qApp->installEventFilter(&recorder);
+    int shown = 0;
+    QStringList unpainted;
+    _whenShown = [&] {
+        ++shown;
+        auto *signIn = _startup->root()->findChild<LoginScreen *>();
+        for (const QWidget *widget : signIn->findChildren<QWidget *>()) {
+            if (widget->isVisible() && !widget->visibleRegion().isEmpty() && !recorder.painted.contains(widget))
+                unpainted.append(QString::fromLatin1(widget->metaObject()->className()));
+        }
+    };
+    start();
+    QTRY_COMPARE(shown, 1);
+    qApp->removeEventFilter(&recorder);
+    QCOMPARE(unpainted, QStringList());
+    QVERIFY(recorder.painted.contains(_startup->root()->findChild<QLineEdit *>()));
+}
+
 void TestAppStartup::storedTokenShowsHomeAndAsksOneSynchronisation()
 {
     const QString link = _server->baseUrl().toString();
@@ -305,9 +346,12 @@ void TestAppStartup::storedLanguageChoosesTheLocale_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<Qt::LayoutDirection>("direction");
 
-    QTest::newRow("fr stays, English locale") << "fr" << "en" << Qt::LeftToRight;
-    QTest::newRow("ar") << "ar" << "ar" << Qt::RightToLeft;
-    QTest::newRow("en") << "en" << "en" << Qt::LeftToRight;
+    QTest::newRow("fr stays, English locale") << "fr"
+                                              << "en" << Qt::LeftToRight;
+    QTest::newRow("ar") << "ar"
+                        << "ar" << Qt::RightToLeft;
+    QTest::newRow("en") << "en"
+                        << "en" << Qt::LeftToRight;
 }
 
 void TestAppStartup::storedLanguageChoosesTheLocale()
@@ -485,17 +529,22 @@ void TestAppStartup::tappedNotifications_data()
     QTest::addColumn<QStringList>("room"); // id, name
     QTest::addColumn<bool>("reported");
 
-    QTest::newRow("chat without a room") << R"({"action":"open_chat"})" << "" << QStringList() << false;
-    QTest::newRow("chat with room 12") << R"({"action":"open_chat","room_id":12})" << "chat"
-                                       << QStringList{"12", "Chat"} << false;
-    QTest::newRow("chat with a named room")
-        << R"({"action":"open_chat","room_id":"r-7","room_name":"Support"})" << "chat"
-        << QStringList{"r-7", "Support"} << false;
-    QTest::newRow("calls") << R"({"action":"open_calls"})" << "calls" << QStringList() << false;
-    QTest::newRow("another action") << R"({"action":"open_ticket","id":4})" << "" << QStringList() << false;
-    QTest::newRow("empty payload") << "" << "" << QStringList() << false;
-    QTest::newRow("bad JSON") << R"({"action":)" << "" << QStringList() << true;
-    QTest::newRow("a list") << R"(["open_chat"])" << "" << QStringList() << true;
+    QTest::newRow("chat without a room") << R"({"action":"open_chat"})"
+                                         << "" << QStringList() << false;
+    QTest::newRow("chat with room 12") << R"({"action":"open_chat","room_id":12})"
+                                       << "chat" << QStringList{"12", "Chat"} << false;
+    QTest::newRow("chat with a named room") << R"({"action":"open_chat","room_id":"r-7","room_name":"Support"})"
+                                            << "chat" << QStringList{"r-7", "Support"} << false;
+    QTest::newRow("calls") << R"({"action":"open_calls"})"
+                           << "calls" << QStringList() << false;
+    QTest::newRow("another action") << R"({"action":"open_ticket","id":4})"
+                                    << "" << QStringList() << false;
+    QTest::newRow("empty payload") << ""
+                                   << "" << QStringList() << false;
+    QTest::newRow("bad JSON") << R"({"action":)"
+                              << "" << QStringList() << true;
+    QTest::newRow("a list") << R"(["open_chat"])"
+                            << "" << QStringList() << true;
 }
 
 void TestAppStartup::tappedNotifications()
