@@ -35,12 +35,12 @@ void finish(PercentageChart *chart)
     chart->controller()->setCurrentTime(chart->controller()->duration());
 }
 
-QImage paintGauge(double progress, QSize size, double stroke)
+QImage paintGauge(double progress, QSize size, double stroke, QColor color = ColorManager::mainColor)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    EnhancedChartPainter(progress, stroke).paint(painter, size);
+    EnhancedChartPainter(progress, stroke, color).paint(painter, size);
     return image;
 }
 
@@ -89,6 +89,7 @@ private slots:
     void gaugeFromCounts();
     void progressArcIsDrawnAlongTheHalfCircle_data();
     void progressArcIsDrawnAlongTheHalfCircle();
+    void glowFollowsEachGaugesSizeAndColour();
     void painterRepaintsOnlyOnChange_data();
     void painterRepaintsOnlyOnChange();
     void sizeClasses_data();
@@ -209,6 +210,26 @@ void TestDashboardCharts::progressArcIsDrawnAlongTheHalfCircle()
     } else {
         QVERIFY(distanceFromMain(onArc(0.9)) < 90);
     }
+}
+
+void TestDashboardCharts::glowFollowsEachGaugesSizeAndColour()
+{
+    // Just above the top of the track only the glow tints the white.
+    auto glowAboveTheTrack = [](const QImage &image) {
+        return image.pixel(image.width() / 2, image.height() - image.width() / 2 - 3);
+    };
+    const QColor red(220, 30, 30);
+    const QColor blue(30, 30, 220);
+    const QImage redGauge = paintGauge(0.4, QSize(200, 125), 24, red);
+    QVERIFY(qRed(glowAboveTheTrack(redGauge)) > qBlue(glowAboveTheTrack(redGauge)));
+    const QImage blueGauge = paintGauge(0.4, QSize(200, 125), 24, blue);
+    QVERIFY(qBlue(glowAboveTheTrack(blueGauge)) > qRed(glowAboveTheTrack(blueGauge)));
+    const QImage wider = paintGauge(0.4, QSize(400, 250), 24, red);
+    QVERIFY(qGray(glowAboveTheTrack(wider)) < 255);
+
+    // Each frame of the animation paints the same glow again.
+    QCOMPARE(paintGauge(0.4, QSize(200, 125), 24, red), redGauge);
+    QCOMPARE(paintGauge(0.4, QSize(200, 125), 24, blue), blueGauge);
 }
 
 void TestDashboardCharts::painterRepaintsOnlyOnChange_data()

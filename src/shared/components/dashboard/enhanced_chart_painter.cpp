@@ -8,8 +8,12 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -53,21 +57,61 @@ void blur(QImage &image, double sigma)
     }
 }
 
-// Draws the shape through a blurred layer of the painter's size plus a margin.
-template <typename Draw> void drawBlurred(QPainter &painter, QSizeF size, double sigma, Draw draw)
+// The shapes `draw` paints, blurred, on a layer over `area` (in the
+// painter's pixels) and the blur's margin around it; with `shape`, the part
+// of it within that margin around the shape's bounds. The blur leaves the
+// pixels beyond the margin as they are, so that part holds the same pixels.
+template <typename Draw>
+QImage blurredLayer(QRect area, double sigma, Draw draw, QPoint *origin, std::optional<QRect> shape = {})
 {
     const int margin = int(std::ceil(sigma * 3));
-    QImage layer(QSize(int(std::ceil(size.width())) + 2 * margin, int(std::ceil(size.height())) + 2 * margin),
-                 QImage::Format_ARGB32_Premultiplied);
+    QRect layerRect = area.adjusted(-margin, -margin, margin, margin);
+    if (shape)
+        layerRect &= shape->adjusted(-margin, -margin, margin, margin);
+    QImage layer(layerRect.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
         QPainter p(&layer);
         p.setRenderHint(QPainter::Antialiasing);
-        p.translate(margin, margin);
+        p.translate(-layerRect.topLeft());
         draw(p);
     }
     blur(layer, sigma);
-    painter.drawImage(QPointF(-margin, -margin), layer);
+    *origin = layerRect.topLeft();
+    return layer;
+}
+
+QRect wholeArea(QSizeF size)
+{
+    return QRect(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height())));
+}
+
+// The blurred glow under the track depends on nothing but its size, stroke
+// and colour, so the gauge's animation frames share it.
+struct GlowLayer {
+    QSizeF size;
+    double stroke = 0;
+    QRgb color = 0;
+    QImage layer;
+    QPoint origin;
+};
+
+const GlowLayer &cachedGlow(QSizeF size, double stroke, const QColor &color,
+                            const std::function<void(QPainter &)> &draw)
+{
+    static std::deque<GlowLayer> recent;
+    constexpr std::size_t kept = 8;
+    const auto found = std::ranges::find_if(recent, [&](const GlowLayer &glow) {
+        return glow.size == size && glow.stroke == stroke && glow.color == color.rgba();
+    });
+    if (found != recent.end())
+        return *found;
+    if (recent.size() == kept)
+        recent.pop_back();
+    GlowLayer glow{size, stroke, color.rgba(), {}, {}};
+    glow.layer = blurredLayer(wholeArea(size), 8, draw, &glow.origin);
+    recent.push_front(std::move(glow));
+    return recent.front();
 }
 
 } // namespace
@@ -110,10 +154,11 @@ int EnhancedChartPainter::paint(QPainter &painter, QSizeF size) const
     };
     int layers = Glow | Track;
 
-    drawBlurred(painter, size, 8, [&](QPainter &p) {
+    const GlowLayer &glow = cachedGlow(size, t, _primaryColor, [&](QPainter &p) {
         p.setPen(QPen(withOpacity(_primaryColor, 0.1), t + 4, Qt::SolidLine, Qt::FlatCap));
         arc(p, 1);
     });
+    painter.drawImage(glow.origin, glow.layer);
 
     // A conical gradient from 0 degrees runs counter-clockwise; the top half
     // is its first half, from the right end (0) to the left end (0.5).
@@ -139,11 +184,22 @@ int EnhancedChartPainter::paint(QPainter &painter, QSizeF size) const
             painter.setPen(Qt::NoPen);
             painter.setBrush(_primaryColor);
             painter.drawEllipse(*marker, t / 2, t / 2);
-            drawBlurred(painter, size, 4, [&](QPainter &blurred) {
-                blurred.setPen(Qt::NoPen);
-                blurred.setBrush(withOpacity(_primaryColor, 0.3));
-                blurred.drawEllipse(*marker, t / 1.5, t / 1.5);
-            });
+            // The halo's layer covers only the halo, with a pixel for the
+            // antialiased edge: the marker moves with every animation frame.
+            const double haloRadius = t / 1.5;
+            const QRect halo = QRectF(*marker - QPointF(haloRadius, haloRadius), QSizeF(2, 2) * haloRadius)
+                                   .toAlignedRect()
+                                   .adjusted(-1, -1, 1, 1);
+            QPoint origin;
+            const QImage layer = blurredLayer(
+                wholeArea(size), 4,
+                [&](QPainter &blurred) {
+                    blurred.setPen(Qt::NoPen);
+                    blurred.setBrush(withOpacity(_primaryColor, 0.3));
+                    blurred.drawEllipse(*marker, haloRadius, haloRadius);
+                },
+                &origin, halo);
+            painter.drawImage(origin, layer);
             layers |= Marker;
         }
     }
