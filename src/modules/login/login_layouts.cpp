@@ -4,6 +4,7 @@
 
 #include "Api/api_client.h"
 #include "modules/login/login_form.h"
+#include "modules/login/wrapping_label.h"
 #include "platform/progress_circle.h"
 #include "shared/local/cache_helper.h"
 #include "shared/utilities/app_theme.h"
@@ -41,7 +42,7 @@ QString footerText()
 QLabel *text(QWidget *parent, const QString &content, int size, const QColor &color, int weight = QFont::Normal,
              const QString &family = {})
 {
-    auto *label = new QLabel(content, parent);
+    auto *label = new WrappingLabel(content, parent);
     QFont font = family.isEmpty() ? label->font() : AppTheme::font(family);
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
