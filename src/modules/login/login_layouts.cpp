@@ -9,14 +9,18 @@
 #include "shared/local/cache_helper.h"
 #include "shared/utilities/app_theme.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,17 +66,44 @@ QLabel *footer(QWidget *parent, const QString &content, const QColor &color, Qt:
     return label;
 }
 
+// The opacity of a widget fading in. The fade keeps to the clock from the
+// moment the screen is made: Qt starts an animation's timer only once the
+// event loop has gone round twice, after the screen's first paint, so that
+// paint brings the fade up to the clock instead of drawing nothing.
+class FadeInEffect : public QGraphicsOpacityEffect {
+public:
+    FadeInEffect(QWidget *widget, int milliseconds) : QGraphicsOpacityEffect(widget)
+    {
+        _clock.start();
+        setOpacity(0);
+        _animation = new QPropertyAnimation(this, "opacity", widget);
+        _animation->setDuration(milliseconds);
+        _animation->setStartValue(0.0);
+        _animation->setEndValue(1.0);
+        _animation->setEasingCurve(QEasingCurve::OutCubic);
+    }
+
+    QPropertyAnimation *animation() const { return _animation; }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        if (_animation && _animation->state() == QAbstractAnimation::Running && _animation->currentTime() == 0)
+            _animation->setCurrentTime(int(std::min<qint64>(_clock.elapsed(), _animation->duration())));
+        QGraphicsOpacityEffect::draw(painter);
+    }
+
+private:
+    QElapsedTimer _clock;
+    QPointer<QPropertyAnimation> _animation;
+};
+
 // The widget fades in when the screen opens; the effect goes once it is done.
 QWidget *fadingIn(QWidget *widget, int milliseconds)
 {
-    auto *effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0);
+    auto *effect = new FadeInEffect(widget, milliseconds);
     widget->setGraphicsEffect(effect);
-    auto *animation = new QPropertyAnimation(effect, "opacity", widget);
-    animation->setDuration(milliseconds);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
+    QPropertyAnimation *animation = effect->animation();
     QObject::connect(animation, &QPropertyAnimation::finished, widget,
                      [widget] { widget->setGraphicsEffect(nullptr); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);

@@ -83,6 +83,7 @@ private slots:
     void layoutsByWidth_data();
     void layoutsByWidth();
     void resizingKeepsTheTypedTexts();
+    void fadeKeepsToTheClockFromItsStart();
     void buttonShowsTheSpinnerWhileSigningIn();
     void texts_data();
     void texts();
@@ -281,6 +282,29 @@ void TestLoginScreen::resizingKeepsTheTypedTexts()
     QCOMPARE(field(QStringLiteral("login_username"))->text(), QStringLiteral("dana"));
     QCOMPARE(field(QStringLiteral("login_password"))->text(), QStringLiteral("secret"));
     QCOMPARE(_root->findChildren<LoginForm *>().size(), 1);
+}
+
+void TestLoginScreen::fadeKeepsToTheClockFromItsStart()
+{
+    _window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    _root = new MyApp(new LoginScreen, MyAppPlatform{});
+    layout->addWidget(_root);
+    _window->resize(1280, 800);
+    // Showing builds the desktop layout and starts its fades; Qt starts
+    // their timer only once the event loop runs, which it does not here:
+    // only the layouts are brought up to date.
+    _window->show();
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTest::qSleep(300);
+    // The left half fades in over 800 ms; 300 ms into it, its brand colour
+    // shows through at more than half its strength.
+    const QColor left = _window->grab().toImage().pixelColor(20, 400);
+    const QColor brand = ColorManager::mainColor;
+    QVERIFY2(left.red() < 255 - (255 - brand.red()) / 2 && left.green() < 255 - (255 - brand.green()) / 2,
+             qPrintable(left.name()));
 }
 
 void TestLoginScreen::buttonShowsTheSpinnerWhileSigningIn()
