@@ -88,8 +88,10 @@ public:
 protected:
     void draw(QPainter *painter) override
     {
+        // Short of the end: the finished fade takes this effect away, which
+        // must not happen while it draws.
         if (_animation && _animation->state() == QAbstractAnimation::Running && _animation->currentTime() == 0)
-            _animation->setCurrentTime(int(std::min<qint64>(_clock.elapsed(), _animation->duration())));
+            _animation->setCurrentTime(int(std::min<qint64>(_clock.elapsed(), _animation->duration() - 1)));
         QGraphicsOpacityEffect::draw(painter);
     }
 

@@ -25,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QCoroTask>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +84,7 @@ private slots:
     void layoutsByWidth_data();
     void layoutsByWidth();
     void resizingKeepsTheTypedTexts();
+    void fadeKeepsToTheClockFromItsStart_data();
     void fadeKeepsToTheClockFromItsStart();
     void buttonShowsTheSpinnerWhileSigningIn();
     void texts_data();
@@ -284,8 +286,19 @@ void TestLoginScreen::resizingKeepsTheTypedTexts()
     QCOMPARE(_root->findChildren<LoginForm *>().size(), 1);
 }
 
+void TestLoginScreen::fadeKeepsToTheClockFromItsStart_data()
+{
+    QTest::addColumn<int>("wait");
+    QTest::addColumn<double>("strength");
+    // The left half fades in over 800 ms.
+    QTest::newRow("300 ms into the fade") << 300 << 0.5;
+    QTest::newRow("past its end") << 1100 << 0.98;
+}
+
 void TestLoginScreen::fadeKeepsToTheClockFromItsStart()
 {
+    QFETCH(int, wait);
+    QFETCH(double, strength);
     _window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -298,13 +311,15 @@ void TestLoginScreen::fadeKeepsToTheClockFromItsStart()
     _window->show();
     for (int round = 0; round < 4; ++round)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QTest::qSleep(300);
-    // The left half fades in over 800 ms; 300 ms into it, its brand colour
-    // shows through at more than half its strength.
+    QTest::qSleep(wait);
+    // The first paint shows the left half's brand colour as far as the
+    // fade has come by the clock.
     const QColor left = _window->grab().toImage().pixelColor(20, 400);
     const QColor brand = ColorManager::mainColor;
-    QVERIFY2(left.red() < 255 - (255 - brand.red()) / 2 && left.green() < 255 - (255 - brand.green()) / 2,
-             qPrintable(left.name()));
+    auto reached = [&](int shown, int full) { return 255 - shown >= strength * (255 - full) - 1; };
+    QVERIFY2(reached(left.red(), brand.red()) && reached(left.green(), brand.green()), qPrintable(left.name()));
+    // The fade ends as usual and takes its effects away.
+    QTRY_VERIFY(_root->findChildren<QGraphicsOpacityEffect *>().isEmpty());
 }
 
 void TestLoginScreen::buttonShowsTheSpinnerWhileSigningIn()
