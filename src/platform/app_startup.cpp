@@ -176,7 +176,12 @@ void AppStartup::exitApplication()
 
 bool AppStartup::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::Paint || !watched->isWidgetType() || !_firstScreen)
+    if (!_firstScreen) {
+        // Gone before it was wholly painted: nothing is left to watch.
+        qApp->removeEventFilter(this);
+        return false;
+    }
+    if (event->type() != QEvent::Paint || !watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);
     if (widget != _firstScreen && !_firstScreen->isAncestorOf(widget))
