@@ -103,7 +103,8 @@ QCoro::Task<> AppStartup::run()
     if (!_window)
         co_return;
     // The reachability monitor loads its backend once the first screen is
-    // painted (see eventFilter): that takes a while and the screen need not wait.
+    // wholly painted, or a second after its first paint (see eventFilter):
+    // that takes a while and the screen need not wait.
     MyAppPlatform platform{_window, _tray.get(), nullptr, _platform.probeUrl, _platform.probeTimeout, _platform.exit};
     _root = new MyApp(first, std::move(platform));
     _window->setCentralWidget(_root);

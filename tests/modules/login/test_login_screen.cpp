@@ -98,6 +98,9 @@ private slots:
 
 private:
     void openStores();
+    // The sign-in screen under the root in a window of that width, shown
+    // but before the event loop has run.
+    void buildRoot(int width);
     void showRoot(int width = 1280);
     LoginForm *form() const;
     QLineEdit *field(const QString &key) const { return form()->findChild<QLineEdit *>(key); }
@@ -151,7 +154,7 @@ void TestLoginScreen::openStores()
     QCoro::waitFor(CacheHelper::init());
 }
 
-void TestLoginScreen::showRoot(int width)
+void TestLoginScreen::buildRoot(int width)
 {
     _window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(_window.get());
@@ -160,6 +163,11 @@ void TestLoginScreen::showRoot(int width)
     layout->addWidget(_root);
     _window->resize(width, 800);
     _window->show();
+}
+
+void TestLoginScreen::showRoot(int width)
+{
+    buildRoot(width);
     QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
     QTRY_VERIFY(form());
 }
@@ -299,16 +307,10 @@ void TestLoginScreen::fadeKeepsToTheClockFromItsStart()
 {
     QFETCH(int, wait);
     QFETCH(double, strength);
-    _window = std::make_unique<QWidget>();
-    auto *layout = new QVBoxLayout(_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    _root = new MyApp(new LoginScreen, MyAppPlatform{});
-    layout->addWidget(_root);
-    _window->resize(1280, 800);
     // Showing builds the desktop layout and starts its fades; Qt starts
     // their timer only once the event loop runs, which it does not here:
     // only the layouts are brought up to date.
-    _window->show();
+    buildRoot(1280);
     for (int round = 0; round < 4; ++round)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QTest::qSleep(wait);
