@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/temporary_home.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +11,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// Every benchmark runs under a temporary home, set before main starts: the
+// stores it opens and the programs it starts never touch the user's folders.
+inline const TemporaryHome benchmarkHome;
 
 // Console reporter that also keeps each benchmark's figures, so a run can
 // print ratios against a baseline measured in the same run. With repetitions,

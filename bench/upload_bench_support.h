@@ -74,11 +74,13 @@ protected:
     }
 };
 
-// Starts the stand-in backend at the path on a free port; its base address
+// Starts the stand-in backend at the path, its chat and SIP servers included,
+// on free ports, so it runs beside a demo; its base address
 // ("http://127.0.0.1:<port>/"), or empty when it did not start.
 inline QString startStandInBackend(QProcess &backend, const QString &path)
 {
-    backend.start(path, {QStringLiteral("--port"), QStringLiteral("0")});
+    backend.start(path, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--chat-port"),
+                         QStringLiteral("0"), QStringLiteral("--sip-port"), QStringLiteral("0")});
     QByteArray output;
     while (!output.contains("listening on ") || !output.contains('\n')) {
         if (!backend.waitForReadyRead(10000))

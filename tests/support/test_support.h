@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/temporary_home.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -20,22 +22,6 @@ inline bool isTransportHeader(const QByteArray &name)
         "host", "content-type", "content-length", "connection", "accept-encoding", "accept-language", "user-agent"};
     return transport.contains(name.toLower());
 }
-
-// Points HOME and the XDG folders at a fresh temporary directory while it lives,
-// so a test never touches the real user's files.
-class TemporaryHome {
-public:
-    TemporaryHome();
-    ~TemporaryHome();
-    TemporaryHome(const TemporaryHome &) = delete;
-    TemporaryHome &operator=(const TemporaryHome &) = delete;
-
-    QString path() const { return _dir.path(); }
-
-private:
-    QTemporaryDir _dir;
-    QList<QPair<QByteArray, QByteArray>> _saved;
-};
 
 // Runs the event loop until the reply finishes; false when it does not within the time.
 bool waitForFinished(QNetworkReply *reply, int timeoutMs = 10000);
