@@ -183,6 +183,34 @@ std::optional<QByteArray> WebRtcCallMedia::turnUri(const SipIceServer &server)
     return scheme + "://" + userInfo + url;
 }
 
+GObject *WebRtcCallMedia::_niceAgent(GstWebRTCICE *ice)
+{
+    if (!g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent"))
+        return nullptr;
+    GObject *agent = nullptr;
+    g_object_get(ice, "agent", &agent, nullptr);
+    return agent;
+}
+
+std::optional<bool> WebRtcCallMedia::iceAgentUsesUpnp() const
+{
+    if (!_webrtc)
+        return std::nullopt;
+    GstWebRTCICE *ice = nullptr;
+    g_object_get(_webrtc, "ice-agent", &ice, nullptr);
+    if (!ice)
+        return std::nullopt;
+    std::optional<bool> upnp;
+    if (GObject *agent = _niceAgent(ice)) {
+        gboolean on = FALSE;
+        g_object_get(agent, "upnp", &on, nullptr);
+        upnp = on;
+        g_object_unref(agent);
+    }
+    gst_object_unref(ice);
+    return upnp;
+}
+
 Status WebRtcCallMedia::_build(GstCaps *preferences)
 {
     if (const Status ready = initialize(); !ready) {
@@ -206,15 +234,19 @@ Status WebRtcCallMedia::_build(GstCaps *preferences)
         if (!added)
             qCWarning(lcMedia) << "The TURN server was not taken";
     }
-    if (!_options.localAddresses.isEmpty()) {
-        GstWebRTCICE *ice = nullptr;
-        g_object_get(_webrtc, "ice-agent", &ice, nullptr);
+    GstWebRTCICE *ice = nullptr;
+    g_object_get(_webrtc, "ice-agent", &ice, nullptr);
+    if (ice) {
+        // A softphone opens no router ports: no UPnP discovery on the network.
+        if (GObject *agent = _niceAgent(ice)) {
+            g_object_set(agent, "upnp", FALSE, nullptr);
+            g_object_unref(agent);
+        }
         for (const QString &address : std::as_const(_options.localAddresses)) {
             gboolean added = FALSE;
             g_signal_emit_by_name(ice, "add-local-ip-address", address.toUtf8().constData(), &added);
         }
-        if (ice)
-            gst_object_unref(ice);
+        gst_object_unref(ice);
     }
 
     g_signal_connect(_webrtc, "pad-added", G_CALLBACK(&WebRtcCallMedia::_onPadAdded), _guard.get());

@@ -14,6 +14,7 @@
 #include <optional>
 
 typedef struct _GstWebRTCRTPTransceiver GstWebRTCRTPTransceiver;
+typedef struct _GstWebRTCICE GstWebRTCICE;
 
 // Where a call's audio comes from and goes to, and how it reaches the far end.
 struct WebRtcMediaOptions {
@@ -64,6 +65,9 @@ public:
     void close() override;
 
     QCoro::Task<WebRtcStats> stats();
+    // Whether the call's ICE agent would ask routers on the network to open
+    // ports (UPnP); none before the call's pipeline is made.
+    std::optional<bool> iceAgentUsesUpnp() const;
     // The codec the answer chose; none before it.
     std::optional<CallSdpCodec> codec() const { return _codec; }
 
@@ -74,6 +78,8 @@ signals:
 private:
     struct Guard;
 
+    // The libnice agent behind webrtcbin's ICE object, referenced; null when it has none.
+    static GObject *_niceAgent(GstWebRTCICE *ice);
     Status _build(GstCaps *preferences);
     Status _buildSendChain();
     GstElement *_capture();

@@ -48,7 +48,23 @@ quint16 freeUdpPort()
 // file are its own, not the system's.
 class TurnServer {
 public:
+    // Each try takes ports of its own: one taken meanwhile ends the server at once.
     bool start(const QString &user, const QString &password)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (_startOnce(user, password))
+                return true;
+            qWarning().noquote() << "turnserver did not come up:" << _process.readAll().right(2000);
+            _stop();
+        }
+        return false;
+    }
+    ~TurnServer() { _stop(); }
+
+    quint16 port = 0;
+
+private:
+    bool _startOnce(const QString &user, const QString &password)
     {
         port = freeUdpPort();
         const int relayFrom = 40000 + int(QRandomGenerator::global()->bounded(20000));
@@ -64,32 +80,35 @@ public:
                         QStringLiteral("--userdb=%1").arg(_files.filePath(QStringLiteral("turndb"))),
                         QStringLiteral("--pidfile=%1").arg(_files.filePath(QStringLiteral("turnserver.pid"))),
                         QStringLiteral("--simple-log")});
-        return _process.waitForStarted(5000) && answersStun();
+        return _process.waitForStarted(30000) && _answersStun();
     }
-    ~TurnServer()
+
+    void _stop()
     {
+        if (_process.state() == QProcess::NotRunning)
+            return;
         _process.terminate();
         if (!_process.waitForFinished(3000))
             _process.kill();
         _process.waitForFinished(1000);
     }
 
-    quint16 port = 0;
-
-private:
-    // A STUN binding request answered: the server is up.
-    bool answersStun() const
+    // A STUN binding request answered while the server runs: it is up. A slow
+    // machine may take a while to start it.
+    bool _answersStun()
     {
         QUdpSocket socket;
         socket.bind(QHostAddress::LocalHost, 0);
         QByteArray request = QByteArray::fromHex("000100002112a442");
         request += QByteArray(12, 'o');
-        return QTest::qWaitFor(
-            [&] {
-                socket.writeDatagram(request, QHostAddress::LocalHost, port);
-                return socket.waitForReadyRead(100);
-            },
-            5000);
+        QElapsedTimer waited;
+        waited.start();
+        while (_process.state() == QProcess::Running && waited.elapsed() < 30000) {
+            socket.writeDatagram(request, QHostAddress::LocalHost, port);
+            if (socket.waitForReadyRead(200))
+                return true;
+        }
+        return false;
     }
 
     QTemporaryDir _files;
@@ -104,6 +123,7 @@ private slots:
     void initTestCase();
 
     void tonesBothWaysWithEventsMuteAndHold();
+    void iceAgentsAskNoRouterForPorts();
     void farEndDescriptions_data();
     void farEndDescriptions();
     void alteredFingerprintFailsWithoutAudio();
@@ -182,6 +202,16 @@ void TestWebRtcCallMedia::tonesBothWaysWithEventsMuteAndHold()
     QVERIFY(heardTone(a, 1000)); // B still sends
     QVERIFY(a.failures.isEmpty());
     QVERIFY(b.failures.isEmpty());
+}
+
+void TestWebRtcCallMedia::iceAgentsAskNoRouterForPorts()
+{
+    MediaSession a(440);
+    MediaSession b(1000);
+    QCOMPARE(a.media->iceAgentUsesUpnp(), std::nullopt);
+    QVERIFY(connectSessions(a, b));
+    QCOMPARE(a.media->iceAgentUsesUpnp(), std::optional<bool>(false));
+    QCOMPARE(b.media->iceAgentUsesUpnp(), std::optional<bool>(false));
 }
 
 void TestWebRtcCallMedia::farEndDescriptions_data()
