@@ -1,7 +1,6 @@
 // Renders registered screens offscreen to PNG files, against the demo backend.
-//   orvane-screenshots <output folder> [name filter] [--screen NAME]... [--size WIDTHxHEIGHT] [--lang en|ar] [--part
-//   i/n]
-//                      [--compare REFERENCE_FOLDER]
+//   orvane-screenshots <output folder> [name filter] [--screen NAME]... [--size WIDTHxHEIGHT] [--lang en|ar]
+//                      [--part i/n | --jobs n] [--compare REFERENCE_FOLDER]
 #include "screenshot_registry.h"
 
 #include "core/translations/app_translations.h"
@@ -11,6 +10,7 @@
 #include "platform/my_app.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
+#include "support/temporary_home.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,8 +18,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVariant>
 
@@ -157,16 +157,47 @@ QStringList misdirectedBackArrows(const QWidget &screen)
     return wrong;
 }
 
+// Runs this program once per part, all side by side, with the arguments it
+// was given; prints each part's output when it ends. Most of a screen's time
+// is spent waiting for it to settle, so the parts overlap well.
+int renderInParts(int jobs)
+{
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const qsizetype jobsAt = arguments.indexOf(QStringLiteral("--jobs"));
+    if (jobsAt >= 0)
+        arguments.remove(jobsAt, 2);
+    else
+        arguments.removeIf([](const QString &argument) { return argument.startsWith(QLatin1String("--jobs=")); });
+    std::vector<std::unique_ptr<QProcess>> parts;
+    for (int part = 1; part <= jobs; ++part) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(QCoreApplication::applicationFilePath(),
+                       arguments + QStringList{QStringLiteral("--part"), QStringLiteral("%1/%2").arg(part).arg(jobs)});
+        parts.push_back(std::move(process));
+    }
+    int failures = 0;
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        QProcess &process = *parts[index];
+        const bool ended = process.waitForFinished(-1);
+        std::printf("-- part %zu/%d\n%s", index + 1, jobs, process.readAll().constData());
+        if (!ended || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            std::printf("-- part %zu/%d FAILED (%s)\n", index + 1, jobs,
+                        qPrintable(process.errorString()));
+            ++failures;
+        }
+    }
+    std::fflush(stdout);
+    return failures == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Screens may write their stores: keep them out of the real user's folders.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    const TemporaryHome home;
     QApplication app(argc, argv);
     MyApp::applyTheme(app);
 
@@ -186,7 +217,11 @@ int main(int argc, char *argv[])
         QStringLiteral("compare"),
         QStringLiteral("Fail unless each shot equals, pixel for pixel, the PNG of its name in this folder."),
         QStringLiteral("folder"));
-    parser.addOptions({screenOption, sizeOption, langOption, partOption, compareOption});
+    const QCommandLineOption jobsOption(
+        QStringLiteral("jobs"),
+        QStringLiteral("Render in this many processes side by side, each taking one part (--part) of the screens."),
+        QStringLiteral("n"));
+    parser.addOptions({screenOption, sizeOption, langOption, partOption, compareOption, jobsOption});
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("Folder for the PNG files."));
     parser.addPositionalArgument(QStringLiteral("filter"), QStringLiteral("Only screens whose name contains this."),
                                  QStringLiteral("[filter]"));
@@ -212,6 +247,14 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "orvane-screenshots: --part takes i/n with 1 <= i <= n, e.g. 2/4\n");
             return 2;
         }
+    }
+    if (parser.isSet(jobsOption)) {
+        const int jobs = parser.value(jobsOption).toInt();
+        if (jobs < 1 || parser.isSet(partOption)) {
+            std::fprintf(stderr, "orvane-screenshots: --jobs takes a whole number from 1, without --part\n");
+            return 2;
+        }
+        return renderInParts(jobs);
     }
     const QDir output(positional.at(0));
     const QString filter = positional.value(1);
