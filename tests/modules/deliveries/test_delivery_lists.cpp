@@ -168,6 +168,8 @@ void TestDeliveryLists::boardStartsWithPageOne()
     QCOMPARE(fetches().size(), 1);
     QCOMPARE(written(*fetches().first().json()), QStringLiteral(R"({"model":"DeliveryControl","page":1})"));
     QVERIFY(_api.stored(QStringLiteral("DeliveryControlF0P1")).is_object());
+    QCOMPARE(written(_api.stored(QStringLiteral("listModules"))),
+             QStringLiteral(R"([{"dataKey":"DeliveryControlF0P1","lastUpdated":null}])"));
     QCOMPARE(AppSession::instance().currentPage(), QStringLiteral("deliveryControl"));
     // Occurrences never show on the board.
     QCOMPARE(idsOf(board->shownRows()), (QStringList{"1", "2", "4", "5"}));

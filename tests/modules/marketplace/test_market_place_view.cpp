@@ -199,6 +199,12 @@ void TestMarketPlaceView::readsThePageAndTheConfiguration()
             R"({"page":1,"model":"Service","filters":[{"value":[true],"attribute":"available_for_booking"}],"sorting":[],"search":[],"period":[]})"}));
     QVERIFY(!_api.stored(QStringLiteral("ServiceUserId42P1")).is_null());
     QVERIFY(!_api.stored(QStringLiteral("MarketPlaceConfigUserId42P1")).is_null());
+    const Json::Value registry = _api.stored(QStringLiteral("listModules"));
+    QStringList registered;
+    for (const Json::Value &entry : registry.as_array())
+        registered.append(Json::text(entry.as_object(), "dataKey"));
+    registered.sort();
+    QCOMPARE(registered, (QStringList{"MarketPlaceConfigUserId42P1", "ServiceUserId42P1"}));
     QCOMPARE(_view->body(), MarketPlaceView::Body::grid);
     QCOMPARE(int(_view->grid()->cards().size()), 3);
     // The cards are dressed by the first configuration record, which a tap hands to the details.

@@ -186,6 +186,7 @@ void TestVendorDetailsScreen::invoicesAreReadUnderTheVendor()
         QString::fromUtf8(fetches().first().body),
         QStringLiteral(R"({"model":"VendorInvoices","page":1,"filters":[{"value":["12"],"attribute":"vendor_id"}]})"));
     QVERIFY(_api.stored(invoicesKey).is_object());
+    QCOMPARE(registered(), 1);
     QCOMPARE(_screen->invoiceCards().size(), 1);
     QVERIFY(!_screen->showsInvoicesEmpty());
 }
