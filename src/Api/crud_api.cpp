@@ -99,10 +99,8 @@ QCoro::Task<bool> queueFailedEdit(QPointer<Messenger> screen, QString model, QSt
     co_return queued.ok();
 }
 
-enum class Registration { Always, WhenMissing };
-
 // The page fetch: stores the normalised page under the key and registers it.
-QCoro::Task<Json::Object> fetchPage(Json::Object query, QString key, QString token, Registration registration)
+QCoro::Task<Json::Object> fetchPage(Json::Object query, QString key, QString token)
 {
     const ApiResponse response = co_await ApiClient::postJson(ApiClient::endpoint(QStringLiteral("fetchData")),
                                                               tokenAndJson(token), query);
@@ -135,10 +133,7 @@ QCoro::Task<Json::Object> fetchPage(Json::Object query, QString key, QString tok
         co_return CrudApi::fallback(400);
     }
     co_await HiveService::writeData(key, entry.value());
-    if (registration == Registration::Always)
-        co_await PageRegistry::append(key);
-    else
-        co_await PageRegistry::appendIfMissing(key);
+    co_await PageRegistry::appendIfMissing(key);
 
     Json::Object answer = std::move(entry).value();
     answer["statusCode"] = 200;
@@ -154,12 +149,12 @@ Json::Object CrudApi::fallback(int statusCode)
 
 QCoro::Task<Json::Object> CrudApi::index(Json::Object query, QString key, QString token)
 {
-    co_return co_await fetchPage(std::move(query), std::move(key), std::move(token), Registration::Always);
+    co_return co_await fetchPage(std::move(query), std::move(key), std::move(token));
 }
 
 QCoro::Task<Json::Object> CrudApi::reloadPage(QString key, Json::Object query, QString token)
 {
-    const Json::Object fetched = co_await fetchPage(query, key, token, Registration::WhenMissing);
+    const Json::Object fetched = co_await fetchPage(query, key, token);
     // Not fetched and never stored: getData would only fetch it once more.
     if (Json::integer(fetched, "statusCode") != 200) {
         const bool stored = co_await useCache(key);
@@ -185,7 +180,7 @@ QCoro::Task<Json::Object> CrudApi::getData(QString key, Json::Object query, QStr
         if (!entry)
             co_return fallback(400);
     } else {
-        co_await PageRegistry::append(key);
+        co_await PageRegistry::appendIfMissing(key);
         entry = co_await refreshStoredPage(key);
         if (!entry) {
             co_await index(std::move(query), key, std::move(token));

@@ -32,16 +32,6 @@ QCoro::Task<> PageRegistry::write(Json::Array registry)
     co_await HiveService::writeData(registryKey, std::move(registry));
 }
 
-QCoro::Task<> PageRegistry::append(QString dataKey)
-{
-    if (dataKey.isEmpty())
-        co_return;
-    const auto guard = co_await mutex().lock();
-    Json::Array registry = co_await read();
-    registry.push_back(entry(dataKey));
-    co_await write(std::move(registry));
-}
-
 QCoro::Task<> PageRegistry::appendIfMissing(QString dataKey)
 {
     if (dataKey.isEmpty())

@@ -19,10 +19,8 @@ public:
     static QCoro::Task<Json::Array> read();
     static QCoro::Task<> write(Json::Array registry);
 
-    // Appends an entry for the key without looking for an existing one.
-    // An empty key is never registered.
-    static QCoro::Task<> append(QString dataKey);
-    // Appends an entry only when no entry has the key.
+    // Appends an entry for the key when no entry has it yet, so every read
+    // of a page enters its key once. An empty key is never registered.
     static QCoro::Task<> appendIfMissing(QString dataKey);
 
     // Drops every entry whose "dataKey" was seen earlier in the list.

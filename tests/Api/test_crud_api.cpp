@@ -31,7 +31,7 @@ private slots:
     void cleanup();
 
     void cacheHitSendsNoRequestAndAnswersFlatPage();
-    void missIsFetchedStoredAndRegisteredTwice();
+    void missIsFetchedStoredAndRegisteredOnce();
     void serverErrorStoresNothing();
     void timeoutAnswers400FromIndexAnd300FromGetData();
     void hostileAnswersGiveTheFallback_data();
@@ -99,7 +99,7 @@ void TestCrudApi::cacheHitSendsNoRequestAndAnswersFlatPage()
     QCOMPARE(Json::text(storedObject(QStringLiteral("TicketF0P1")), "lastUpdated"), QStringLiteral("t1"));
 }
 
-void TestCrudApi::missIsFetchedStoredAndRegisteredTwice()
+void TestCrudApi::missIsFetchedStoredAndRegisteredOnce()
 {
     _api.server->script("POST", QStringLiteral("/api/fetchData"), ScriptedAnswer::json(200, parsed(pageAnswer)));
     const Json::Object answer = run(CrudApi::getData(QStringLiteral("TicketF0P1"), parsed(ticketQuery).get_object(), "tok"));
@@ -111,7 +111,7 @@ void TestCrudApi::missIsFetchedStoredAndRegisteredTwice()
     QCOMPARE(written(storedObject(QStringLiteral("TicketF0P1"))),
              QStringLiteral(R"({"data":{"data":[{"id":1,"subject":"Printer"},{"id":2,"subject":"Phone"}],"last_page":3,"per_page":2,"current_page":1,"total":25}})"));
     QCOMPARE(written(registry()),
-             QStringLiteral(R"([{"dataKey":"TicketF0P1","lastUpdated":null},{"dataKey":"TicketF0P1","lastUpdated":null}])"));
+             QStringLiteral(R"([{"dataKey":"TicketF0P1","lastUpdated":null}])"));
 
     const auto sent = _api.server->requestsTo(QStringLiteral("/api/fetchData"));
     QCOMPARE(sent.size(), 1);
@@ -200,7 +200,7 @@ void TestCrudApi::concurrentMissesKeepEveryRegistryEntry()
     for (const Json::Value &entry : registry())
         keys.append(Json::text(entry.get_object(), "dataKey"));
     keys.sort();
-    QCOMPARE(keys, QStringList({"CustomerF0P1", "CustomerF0P1", "TicketF0P1", "TicketF0P1"}));
+    QCOMPARE(keys, QStringList({"CustomerF0P1", "TicketF0P1"}));
 }
 
 void TestCrudApi::noStoredLinkFailsEveryCall()

@@ -291,6 +291,41 @@ void ChatRoomMessageList::replaceAll(std::vector<ChatMessage> messages)
     ChatRoomMessages::sortByTime(_messages);
 }
 
+void ChatRoomMessageList::takeLastMessages(std::vector<ChatMessage> messages)
+{
+    Messages held = std::move(_messages);
+    replaceAll(std::move(messages));
+    const std::size_t pageSize = _messages.size();
+    std::vector<bool> matched(pageSize, false);
+    for (ChatMessage &message : held) {
+        if (message.hasId()) {
+            if (_ids.contains(message.id))
+                continue;
+            _ids.insert(message.id);
+        } else if (message.pending() && _matchServerCopy(message, matched)) {
+            continue;
+        }
+        _messages.push_back(std::move(message));
+    }
+    if (_messages.size() > pageSize)
+        ChatRoomMessages::sortByTime(_messages);
+}
+
+bool ChatRoomMessageList::_matchServerCopy(const ChatMessage &pending, std::vector<bool> &matched) const
+{
+    // The server's clock may differ a little from this one.
+    constexpr qint64 clockSkewMs = 60 * 1000;
+    for (std::size_t index = 0; index < matched.size(); ++index) {
+        const ChatMessage &copy = _messages[index];
+        if (!matched[index] && copy.hasId() && copy.username == pending.username && copy.message == pending.message &&
+            copy.time >= pending.time - clockSkewMs) {
+            matched[index] = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::size_t ChatRoomMessageList::prependOlder(std::vector<ChatMessage> older)
 {
     std::vector<ChatMessage> before;

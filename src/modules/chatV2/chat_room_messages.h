@@ -87,6 +87,10 @@ public:
     void clear();
     // The messages in place of the held ones (sorted, each id once).
     void replaceAll(std::vector<ChatMessage> messages);
+    // The room's last messages under what came since they were asked for:
+    // held messages the page lacks stay, and an unconfirmed one goes only
+    // when the page holds its message.
+    void takeLastMessages(std::vector<ChatMessage> messages);
     // An older page: held ids replace their records, the rest go before the
     // first message, in time order. Returns how many were put before.
     std::size_t prependOlder(std::vector<ChatMessage> older);
@@ -119,6 +123,9 @@ private:
 
     // The position of the held message with the id of `message`.
     std::optional<std::size_t> _heldIndex(const ChatMessage &message) const;
+    // Whether one of the first `matched.size()` messages, not matched yet, is
+    // the server's copy of the unconfirmed one; marks it matched.
+    bool _matchServerCopy(const ChatMessage &pending, std::vector<bool> &matched) const;
 
     Messages _messages;
     IdSet _ids;

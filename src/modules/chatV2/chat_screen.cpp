@@ -157,6 +157,7 @@ void ChatScreen::_clearChatData()
     _isLoading = true;
     _isSending = false;
     _isLoadingMore = false;
+    _awaitingLastMessages = false;
     _list->reload();
     emit changed();
 }
@@ -164,6 +165,7 @@ void ChatScreen::_clearChatData()
 QCoro::Task<Status> ChatScreen::_getLastMessages()
 {
     _isLoading = true;
+    _awaitingLastMessages = true;
     emit changed();
     _loadingTimeout = _timers.startSingleShot(10s, [this] {
         if (!_isLoading)
@@ -198,8 +200,13 @@ void ChatScreen::_handleWebSocketMessage(const Json::Object &frame)
     // "get_room" and every other event change nothing.
 }
 
+// Only the answer to the room's own request fills it: the same event also
+// answers the chat list's run over the rooms, which must not reload the room.
+// An empty answer, which names no room, only ends the ring.
 void ChatScreen::_handleLastMessages(const Json::Value *data)
 {
+    if (!_awaitingLastMessages)
+        return;
     const Json::Array *list = data ? data->if_array() : nullptr;
     if (!list || list->empty()) {
         _isLoading = false;
@@ -209,7 +216,8 @@ void ChatScreen::_handleLastMessages(const Json::Value *data)
     const Json::Object *first = list->front().if_object();
     if (first && first->contains("room_id") && ChatProtocol::valueText(first->if_contains("room_id")) != _roomId)
         return;
-    _messages.replaceAll(ChatRoomMessages::parseMessages(*list, _nowMs()));
+    _awaitingLastMessages = false;
+    _messages.takeLastMessages(ChatRoomMessages::parseMessages(*list, _nowMs()));
     _isLoading = false;
     _list->reload();
     emit changed();

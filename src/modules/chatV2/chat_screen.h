@@ -70,6 +70,8 @@ public:
     QString ownUsername() const;
     // Whether the menu's GetUsersInRoom awaits its answer.
     bool awaitingRoomUsers() const { return _awaitingRoomUsers; }
+    // Whether the room's own GetLastMessagesInRoom awaits the messages.
+    bool awaitingLastMessages() const { return _awaitingLastMessages; }
 
     // The page's parts.
     enum class MessagesView { ring, emptyState, list };
@@ -209,6 +211,7 @@ private:
     bool _isSending = false;
     bool _isLoadingMore = false;
     bool _awaitingRoomUsers = false;
+    bool _awaitingLastMessages = false;
     Json::Array _clients;
     QString _storageBaseUrl;
     QString _displayName;

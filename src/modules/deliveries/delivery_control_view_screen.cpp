@@ -371,7 +371,6 @@ void DeliveryControlViewScreen::_redrawHeader()
 void DeliveryControlViewScreen::_buildDeliveryGrid()
 {
     const int columns = columnsFor(_scroll->viewport()->width());
-    QHash<QString, QPointer<DeliveryCard>> kept;
     QList<DeliveryCard *> order;
     for (const Json::Object &row : std::as_const(_shownRows)) {
         Result<Delivery> delivery = Delivery::fromJson(row);
@@ -380,7 +379,7 @@ void DeliveryControlViewScreen::_buildDeliveryGrid()
             continue;
         }
         const QString id = delivery.value().id;
-        DeliveryCard *card = _cards.value(id);
+        DeliveryCard *card = _cards.reuse(id);
         if (card) {
             if (card->deliveryMap() != row)
                 card->setDelivery(std::move(delivery).value(), row, true);
@@ -399,14 +398,10 @@ void DeliveryControlViewScreen::_buildDeliveryGrid()
             });
             card = made;
         }
-        kept.insert(id, card);
+        _cards.keep(id, card);
         order.append(card);
     }
-    for (auto it = _cards.cbegin(); it != _cards.cend(); ++it) {
-        if (!kept.contains(it.key()) && it.value())
-            it.value()->deleteLater();
-    }
-    _cards = std::move(kept);
+    _cards.finishDraw();
 
     // Lay the kept cards out again only when their order or the columns changed.
     QList<DeliveryCard *> laid;
@@ -440,7 +435,7 @@ QWidget *DeliveryControlViewScreen::_buildLoadingSkeleton()
 
 DeliveryCard *DeliveryControlViewScreen::card(const QString &id) const
 {
-    return _cards.value(id);
+    return _cards.first(id);
 }
 
 QList<DeliveryCard *> DeliveryControlViewScreen::shownCards() const

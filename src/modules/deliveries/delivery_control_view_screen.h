@@ -2,9 +2,9 @@
 
 #include "platform/material_icon.h"
 #include "shared/utilities/json.h"
+#include "widgets/container/kept_cards.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -133,6 +133,6 @@ private:
     QWidget *_busy = nullptr;
     ListFooter *_footer = nullptr;
     int _columns = 0;
-    // Cards by row id, kept while their rows show.
-    QHash<QString, QPointer<DeliveryCard>> _cards;
+    // One card per row, kept while its row shows.
+    KeptCards<DeliveryCard> _cards;
 };

@@ -370,7 +370,6 @@ void DeliveryViewScreen::_redraw()
     _areas->setCurrentWidget(_list);
     _skeleton->setVisible(loading);
 
-    QHash<QString, QPointer<DeliveryCard>> kept;
     QList<DeliveryCard *> order;
     for (const Json::Object &row : std::as_const(_shownRows)) {
         Result<Delivery> delivery = Delivery::fromJson(row);
@@ -381,7 +380,7 @@ void DeliveryViewScreen::_redraw()
         const Json::Value *parent = row.if_contains("parent_delivery_id");
         const bool master = !parent || parent->is_null();
         const QString id = delivery.value().id;
-        DeliveryCard *card = _cards.value(id);
+        DeliveryCard *card = _cards.reuse(id);
         if (card) {
             if (card->deliveryMap() != row || card->isMaster() != master)
                 card->setDelivery(std::move(delivery).value(), row, master);
@@ -392,14 +391,10 @@ void DeliveryViewScreen::_redraw()
                     dataFetcher().setRowField(*rowId, "recurring_state", changed.at("recurring_state"));
             });
         }
-        kept.insert(id, card);
+        _cards.keep(id, card);
         order.append(card);
     }
-    for (auto it = _cards.cbegin(); it != _cards.cend(); ++it) {
-        if (!kept.contains(it.key()) && it.value())
-            it.value()->deleteLater();
-    }
-    _cards = std::move(kept);
+    _cards.finishDraw();
     // The skeleton first, the cards in order, then the stretch.
     while (_listColumn->count() > 0)
         delete _listColumn->takeAt(0);

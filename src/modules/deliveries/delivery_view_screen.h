@@ -1,11 +1,11 @@
 #pragma once
 
 #include "shared/utilities/json.h"
+#include "widgets/container/kept_cards.h"
 
 #include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -102,5 +102,5 @@ private:
     QLabel *_emptyText = nullptr;
     QPushButton *_clearAll = nullptr;
     QWidget *_busy = nullptr;
-    QHash<QString, QPointer<DeliveryCard>> _cards;
+    KeptCards<DeliveryCard> _cards;
 };

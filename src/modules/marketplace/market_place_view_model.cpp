@@ -6,6 +6,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
 #include "shared/utilities/date_text.h"
+#include "shared/utilities/messenger.h"
 
 #include <QLoggingCategory>
 
@@ -14,6 +15,8 @@
 Q_LOGGING_CATEGORY(lcMarketPlace, "orvane.marketplace")
 
 namespace {
+
+const QColor catalogueFailureRed = QColor::fromRgba(0xFFF44336);
 
 QString storedText(const char *key)
 {
@@ -139,25 +142,28 @@ Json::Object MarketPlaceViewModel::configuration() const
 QCoro::Task<> MarketPlaceViewModel::loadingData(QPointer<QObject> context, bool reload)
 {
     const QPointer<MarketPlaceViewModel> self(this);
+    const int load = ++_loads;
     isLoading = true;
     hasError = false;
     emit changed();
 
     const QString key = QString::fromLatin1(AuthUser::boxKey.data(), qsizetype(AuthUser::boxKey.size()));
     const Json::Value record = co_await HiveService::readData(key);
-    if (!self || _disposed)
+    if (!self || _disposed || load != _loads)
         co_return;
     isMarketPlaceEnabled = record.is_object() && AuthUser::marketPlace(record.get_object());
     enabledKnown = true;
     if (isMarketPlaceEnabled) {
-        if (reload)
+        if (reload) {
             currentPage = 1;
+            _pagesFromServer = true;
+        }
         // Both reads run at once; each task starts at its call.
         QCoro::Task<> config = getConfig(context);
         QCoro::Task<> page = getData(context, reload);
         co_await std::move(config);
         co_await std::move(page);
-        if (!self || _disposed)
+        if (!self || _disposed || load != _loads)
             co_return;
     }
     isLoading = false;
@@ -178,22 +184,34 @@ QCoro::Task<> MarketPlaceViewModel::getConfig(QPointer<QObject> context)
 QCoro::Task<> MarketPlaceViewModel::getData(QPointer<QObject> context, bool fromServer)
 {
     const QPointer<MarketPlaceViewModel> self(this);
+    const int load = _loads;
     const int page = currentPage;
     const QString key = pageKey(page);
     const Json::Object body = pageBody(page);
     const QString token = storedText("token");
     // One awaited call per branch: no temporary lives across the suspension.
+    // A later page is fetched alone: the stored copy that a failed fetch falls
+    // back to may be older than the first page shown.
     Json::Object answer;
-    if (fromServer)
+    if (fromServer && page == 1)
         answer = co_await CrudApi::reloadPage(key, body, token);
+    else if (fromServer)
+        answer = co_await CrudApi::index(body, key, token);
     else
         answer = co_await CrudApi::getData(key, body, token);
-    if (!self || _disposed)
+    if (!self || _disposed || load != _loads)
         co_return;
     Q_UNUSED(context)
 
-    const auto fail = [this](const QString &why) {
+    // A failed later page keeps the rows shown and ends the paging.
+    const auto fail = [this, page](const QString &why) {
         qCWarning(lcMarketPlace).noquote() << QStringLiteral("Data Fetch Error: ") + why;
+        if (page > 1) {
+            hasMoreData = false;
+            Messenger::show(nullptr, SnackBar{QStringLiteral("Failed to load more items"), catalogueFailureRed});
+            emit changed();
+            return;
+        }
         hasError = true;
         ++rowsGeneration;
         rows.clear();
@@ -236,7 +254,7 @@ QCoro::Task<> MarketPlaceViewModel::loadMoreData(QPointer<QObject> context)
     if (!hasMoreData || _disposed)
         co_return;
     ++currentPage;
-    co_await getData(context);
+    co_await getData(context, _pagesFromServer);
 }
 
 void MarketPlaceViewModel::setRows(Json::Array list)

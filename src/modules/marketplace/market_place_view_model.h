@@ -45,8 +45,9 @@ public:
     explicit MarketPlaceViewModel(std::function<QDateTime()> now = {}, QObject *parent = nullptr);
     ~MarketPlaceViewModel() override;
 
-    // The full load. A reload starts again at page 1 and reads it from the
-    // server; the first load reads the stored page when there is one.
+    // The full load. A reload starts again at page 1 and reads it, and every
+    // later page, from the server; the first load reads the stored pages when
+    // there are some. Answers of an earlier load are dropped.
     QCoro::Task<> loadingData(QPointer<QObject> context, bool reload = false);
     QCoro::Task<> getData(QPointer<QObject> context, bool fromServer = false);
     QCoro::Task<> getConfig(QPointer<QObject> context);
@@ -123,6 +124,10 @@ private:
 
     std::function<QDateTime()> _clock;
     bool _disposed = false;
+    // Counts the full loads; a page answer of an earlier one lands nowhere.
+    int _loads = 0;
+    // Set by a reload: later pages no longer come from the store.
+    bool _pagesFromServer = false;
     std::vector<double> _finalPrices;
     int _pricedGeneration = -1;
     std::vector<std::size_t> _priceOrder;

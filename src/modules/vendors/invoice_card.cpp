@@ -53,7 +53,8 @@ const QColor grey = QColor::fromRgba(0xFF757575);
 
 } // namespace
 
-InvoiceCard::InvoiceCard(Json::Object record, QWidget *parent) : QFrame(parent), _record(std::move(record))
+InvoiceCard::InvoiceCard(Json::Object record, VendorInvoiceFormFrame::OnSaved onSaved, QWidget *parent)
+    : QFrame(parent), _record(std::move(record)), _onSaved(std::move(onSaved))
 {
     setObjectName(QStringLiteral("InvoiceCard"));
     setCursor(Qt::PointingHandCursor);
@@ -217,7 +218,7 @@ void InvoiceCard::_handleTap()
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         return;
-    auto *form = new VendorInvoiceEditScreen(VendorInvoiceBody::storedText(_record, "id"), _record);
+    auto *form = new VendorInvoiceEditScreen(VendorInvoiceBody::storedText(_record, "id"), _record, _onSaved);
     navigator->open(form);
     slideInFromBottom(form);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/vendors/vendor_invoice_form_frame.h"
 #include "shared/utilities/json.h"
 
 #include <QFrame>
@@ -9,13 +10,14 @@ class QVBoxLayout;
 
 // One vendor invoice in the vendor details screen: number, date, amounts,
 // whether files are attached, created and updated. Its texts are worked out
-// once; a press opens the invoice's edit form from the bottom.
+// once; a press opens the invoice's edit form from the bottom, which runs
+// `onSaved` after a saved change.
 class InvoiceCard : public QFrame {
     Q_OBJECT
 public:
     enum class Kind { subtotal, tax, shipping, total, none };
 
-    explicit InvoiceCard(Json::Object record, QWidget *parent = nullptr);
+    explicit InvoiceCard(Json::Object record, VendorInvoiceFormFrame::OnSaved onSaved = {}, QWidget *parent = nullptr);
 
     // Empty for an absent or empty value; a text that is not a date stays as it is.
     static QString _formatDate(const Json::Value *value);
@@ -39,6 +41,7 @@ private:
     void _handleTap();
 
     Json::Object _record;
+    VendorInvoiceFormFrame::OnSaved _onSaved;
     QString _formattedInvoiceNumber;
     QString _formattedInvoiceDate;
     QString _formattedSubtotal;

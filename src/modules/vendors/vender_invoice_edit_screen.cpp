@@ -15,13 +15,14 @@ const QColor plainBar = QColor::fromRgba(0xFF323232);
 
 } // namespace
 
-VendorInvoiceEditScreen::VendorInvoiceEditScreen(QString invoiceId, Json::Object record, QWidget *parent)
+VendorInvoiceEditScreen::VendorInvoiceEditScreen(QString invoiceId, Json::Object record, OnSaved onSaved,
+                                                 QWidget *parent)
     : VendorInvoiceFormFrame({AppTranslations::tr(QStringLiteral("Resources.Actions.edit")),
                               AppTranslations::tr(QStringLiteral("Models.VendorForm.invoice_date")),
                               AppTranslations::tr(QStringLiteral("Models.Leads.files")),
                               AppTranslations::tr(QStringLiteral("Models.SignDocument.click_here")), QString()},
                              parent),
-      _invoiceId(std::move(invoiceId))
+      _invoiceId(std::move(invoiceId)), _onSaved(std::move(onSaved))
 {
     setObjectName(QStringLiteral("VendorInvoiceEditScreen"));
     _invoiceNumber->setText(VendorInvoiceBody::storedText(record, "invoice_number"));
@@ -64,6 +65,8 @@ QCoro::Task<> VendorInvoiceEditScreen::_save()
     }
     const Json::Value date = _unreadDate && !_datePicked() ? *_unreadDate : _fieldDate();
     const Json::Object body = VendorInvoiceBody::edit(_invoiceId, _values(uploads.files, date));
+    // The callback outlives the form when it is closed meanwhile.
+    const OnSaved onSaved = _onSaved;
     const ApiResponse response = co_await _write(QStringLiteral("editNote"), body);
     if (!self)
         co_return;
@@ -75,5 +78,8 @@ QCoro::Task<> VendorInvoiceEditScreen::_save()
     Messenger::show(nullptr, SnackBar{QStringLiteral("Updated successfully"), plainBar, 4s});
     if (!uploads.leftOut.isEmpty())
         _showFailure(QStringLiteral("Failed to upload file: ") + uploads.leftOut.join(QStringLiteral(", ")));
-    _close();
+    if (onSaved)
+        co_await onSaved();
+    if (self)
+        self->_close();
 }

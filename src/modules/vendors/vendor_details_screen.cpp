@@ -288,10 +288,15 @@ void VendorDetailsScreen::openInvoiceCreate()
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         return;
-    const QPointer<GenericDataFetcher> loader(&dataFetcher());
-    auto *form = new VendorInvoiceCreateScreen(vendorId(), [loader] { return reloadInvoices(loader); });
+    auto *form = new VendorInvoiceCreateScreen(vendorId(), _invoicesReload());
     navigator->open(form);
     slideInFromBottom(form);
+}
+
+VendorInvoiceFormFrame::OnSaved VendorDetailsScreen::_invoicesReload()
+{
+    const QPointer<GenericDataFetcher> loader(&dataFetcher());
+    return [loader] { return reloadInvoices(loader); };
 }
 
 void VendorDetailsScreen::_showInvoices()
@@ -314,7 +319,7 @@ void VendorDetailsScreen::_showInvoices()
             frame->setStyleSheet(QStringLiteral("#invoiceFrame { border: 1px solid %1; border-radius: 12px; }")
                                      .arg(ColorManager::gray.name()));
             auto *inner = column(frame, 0);
-            inner->addWidget(new InvoiceCard(row.get_object(), frame));
+            inner->addWidget(new InvoiceCard(row.get_object(), _invoicesReload(), frame));
             layout->addSpacing(8);
             layout->addWidget(frame);
             layout->addSpacing(8);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/vendors/vendor_invoice_form_frame.h"
 #include "shared/utilities/json.h"
 #include "widgets/address/province_named_address.h"
 
@@ -78,6 +79,8 @@ private:
     QWidget *_buildOtherAddresses();
     QWidget *_buildInvoicesHeading();
     void _showInvoices();
+    // What an invoice form runs once it saved: the invoices from the server.
+    VendorInvoiceFormFrame::OnSaved _invoicesReload();
 
     const Json::Object _vendor;
     ListPageModel *_invoices;

@@ -2,16 +2,12 @@
 
 #include "modules/vendors/vendor_invoice_form_frame.h"
 
-#include <functional>
-
 // A new invoice of the vendor: every field "0", today's date, no files.
 // A saved invoice is followed by a synchronisation and the callback, awaited
 // in turn, and the form closes; a refused one keeps the form as it is.
 class VendorInvoiceCreateScreen : public VendorInvoiceFormFrame {
     Q_OBJECT
 public:
-    using OnSaved = std::function<QCoro::Task<>()>;
-
     VendorInvoiceCreateScreen(QString vendorId, OnSaved onSaved, QWidget *parent = nullptr);
 
 protected:

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class DefaultButton;
@@ -30,6 +31,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcVendorInvoice)
 class VendorInvoiceFormFrame : public QWidget {
     Q_OBJECT
 public:
+    // What the opener reloads once an invoice is saved; awaited before the form closes.
+    using OnSaved = std::function<QCoro::Task<>()>;
+
     // One entry of the attachment list: a file picked in this form, or a
     // stored path the invoice came with, which is never read from disk.
     struct Attachment {

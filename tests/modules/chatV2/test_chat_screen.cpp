@@ -1,7 +1,9 @@
 // The chat room screen against the stand-in chat server and backend on fake
 // timers and a fixed clock: opening, the last messages and older pages,
 // received messages and confirmations keyed by id, seen marks, reconnecting
-// from the foreground, date separators, and what the bubbles show and do.
+// from the foreground, sends with the chat list beneath, date separators,
+// and what the bubbles show and do.
+#include "modules/chatV2/chat_list_screen.h"
 #include "modules/chatV2/chat_message_list.h"
 #include "modules/chatV2/chat_profile_screen.h"
 #include "modules/chatV2/chat_room_messages.h"
@@ -18,8 +20,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include <ctime>
 #include <limits>
@@ -75,6 +79,16 @@ Json::Object chatMessage(qint64 id, const char *author, qint64 time, const QStri
     message.erase("room_id");
     message["room"] = 12;
     return Json::Object{{"event", "chat_message"}, {"data", message}};
+}
+
+// 30 messages of room 12 from the id `first`, a minute apart from `hour`:00, bob's and dana's in turn.
+Json::Array pageOf(qint64 first, int hour, QDate day)
+{
+    Json::Array messages;
+    for (int i = 0; i < 30; ++i)
+        messages.push_back(record(first + i, i % 2 ? "bob" : "dana", at(day, QTime(hour, i)),
+                                  text(QStringLiteral("line %1").arg(first + i))));
+    return messages;
 }
 
 QByteArray png(QColor color)
@@ -158,6 +172,11 @@ private slots:
     void noOlderPageWhenOldestHasNoId();
     void foregroundWhileDisconnectedListensAndAsksAgain();
 
+    // Sends with the chat list beneath, which asks for the room's last messages too.
+    void sendsKeepTheLoadedPagesAndThePlace();
+    void earlySendKeepsItsBubble_data();
+    void earlySendKeepsItsBubble();
+
     // The display.
     void separatorsAboveNewDays();
     void imageTilesAndTheGallery();
@@ -222,6 +241,13 @@ private:
         for (const ChatMessage &message : _screen->messages().all())
             held.append(message.hasId() ? message.id.to_number<qint64>() : -1);
         return held;
+    }
+    // Whether the message list still runs to its end.
+    bool scrolling() const
+    {
+        const auto runs = _screen->messageList()->findChildren<QVariantAnimation *>(Qt::FindDirectChildrenOnly);
+        return std::any_of(runs.cbegin(), runs.cend(),
+                           [](const QVariantAnimation *run) { return run->state() == QAbstractAnimation::Running; });
     }
     qint64 today(int hour, int minute = 0) const { return at(_clock.date(), QTime(hour, minute)); }
 
@@ -413,6 +439,8 @@ void TestChatScreen::lastMessagesOfAnotherRoomChangeNothing()
 void TestChatScreen::emptyLastMessagesEndTheRingAndKeepMessages()
 {
     open();
+    advance(500ms);
+    QVERIFY(waitFor([&] { return framesOf("GetLastMessagesInRoom") == 1; }));
     QVERIFY(pushAndSettle(listFrame("last_messages_in_room", Json::Array())));
     QVERIFY(!_screen->isLoading());
     QCOMPARE(_screen->messagesView(), ChatScreen::MessagesView::emptyState);
@@ -616,6 +644,115 @@ void TestChatScreen::foregroundWhileDisconnectedListensAndAsksAgain()
         return !asked.isEmpty() && asked.last().connection == 2;
     }));
     QVERIFY(waitFor([&] { return ids() == QList<qint64>{1}; }));
+}
+
+void TestChatScreen::sendsKeepTheLoadedPagesAndThePlace()
+{
+    _chat.server->script(
+        QStringLiteral("GetRooms"),
+        ChatAnswer::json(Json::Object{{"event", "get_rooms"},
+                                      {"data", parsed(R"([{"id":12,"name":"Front Desk","room_type":"group"}])")}}));
+    const Json::Array last = pageOf(200, 9, _clock.date());
+    _chat.server->script(QStringLiteral("GetLastMessagesInRoom"),
+                         ChatAnswer::json(listFrame("last_messages_in_room", last)).after(300ms));
+    const QDate day = _clock.date();
+    _chat.server->route(QStringLiteral("GetPrevMessagesInRoom"), [day](const ChatFrameRecord &frame) {
+        const qint64 lastId = frame.field("last_id").as_int64();
+        const Json::Array older = lastId == 200   ? pageOf(170, 8, day)
+                                  : lastId == 170 ? pageOf(140, 7, day)
+                                                  : Json::Array();
+        return ChatAnswer::json(listFrame("prev_messages_in_room", older));
+    });
+    auto *list = new ChatListScreen(*_chat.timers);
+    _navigator->open(list);
+    QVERIFY(waitFor([&] { return framesOf("GetLastMessagesInRoom") == 1; }));
+    advance(300ms);
+    QVERIFY(waitFor([&] { return list->processedRooms() == 1; }));
+
+    open();
+    advance(500ms);
+    QVERIFY(waitFor([&] { return framesOf("GetLastMessagesInRoom") == 2; }));
+    advance(300ms);
+    QVERIFY(waitFor([&] { return _screen->messages().size() == 30; }));
+    QScrollBar *bar = _screen->messageList()->verticalScrollBar();
+    QVERIFY(waitFor([&] { return bar->maximum() > 300 && bar->value() == bar->maximum(); }));
+    for (const std::size_t held : {60, 90}) {
+        bar->setValue(0);
+        QVERIFY(waitFor([&] { return _screen->messages().size() == held && !_screen->isLoadingMore(); }));
+    }
+    QCOMPARE(_screen->messages().front().id.as_int64(), 140);
+    QVERIFY(sentinel());
+    const int seenMarks = framesOf("LastSeenMsg");
+    int fades = 0;
+    connect(_screen->fadeAnimation(), &QAbstractAnimation::stateChanged, this,
+            [&fades](QAbstractAnimation::State state) { fades += state == QAbstractAnimation::Running; });
+
+    for (qint64 sent : {300, 301}) {
+        const Json::Object confirmed{{"event", "broadcast_message_response"},
+                                     {"data", Json::Object{{"msgid", sent}, {"status", true}}}};
+        _chat.server->script(QStringLiteral("BroadcastMessage"),
+                             ChatAnswer::jsonList({confirmed, chatMessage(sent, "dana", _clock.toMSecsSinceEpoch(),
+                                                                          QStringLiteral("mine"))}));
+        QTest::keyClicks(_screen->messageField(), QStringLiteral("mine"));
+        run(_screen->_sendMessage());
+        QVERIFY(waitFor([&] { return _screen->messages().holds(QString::number(sent)); }));
+        // The send runs the list to its end; the person then scrolls up before the list's run is answered.
+        QVERIFY(waitFor([&] { return !scrolling() && bar->value() == bar->maximum(); }));
+        const int place = bar->maximum() / 2;
+        bar->setValue(place);
+        QVERIFY(list->waitingForLastMessages());
+        advance(300ms);
+        QVERIFY(waitFor([&] { return !list->waitingForLastMessages(); }));
+        QVERIFY(sentinel());
+        QCOMPARE(bar->value(), place);
+        QCOMPARE(_screen->messages().front().id.as_int64(), 140);
+    }
+    QCOMPARE(_screen->messages().size(), std::size_t(92));
+    QCOMPARE(ids().mid(88), (QList<qint64>{228, 229, 300, 301}));
+    QCOMPARE(fades, 0);
+    QCOMPARE(framesOf("LastSeenMsg"), seenMarks);
+    // The answers the room did not ask for still reached the list's tile.
+    QCOMPARE(list->lastMessages().value(QStringLiteral("12")).message, QStringLiteral("line 229"));
+}
+
+void TestChatScreen::earlySendKeepsItsBubble_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<bool>("inAnswer");
+    QTest::addColumn<QList<qint64>>("tail");
+    QTest::newRow("unconfirmed, not in the answer") << false << false << QList<qint64>{2, -1};
+    QTest::newRow("confirmed, not in the answer") << true << false << QList<qint64>{2, 77};
+    QTest::newRow("unconfirmed, in the answer") << false << true << QList<qint64>{2, 77};
+    QTest::newRow("confirmed, in the answer") << true << true << QList<qint64>{2, 77};
+}
+
+void TestChatScreen::earlySendKeepsItsBubble()
+{
+    QFETCH(bool, confirmed);
+    QFETCH(bool, inAnswer);
+    QFETCH(QList<qint64>, tail);
+    // An earlier message of the same words is no copy of the new one.
+    Json::Array last{record(1, "dana", today(9), text(QStringLiteral("early"))),
+                     record(2, "bob", today(10), text(QStringLiteral("hi")))};
+    if (inAnswer)
+        last.push_back(record(77, "dana", _clock.toMSecsSinceEpoch() + 50, text(QStringLiteral("early"))));
+    _chat.server->script(QStringLiteral("GetLastMessagesInRoom"),
+                         ChatAnswer::json(listFrame("last_messages_in_room", last)));
+    _chat.server->script(QStringLiteral("BroadcastMessage"),
+                         confirmed ? ChatAnswer::json(frameOf(R"({"event":"broadcast_message_response",
+                                                                  "data":{"msgid":77,"status":true}})"))
+                                   : ChatAnswer::none());
+    open();
+    advance(100ms);
+    QTest::keyClicks(_screen->messageField(), QStringLiteral("early"));
+    run(_screen->_sendMessage());
+    QCOMPARE(ids(), QList<qint64>{-1});
+    if (confirmed)
+        QVERIFY(waitFor([&] { return ids() == QList<qint64>{77}; }));
+    advance(400ms);
+    QVERIFY(waitFor([&] { return !_screen->isLoading(); }));
+    QCOMPARE(ids(), QList<qint64>{1} + tail);
+    QCOMPARE(ChatRoomMessages::textOf(_screen->messages().all().back().message), QStringLiteral("early"));
 }
 
 void TestChatScreen::separatorsAboveNewDays()

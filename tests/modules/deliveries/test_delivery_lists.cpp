@@ -1,7 +1,7 @@
 // The delivery control board and the deliveries of one type against the
 // stand-in backend: their first requests and cache keys, the local filters,
 // the search delay, the layouts, the refreshes from the server, the busy
-// block, and the rows a card cannot be made of.
+// block, the rows a card cannot be made of, and one card per row whatever the ids.
 #include "Api/sync_stream_manager.h"
 #include "modules/deliveries/delivery_control_form_screen.h"
 #include "modules/deliveries/delivery_control_view_screen.h"
@@ -83,6 +83,8 @@ private slots:
     void boardLongPressOpensQuickActions();
     void boardLeavesOutUnreadableRows();
     void boardKeepsCardsById();
+    void oneCardPerRowWhateverTheIds_data();
+    void oneCardPerRowWhateverTheIds();
 
     void typeListStartsWithItsType();
     void typeStatus_data();
@@ -166,6 +168,8 @@ void TestDeliveryLists::boardStartsWithPageOne()
     QCOMPARE(fetches().size(), 1);
     QCOMPARE(written(*fetches().first().json()), QStringLiteral(R"({"model":"DeliveryControl","page":1})"));
     QVERIFY(_api.stored(QStringLiteral("DeliveryControlF0P1")).is_object());
+    QCOMPARE(written(_api.stored(QStringLiteral("listModules"))),
+             QStringLiteral(R"([{"dataKey":"DeliveryControlF0P1","lastUpdated":null}])"));
     QCOMPARE(AppSession::instance().currentPage(), QStringLiteral("deliveryControl"));
     // Occurrences never show on the board.
     QCOMPARE(idsOf(board->shownRows()), (QStringList{"1", "2", "4", "5"}));
@@ -384,6 +388,46 @@ void TestDeliveryLists::boardKeepsCardsById()
     board->_applyFilters();
     QCOMPARE(board->card(QStringLiteral("1")), first);
     QCOMPARE(board->shownCards(), QList<DeliveryCard *>{first});
+}
+
+void TestDeliveryLists::oneCardPerRowWhateverTheIds_data()
+{
+    QTest::addColumn<bool>("board");
+    QTest::newRow("control board") << true;
+    QTest::newRow("deliveries of one type") << false;
+}
+
+void TestDeliveryLists::oneCardPerRowWhateverTheIds()
+{
+    QFETCH(bool, board);
+    const Json::Array shown = rows(R"([{"id":1,"receiver_name":"Ada"},{"id":1,"receiver_name":"Bo"},{}])");
+    QWidget *screen = nullptr;
+    std::function<void()> redraw;
+    std::function<QList<DeliveryCard *>()> cards;
+    if (board) {
+        DeliveryControlViewScreen *opened = openBoard(shown);
+        screen = opened;
+        redraw = [opened] { opened->_applyFilters(); };
+        cards = [opened] { return opened->shownCards(); };
+    } else {
+        DeliveryViewScreen *opened = openList(shown);
+        screen = opened;
+        redraw = [opened] { opened->applyFilters(); };
+        cards = [opened] { return opened->shownCards(); };
+    }
+    const QList<DeliveryCard *> first = cards();
+    QCOMPARE(first.size(), 3);
+    for (int draw = 0; draw < 2; ++draw) {
+        redraw();
+        settleEventLoop();
+        QCOMPARE(cards(), first);
+    }
+    QStringList names;
+    for (DeliveryCard *card : first)
+        names.append(Json::text(card->deliveryMap(), "receiver_name"));
+    QCOMPARE(names, (QStringList{"Ada", "Bo", QString()}));
+    // Nothing left behind outside the layout.
+    QCOMPARE(screen->findChildren<DeliveryCard *>().size(), 3);
 }
 
 void TestDeliveryLists::typeListStartsWithItsType()

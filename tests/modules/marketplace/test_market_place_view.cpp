@@ -1,5 +1,5 @@
 // The catalogue: its two reads, paging by scrolling, the reload from the
-// server, the search wait, filters, sorting, columns, panels, and the
+// server and the pages after it, a failed later page, the search wait, filters, sorting, columns, panels, and the
 // product card's texts and sizes.
 #include "modules/marketplace/market_place_details.h"
 #include "modules/marketplace/market_place_picture.h"
@@ -69,6 +69,9 @@ private slots:
     void secondScrollDuringALoadSendsNothing();
     void refreshReadsTheFirstPageFromTheServer();
     void failedPageShowsTheErrorPanel();
+    void pagesAfterARefreshComeFromTheServer();
+    void refreshDropsTheAnswerOfAPageInFlight();
+    void failedLaterPageKeepsTheRowsShown();
     void searchWaitsThreeSeconds();
 
     void filters_data();
@@ -96,6 +99,8 @@ private slots:
 private:
     MarketPlaceView *open();
     bool waitLoaded();
+    // Pages 1 and 2 of 20 rows each on the server; the catalogue open on page 1.
+    bool openWithTwoFullPages();
     ScriptedAnswer answer(const RecordedRequest &request);
 
     ApiFixture _api;
@@ -106,6 +111,7 @@ private:
     // Rows of "Service" per page, and how its pages answer.
     QHash<qint64, Json::Array> _pages;
     bool _failService = false;
+    QSet<qint64> _failedPages;
     std::chrono::milliseconds _serviceDelay{0};
 };
 
@@ -117,6 +123,7 @@ void TestMarketPlaceView::init()
     run(HiveService::writeData(QStringLiteral("authUser"), parsed(R"({"id": 42, "market_place": true})")));
     _pages.clear();
     _failService = false;
+    _failedPages.clear();
     _serviceDelay = 0ms;
     _api.server->route("POST", fetchData, [this](const RecordedRequest &request) { return answer(request); });
     _window = std::make_unique<QWidget>();
@@ -143,9 +150,9 @@ ScriptedAnswer TestMarketPlaceView::answer(const RecordedRequest &request)
         return ScriptedAnswer::json(200,
                                     parsed(R"({"data": [{"id": 1, "service_configurations": [{"show_price": true}]}],
                                                    "current_page": 1, "last_page": 1, "per_page": 20, "total": 1})"));
-    if (_failService)
-        return ScriptedAnswer::jsonText(500, R"({"message": "Server Error"})");
     const qint64 page = Json::integer(body, "page");
+    if (_failService || _failedPages.contains(page))
+        return ScriptedAnswer::jsonText(500, R"({"message": "Server Error"})");
     Json::Object answered{
         {"data", _pages.value(page)}, {"current_page", page}, {"last_page", 9}, {"per_page", 20}, {"total", 180}};
     return ScriptedAnswer::json(200, answered).after(_serviceDelay);
@@ -162,6 +169,14 @@ MarketPlaceView *TestMarketPlaceView::open()
 bool TestMarketPlaceView::waitLoaded()
 {
     return QTest::qWaitFor([this] { return _view && !_view->viewModel()->isLoading && !_view->isLoadingMore(); }, 5000);
+}
+
+bool TestMarketPlaceView::openWithTwoFullPages()
+{
+    _pages[1] = serviceRows(20, 1);
+    _pages[2] = serviceRows(20, 101);
+    open();
+    return waitLoaded();
 }
 
 // ---- reads and paging ----
@@ -184,6 +199,12 @@ void TestMarketPlaceView::readsThePageAndTheConfiguration()
             R"({"page":1,"model":"Service","filters":[{"value":[true],"attribute":"available_for_booking"}],"sorting":[],"search":[],"period":[]})"}));
     QVERIFY(!_api.stored(QStringLiteral("ServiceUserId42P1")).is_null());
     QVERIFY(!_api.stored(QStringLiteral("MarketPlaceConfigUserId42P1")).is_null());
+    const Json::Value registry = _api.stored(QStringLiteral("listModules"));
+    QStringList registered;
+    for (const Json::Value &entry : registry.as_array())
+        registered.append(Json::text(entry.as_object(), "dataKey"));
+    registered.sort();
+    QCOMPARE(registered, (QStringList{"MarketPlaceConfigUserId42P1", "ServiceUserId42P1"}));
     QCOMPARE(_view->body(), MarketPlaceView::Body::grid);
     QCOMPARE(int(_view->grid()->cards().size()), 3);
     // The cards are dressed by the first configuration record, which a tap hands to the details.
@@ -254,10 +275,7 @@ void TestMarketPlaceView::paging()
 
 void TestMarketPlaceView::secondScrollDuringALoadSendsNothing()
 {
-    _pages[1] = serviceRows(20, 1);
-    _pages[2] = serviceRows(20, 101);
-    open();
-    QVERIFY(waitLoaded());
+    QVERIFY(openWithTwoFullPages());
     _api.server->clearRequests();
     _serviceDelay = 300ms;
     QScrollBar *bar = _view->grid()->verticalScrollBar();
@@ -275,10 +293,7 @@ void TestMarketPlaceView::secondScrollDuringALoadSendsNothing()
 
 void TestMarketPlaceView::refreshReadsTheFirstPageFromTheServer()
 {
-    _pages[1] = serviceRows(20, 1);
-    _pages[2] = serviceRows(20, 101);
-    open();
-    QVERIFY(waitLoaded());
+    QVERIFY(openWithTwoFullPages());
     _view->_loadMoreData();
     QVERIFY(waitLoaded());
     QCOMPARE(_view->viewModel()->rows.size(), std::size_t(40));
@@ -314,6 +329,76 @@ void TestMarketPlaceView::failedPageShowsTheErrorPanel()
     QVERIFY(waitLoaded());
     QCOMPARE(_view->body(), MarketPlaceView::Body::grid);
     QCOMPARE(_view->viewModel()->shownCount(), 2);
+}
+
+void TestMarketPlaceView::pagesAfterARefreshComeFromTheServer()
+{
+    QVERIFY(openWithTwoFullPages());
+    _view->_loadMoreData();
+    QVERIFY(waitLoaded());
+    QVERIFY(!_api.stored(QStringLiteral("ServiceUserId42P2")).is_null());
+
+    // A new item on the server pushes the last of page 1 onto page 2.
+    Json::Array first = serviceRows(1, 900);
+    for (const Json::Value &row : serviceRows(19, 1))
+        first.push_back(row);
+    Json::Array second = serviceRows(1, 20);
+    for (const Json::Value &row : serviceRows(19, 101))
+        second.push_back(row);
+    _pages[1] = first;
+    _pages[2] = second;
+    QTest::mouseClick(_view->refreshButton(), Qt::LeftButton);
+    QVERIFY(waitLoaded());
+    _api.server->clearRequests();
+    _view->_loadMoreData();
+    QVERIFY(waitLoaded());
+    const QList<RecordedRequest> asked = _api.server->requestsTo(fetchData);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(Json::integer(asked.front().json()->get_object(), "page"), 2);
+    QCOMPARE(ids(_view->viewModel()->rows), ids(first) + ids(second));
+    QCOMPARE(int(_view->grid()->cards().size()), 40);
+}
+
+void TestMarketPlaceView::refreshDropsTheAnswerOfAPageInFlight()
+{
+    QVERIFY(openWithTwoFullPages());
+    _serviceDelay = 300ms;
+    _view->_loadMoreData();
+    QVERIFY(_view->isLoadingMore());
+    QVERIFY(QTest::qWaitFor([this] { return _api.server->requestsTo(fetchData).size() == 3; }, 5000));
+
+    _serviceDelay = 0ms;
+    _pages[1] = serviceRows(20, 501);
+    QTest::mouseClick(_view->refreshButton(), Qt::LeftButton);
+    // The refresh ends first; the page asked before it answers later.
+    QVERIFY(QTest::qWaitFor([this] { return !_view->viewModel()->isLoading; }, 5000));
+    QVERIFY(_view->isLoadingMore());
+    QVERIFY(waitLoaded());
+    QCOMPARE(_view->viewModel()->currentPage, 1);
+    QCOMPARE(ids(_view->viewModel()->rows), ids(serviceRows(20, 501)));
+    QCOMPARE(int(_view->grid()->cards().size()), 20);
+}
+
+void TestMarketPlaceView::failedLaterPageKeepsTheRowsShown()
+{
+    _failedPages.insert(3);
+    QVERIFY(openWithTwoFullPages());
+    _view->_loadMoreData();
+    QVERIFY(waitLoaded());
+    _view->_loadMoreData();
+    QVERIFY(waitLoaded());
+    QCOMPARE(_view->body(), MarketPlaceView::Body::grid);
+    QVERIFY(!_view->viewModel()->hasError);
+    QCOMPARE(ids(_view->viewModel()->rows), ids(serviceRows(20, 1)) + ids(serviceRows(20, 101)));
+    QCOMPARE(int(_view->grid()->cards().size()), 40);
+    QCOMPARE(_api.messenger->bars.size(), 1);
+    QCOMPARE(_api.messenger->bars.front().text, QStringLiteral("Failed to load more items"));
+    // Paging has stopped: no further page is asked for.
+    QVERIFY(!_view->viewModel()->hasMoreData);
+    _api.server->clearRequests();
+    _view->_loadMoreData();
+    QVERIFY(waitLoaded());
+    QVERIFY(_api.server->requestsTo(fetchData).isEmpty());
 }
 
 void TestMarketPlaceView::searchWaitsThreeSeconds()

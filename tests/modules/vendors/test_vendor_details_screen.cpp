@@ -1,5 +1,5 @@
-// The vendor details: the invoices read under the vendor, a new invoice
-// shown once its form closes (and kept when the server is gone), the other
+// The vendor details: the invoices read under the vendor, a new or edited
+// invoice shown once its form closes (and kept when the server is gone), the other
 // addresses' provinces asked once per country, the empty boxes, the
 // server-busy block, the send actions, the edit form and the back arrow.
 #include "Api/sync_stream_manager.h"
@@ -8,6 +8,7 @@
 #include "modules/login/cubit/login_cubit.h"
 #include "modules/login/cubit/role_manager.h"
 #include "modules/vendors/invoice_card.h"
+#include "modules/vendors/vender_invoice_edit_screen.h"
 #include "modules/vendors/vendor_details_screen.h"
 #include "modules/vendors/vendor_edit_screen.h"
 #include "modules/vendors/vendor_invoice_create_screen.h"
@@ -22,8 +23,10 @@
 #include "widgets/actions/send_fax_using_number_widget.h"
 #include "widgets/actions/send_sms_using_number_widget.h"
 #include "widgets/address/province_lookup.h"
+#include "widgets/formFields/outlined_text_field.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -93,9 +96,12 @@ private slots:
     void editFormAndBackArrow();
 
     void demoInvoicesOfAVendor();
+    void editedInvoiceShowsItsNewTotal();
 
 private:
     VendorDetailsScreen *open(const Json::Object &vendor);
+    // Opens the demo's vendor 31, the demo answering every route.
+    void openDemoVendor(DemoBackend &demo);
     QList<RecordedRequest> fetches() const { return _api.server->requestsTo(fetchRoute); }
     bool isOpen(QWidget *screen) const { return _navigator->routes().contains(screen); }
     // The entries of "listModules" for the invoices' key.
@@ -149,6 +155,16 @@ VendorDetailsScreen *TestVendorDetailsScreen::open(const Json::Object &vendor)
     return _screen;
 }
 
+void TestVendorDetailsScreen::openDemoVendor(DemoBackend &demo)
+{
+    _api.server->clearScripts();
+    scriptListStart(*_api.server);
+    for (const Json::Value &row : demo.rows(QStringLiteral("VendorForm"))) {
+        if (Json::integer(row.get_object(), "id") == 31)
+            open(row.get_object());
+    }
+}
+
 int TestVendorDetailsScreen::registered()
 {
     const Json::Value registry = _api.stored(QStringLiteral("listModules"));
@@ -170,6 +186,7 @@ void TestVendorDetailsScreen::invoicesAreReadUnderTheVendor()
         QString::fromUtf8(fetches().first().body),
         QStringLiteral(R"({"model":"VendorInvoices","page":1,"filters":[{"value":["12"],"attribute":"vendor_id"}]})"));
     QVERIFY(_api.stored(invoicesKey).is_object());
+    QCOMPARE(registered(), 1);
     QCOMPARE(_screen->invoiceCards().size(), 1);
     QVERIFY(!_screen->showsInvoicesEmpty());
 }
@@ -401,18 +418,46 @@ void TestVendorDetailsScreen::editFormAndBackArrow()
 void TestVendorDetailsScreen::demoInvoicesOfAVendor()
 {
     DemoBackend demo(*_api.server);
-    _api.server->clearScripts();
-    scriptListStart(*_api.server);
-    for (const Json::Value &row : demo.rows(QStringLiteral("VendorForm"))) {
-        if (Json::integer(row.get_object(), "id") == 31)
-            open(row.get_object());
-    }
+    openDemoVendor(demo);
     QVERIFY(_screen);
     QTRY_COMPARE(_screen->invoiceCards().size(), 2);
     QStringList numbers;
     for (InvoiceCard *card : _screen->invoiceCards())
         numbers.append(Json::text(card->record(), "invoice_number"));
     QCOMPARE(numbers, (QStringList{"INV-1001", "INV-1017"}));
+}
+
+void TestVendorDetailsScreen::editedInvoiceShowsItsNewTotal()
+{
+    DemoBackend demo(*_api.server);
+    openDemoVendor(demo);
+    QVERIFY(_screen);
+    QTRY_COMPARE(_screen->invoiceCards().size(), 2);
+    InvoiceCard *card = _screen->invoiceCards().front();
+    const QString number = Json::text(card->record(), "invoice_number");
+    QTest::mouseClick(card, Qt::LeftButton);
+    auto *form = qobject_cast<VendorInvoiceEditScreen *>(_navigator->top());
+    QVERIFY(form);
+    QLineEdit *total = form->findChild<OutlinedTextField *>(QStringLiteral("total"))->lineEdit();
+    total->selectAll();
+    QTest::keyClick(total, Qt::Key_Delete);
+    QTest::keyClicks(total, QStringLiteral("987650"));
+    const qsizetype fetched = fetches().size();
+    form->findChild<DefaultButton *>(QStringLiteral("save"))->click();
+    QTRY_VERIFY(!isOpen(form));
+    QCOMPARE(_navigator->top(), _screen);
+    // The invoices came from the server before the form closed.
+    QCOMPARE(fetches().size(), fetched + 1);
+    InvoiceCard *shown = nullptr;
+    for (InvoiceCard *candidate : _screen->invoiceCards()) {
+        if (Json::text(candidate->record(), "invoice_number") == number)
+            shown = candidate;
+    }
+    QVERIFY(shown);
+    QCOMPARE(Json::integer(shown->record(), "total"), 987650);
+    QCOMPARE(
+        shown->findChild<QWidget *>(QStringLiteral("totalRow"))->findChild<QLabel *>(QStringLiteral("amount"))->text(),
+        QStringLiteral("$9,876.50"));
 }
 
 QTEST_MAIN(TestVendorDetailsScreen)

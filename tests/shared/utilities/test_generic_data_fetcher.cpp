@@ -82,6 +82,8 @@ private slots:
     void refreshReloadsFiltersUnlessParentScoped();
     void refreshShowsWhatTheServerHolds_data();
     void refreshShowsWhatTheServerHolds();
+    void firstReadRegistersTheKeyOnce_data() { refreshShowsWhatTheServerHolds_data(); }
+    void firstReadRegistersTheKeyOnce();
     void refreshWithoutServerKeepsTheStoredRows();
     void openingAndPagingStoredPagesSendNothing();
     void errorFlagSetByTheScreen();
@@ -742,6 +744,20 @@ void TestGenericDataFetcher::refreshShowsWhatTheServerHolds()
     QCOMPARE(_api.server->requestsTo(fetchPath).size(), 1);
     const Json::Value stored = _api.stored(key);
     QCOMPARE(ids(stored.at("data").at("data").as_array()), QStringLiteral("42,43"));
+    QCOMPARE(written(_api.stored(QStringLiteral("listModules"))),
+             QStringLiteral(R"([{"dataKey":"%1","lastUpdated":null}])").arg(key));
+}
+
+void TestGenericDataFetcher::firstReadRegistersTheKeyOnce()
+{
+    QFETCH(QString, model);
+    QFETCH(GenericDataFetcher::Scope, scope);
+    QFETCH(QString, key);
+    scriptFilters(QStringLiteral("[]"));
+    GenericDataFetcher *loader = make(model, scope);
+    load(loader);
+    QCOMPARE(_api.server->requestsTo(fetchPath).size(), 1);
+    QVERIFY(cached(key));
     QCOMPARE(written(_api.stored(QStringLiteral("listModules"))),
              QStringLiteral(R"([{"dataKey":"%1","lastUpdated":null}])").arg(key));
 }
