@@ -11,15 +11,20 @@
 
 #include <QPushButton>
 
-// The demo's first user signs in against the server; undo with
+// The demo user signs in against the server; undo with
 // LoginCubit::setCandidatesForTesting(std::nullopt).
-inline void signInAsDemoAdministrator(StandInBackend &server)
+inline void signInAsDemoUser(StandInBackend &server, const DemoUser &user)
 {
     LoginCubit::setCandidatesForTesting(
         LoginCubit::Candidates{server.baseUrl().resolved(QUrl(QStringLiteral("domains.txt"))), {}});
-    const DemoUser &dana = DemoBackend::demoUsers().first();
     LoginCubit login;
-    run(login.userLogin(nullptr, dana.username, dana.password));
+    run(login.userLogin(nullptr, user.username, user.password));
+}
+
+// The same for the demo's first user, its administrator.
+inline void signInAsDemoAdministrator(StandInBackend &server)
+{
+    signInAsDemoUser(server, DemoBackend::demoUsers().first());
 }
 
 // Presses the side-menu entry of the route over a home page; its screen is then the navigator's top.

@@ -2,12 +2,11 @@
 
 #include "core/translations/app_translations.h"
 #include "modules/customers/customer_create_screen.h"
-#include "modules/notification/notification_drawer.h"
 #include "platform/app_session.h"
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/list_frame.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/shimmer_card.h"
-#include "shared/components/slide_menu_drawer.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/date_text.h"
@@ -154,8 +153,7 @@ CustomerDeliveryViewScreen::CustomerDeliveryViewScreen(QWidget *parent) : QWidge
                 self->dataFetcher().refreshData(true);
         },
         AppSession::instance().notificationCount(), this);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
 
     _customerId = storedText(QStringLiteral("customer_id"));

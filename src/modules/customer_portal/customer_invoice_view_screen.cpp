@@ -5,14 +5,13 @@
 #include "models/invoice_record.h"
 #include "modules/customer_portal/pdf_viewer_screen.h"
 #include "modules/messages_errors/message_no_data_screen.h"
-#include "modules/notification/notification_drawer.h"
 #include "platform/app_session.h"
 #include "platform/material_icon.h"
 #include "platform/progress_circle.h"
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/generic_table_widget.h"
 #include "shared/components/list_frame.h"
-#include "shared/components/slide_menu_drawer.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/date_text.h"
@@ -356,8 +355,7 @@ CustomerInvoiceViewScreen::CustomerInvoiceViewScreen(QWidget *parent, Clock now)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     _appBar = new CustomScreenBar(icon, Json::Value(), {}, false, {}, AppSession::instance().notificationCount(), this);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
 
     auto *area = new QWidget(this);

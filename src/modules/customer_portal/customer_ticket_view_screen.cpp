@@ -4,7 +4,6 @@
 #include "layout/cubit/cubit_app.h"
 #include "modules/customer_portal/customer_ticket_create_screen.h"
 #include "modules/messages_errors/message_no_data_screen.h"
-#include "modules/notification/notification_drawer.h"
 #include "modules/tickets/ticket_create_screen.h"
 #include "modules/tickets/ticket_details_screen.h"
 #include "modules/tickets/ticket_edit_screen.h"
@@ -15,7 +14,7 @@
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/dialogs.h"
 #include "shared/components/list_frame.h"
-#include "shared/components/slide_menu_drawer.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/local/cache_helper.h"
 #include "shared/utilities/list_page_model.h"
 
@@ -75,8 +74,7 @@ CustomerTicketViewScreen::CustomerTicketViewScreen(QWidget *parent, Clock now)
                 self->dataFetcher().refreshData();
         },
         AppSession::instance().notificationCount(), _page);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
     column->addSpacing(8);
 

@@ -9,15 +9,14 @@
 #include "modules/customers/customer_fields.h"
 #include "modules/customers/customer_payment_api.h"
 #include "modules/messages_errors/message_no_data_screen.h"
-#include "modules/notification/notification_drawer.h"
 #include "platform/app_session.h"
 #include "platform/navigator.h"
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/dialogs.h"
 #include "shared/components/list_frame.h"
 #include "shared/components/navigation.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/shimmer_card.h"
-#include "shared/components/slide_menu_drawer.h"
 #include "shared/local/cache_helper.h"
 #include "shared/utilities/list_page_model.h"
 
@@ -63,8 +62,7 @@ CustomerViewScreen::CustomerViewScreen(QWidget *parent)
     _appBar = new CustomScreenBar(
         customerIcon, Json::Value(), [] { return new CustomerCreateScreen; }, true,
         [this] { _pages->loader().refreshData(true); }, AppSession::instance().notificationCount(), _content);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
 
     auto *searchRow = new QWidget(_content);

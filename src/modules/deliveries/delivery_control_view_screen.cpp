@@ -6,7 +6,6 @@
 #include "modules/deliveries/widgets/delivery_card_parts.h"
 #include "modules/deliveries/widgets/delivery_card_sheets.h"
 #include "modules/messages_errors/message_no_data_screen.h"
-#include "modules/notification/notification_drawer.h"
 #include "platform/app_session.h"
 #include "platform/device_feedback.h"
 #include "platform/material_icon.h"
@@ -14,7 +13,7 @@
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/dialogs.h"
 #include "shared/components/list_frame.h"
-#include "shared/components/slide_menu_drawer.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/list_page_model.h"
 #include "shared/utilities/timer_source.h"
@@ -132,8 +131,7 @@ DeliveryControlViewScreen::DeliveryControlViewScreen(QWidget *parent, TimerSourc
                 self->dataFetcher().refreshData(true);
         },
         AppSession::instance().notificationCount(), this);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
 
     auto *body = new QWidget(this);

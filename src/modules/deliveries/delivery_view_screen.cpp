@@ -5,14 +5,13 @@
 #include "modules/deliveries/widgets/delivery_card.h"
 #include "modules/deliveries/widgets/delivery_card_parts.h"
 #include "modules/deliveries/widgets/delivery_card_sheets.h"
-#include "modules/notification/notification_drawer.h"
 #include "platform/app_session.h"
 #include "platform/date_dialogs.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/dialogs.h"
-#include "shared/components/slide_menu_drawer.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/date_text.h"
 #include "shared/utilities/list_page_model.h"
@@ -168,8 +167,7 @@ DeliveryViewScreen::DeliveryViewScreen(QString deliveryType, QString title, QWid
                 self->dataFetcher().refreshData();
         },
         0, this);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName()); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName());
     column->addWidget(_appBar);
 
     auto *top = new QWidget(this);

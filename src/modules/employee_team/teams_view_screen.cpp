@@ -6,15 +6,14 @@
 #include "modules/employee_team/team_form_screen.h"
 #include "modules/employee_team/team_records.h"
 #include "modules/messages_errors/message_no_data_screen.h"
-#include "modules/notification/notification_drawer.h"
 #include "platform/app_session.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/dialogs.h"
 #include "shared/components/list_frame.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/shimmer_card.h"
-#include "shared/components/slide_menu_drawer.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/list_page_model.h"
 #include "widgets/formFields/text_custom_field.h"
@@ -90,8 +89,7 @@ TeamsViewScreen::TeamsViewScreen(QWidget *parent) : QWidget(parent)
                 self->initialFetch();
         },
         AppSession::instance().notificationCount(), _content);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
 
     ListFrameLayout layout;

@@ -5,14 +5,13 @@
 #include "modules/employees/availablity_request_screen.h"
 #include "modules/employees/employee_form_widgets.h"
 #include "modules/login/cubit/permission_manager.h"
-#include "modules/notification/notification_drawer.h"
 #include "platform/app_session.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/default_button.h"
-#include "shared/components/slide_menu_drawer.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
 #include "shared/network/color_manager.h"
@@ -96,8 +95,7 @@ NewAvailabilityRequestScreen::NewAvailabilityRequestScreen(Clock now, QWidget *p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     _appBar = new CustomScreenBar(icon, Json::Value(), {}, false, {}, AppSession::instance().notificationCount(), this);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
 
     auto *scroll = new QScrollArea(this);

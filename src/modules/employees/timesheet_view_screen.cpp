@@ -5,14 +5,13 @@
 #include "modules/employees/timesheet_records.h"
 #include "modules/login/cubit/permission_manager.h"
 #include "modules/messages_errors/message_no_data_screen.h"
-#include "modules/notification/notification_drawer.h"
 #include "platform/app_session.h"
 #include "platform/navigator.h"
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/list_frame.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/search_field_with_filter.h"
 #include "shared/components/shimmer_card.h"
-#include "shared/components/slide_menu_drawer.h"
 #include "shared/utilities/list_page_model.h"
 #include "widgets/formFields/text_custom_field.h"
 
@@ -74,8 +73,7 @@ TimesheetViewScreen::TimesheetViewScreen(QWidget *parent) : QWidget(parent), _st
     column->setSpacing(0);
     _appBar = new CustomScreenBar(icon, Json::Value(), nullptr, false, nullptr,
                                   AppSession::instance().notificationCount(), this);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
 
     if (PermissionEmployeesAndTeams::actualTimesheetViewAny()) {

@@ -12,14 +12,13 @@
 #include "modules/fax_sms/fax_records.h"
 #include "modules/fax_sms/pdf_viewer_fax_screen.h"
 #include "modules/messages_errors/message_no_data_screen.h"
-#include "modules/notification/notification_drawer.h"
 #include "platform/app_session.h"
 #include "platform/navigator.h"
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/dialogs.h"
 #include "shared/components/list_frame.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/shimmer_card.h"
-#include "shared/components/slide_menu_drawer.h"
 #include "shared/local/cache_helper.h"
 #include "shared/utilities/list_page_model.h"
 
@@ -82,8 +81,7 @@ FaxViewScreen::FaxViewScreen(QWidget *parent)
                 loader->fetchData();
         },
         AppSession::instance().notificationCount(), _content);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
 
     auto *searchRow = new QWidget(_content);

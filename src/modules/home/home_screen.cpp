@@ -24,6 +24,7 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "shared/components/app_bars/custom_app_bar.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/slide_menu_drawer.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
@@ -77,7 +78,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     _menuButton->setIcon(MaterialIcon::icon(MaterialIcon::menu, theme.iconSize, theme.iconColor));
     if (auto *row = qobject_cast<QHBoxLayout *>(backButton()->parentWidget()->layout()))
         row->insertWidget(1, _menuButton);
-    connect(_menuButton, &QToolButton::clicked, this, &HomeScreen::openDrawer);
+    hostDrawers(this, _menuButton, _currentPage);
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &HomeScreen::didChangeAppLifecycleState);
     _phoneRingController->setDuration(850);
@@ -174,8 +175,7 @@ void HomeScreen::_buildAppBar()
     _appBarLogo = _controller.organizationLogo;
     _appBarCount = _notificationCount;
     auto *bar = new CustomAppBar(_appBarLogo, _appBarCount);
-    connect(bar, &CustomAppBar::drawerRequested, this, &HomeScreen::openDrawer);
-    connect(bar, &CustomAppBar::endDrawerRequested, this, &HomeScreen::openEndDrawer);
+    hostDrawers(this, bar, _currentPage);
     if (_appBar) {
         delete layout()->replaceWidget(_appBar, bar);
         delete _appBar.data();

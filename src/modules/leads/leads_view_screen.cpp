@@ -8,15 +8,14 @@
 #include "modules/leads/leads_create_screen.h"
 #include "modules/leads/leads_details_screen.h"
 #include "modules/messages_errors/message_no_data_screen.h"
-#include "modules/notification/notification_drawer.h"
 #include "platform/app_session.h"
 #include "platform/navigator.h"
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/dialogs.h"
 #include "shared/components/list_frame.h"
 #include "shared/components/saved_filter_bar.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/shimmer_card.h"
-#include "shared/components/slide_menu_drawer.h"
 #include "shared/utilities/list_page_model.h"
 
 #include <QLoggingCategory>
@@ -61,8 +60,7 @@ LeadsViewScreen::LeadsViewScreen(QWidget *parent, Clock now)
     _appBar = new CustomScreenBar(
         icon, Json::Value(), [this] { return _newCreateScreen(); }, true, [self] { refresh(self); },
         AppSession::instance().notificationCount(), _page);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
 
     _pages = new ListPageModel(this, LeadRecord::model);

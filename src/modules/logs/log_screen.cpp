@@ -9,6 +9,7 @@
 #include "platform/picture_label_button.h"
 #include "platform/share_sheet.h"
 #include "shared/components/app_bars/schedule_app_bar.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/scroll_column.h"
 #include "shared/local/app_logger.h"
 #include "shared/utilities/app_theme.h"
@@ -105,7 +106,9 @@ LogScreen::LogScreen(QWidget *parent)
     : TitledPage(AppTranslations::tr(QStringLiteral("Resources.Labels.logs_configuration")), parent)
 {
     setObjectName(QStringLiteral("LogScreen"));
-    setAppBar(new ScheduleAppBar(title()));
+    auto *bar = new ScheduleAppBar(title());
+    hostDrawers(this, bar);
+    setAppBar(bar);
     body()->setContentsMargins(16, 16, 16, 16);
 
     const ScrollColumn list = scrollColumn(this, 0, 4);

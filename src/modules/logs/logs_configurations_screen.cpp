@@ -5,6 +5,7 @@
 #include "platform/toggle_switch.h"
 #include "shared/components/app_bars/schedule_app_bar.h"
 #include "shared/components/my_divider.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/scroll_column.h"
 #include "shared/local/app_logger.h"
 #include "shared/local/hive_service.h"
@@ -62,7 +63,9 @@ LogsConfigurationsScreen::LogsConfigurationsScreen(QWidget *parent)
     : TitledPage(AppTranslations::tr(QStringLiteral("Resources.Labels.logs_configuration")), parent)
 {
     setObjectName(QStringLiteral("LogsConfigurationsScreen"));
-    setAppBar(new ScheduleAppBar(title()));
+    auto *bar = new ScheduleAppBar(title());
+    hostDrawers(this, bar);
+    setAppBar(bar);
     const ScrollColumn list = scrollColumn(this, 0, 16);
     QWidget *content = list.content;
     QVBoxLayout *column = list.column;

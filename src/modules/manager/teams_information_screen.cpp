@@ -4,12 +4,12 @@
 #include "modules/employees/employee_form_widgets.h"
 #include "modules/home/home_screen.h"
 #include "modules/manager/team_avatar.h"
-#include "modules/notification/notification_drawer.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
 #include "shared/components/app_bars/schedule_app_bar.h"
 #include "shared/components/default_button.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/scroll_column.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/initials.h"
@@ -82,7 +82,7 @@ TeamsInformationScreen::TeamsInformationScreen(QWidget *parent) : QWidget(parent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *bar = new ScheduleAppBar(QStringLiteral("Teams"), _page);
-    connect(bar, &ScheduleAppBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, bar);
     column->addWidget(bar);
     const ScrollColumn body = scrollColumn(_page, 16, 16);
     column->addWidget(body.area, 1);

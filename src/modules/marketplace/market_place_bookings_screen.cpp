@@ -8,8 +8,8 @@
 #include "platform/date_dialogs.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/shimmer_card.h"
-#include "shared/components/slide_menu_drawer.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/date_text.h"
@@ -400,7 +400,7 @@ MarketPlaceBookingsScreen::MarketPlaceBookingsScreen(TimerSource *timers, std::f
     menu->setObjectName(QStringLiteral("menu"));
     menu->setAutoRaise(true);
     menu->setIcon(MaterialIcon::icon(MaterialIcon::menu, 24, Qt::white));
-    connect(menu, &QToolButton::clicked, this, [this] { SideMenuDrawer::open(this, routeName); });
+    hostDrawers(this, menu, routeName);
     barRow->addWidget(menu);
     barRow->addStretch(1);
     barRow->addWidget(label(QStringLiteral("My Orders"), 20, QFont::Bold, Qt::white));

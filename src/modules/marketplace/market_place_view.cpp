@@ -3,7 +3,6 @@
 #include "core/translations/app_translations.h"
 #include "modules/marketplace/market_place_details.h"
 #include "modules/marketplace/product_card.h"
-#include "modules/notification/notification_drawer.h"
 #include "platform/app_session.h"
 #include "platform/device_feedback.h"
 #include "platform/material_icon.h"
@@ -11,7 +10,7 @@
 #include "platform/progress_circle.h"
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/navigation.h"
-#include "shared/components/slide_menu_drawer.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/network/color_manager.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -348,8 +347,7 @@ MarketPlaceView::MarketPlaceView(TimerSource *timers, std::function<QDateTime()>
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     _appBar = new CustomScreenBar(icon, Json::Value(), {}, false, {}, AppSession::instance().notificationCount(), this);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
 
     _pages = new QStackedWidget(this);

@@ -3,7 +3,6 @@
 #include "core/translations/app_translations.h"
 #include "modules/customer_portal/pdf_viewer_screen.h"
 #include "modules/messages_errors/message_no_data_screen.h"
-#include "modules/notification/notification_drawer.h"
 #include "modules/quotes/quote_details_screen.h"
 #include "modules/quotes/quote_form.h"
 #include "modules/quotes/quote_parts.h"
@@ -14,8 +13,8 @@
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/dialogs.h"
 #include "shared/components/list_frame.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/shimmer_card.h"
-#include "shared/components/slide_menu_drawer.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/date_text.h"
@@ -110,8 +109,7 @@ QuoteViewScreen::QuoteViewScreen(QWidget *parent)
                 self->dataFetcher().refreshData();
         },
         AppSession::instance().notificationCount(), _content);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
 
     _search =

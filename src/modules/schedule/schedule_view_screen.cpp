@@ -3,11 +3,11 @@
 #include "Api/crud_api.h"
 #include "core/translations/app_translations.h"
 #include "modules/login/cubit/role_manager.h"
-#include "modules/notification/notification_drawer.h"
 #include "modules/schedule/day_details_screen.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
 #include "shared/components/app_bars/schedule_app_bar.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/scroll_column.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
@@ -54,7 +54,7 @@ ScheduleViewScreen::ScheduleViewScreen(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *bar = new ScheduleAppBar(AppTranslations::tr(QStringLiteral("Widgets.Calendar.schedule")), this);
-    connect(bar, &ScheduleAppBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, bar);
     column->addWidget(bar);
 
     auto *stacked = new QWidget(this);

@@ -2,7 +2,6 @@
 
 #include "core/translations/app_translations.h"
 #include "modules/messages_errors/message_no_data_screen.h"
-#include "modules/notification/notification_drawer.h"
 #include "modules/services/service_contact_create_screen.h"
 #include "modules/services/service_contact_details_screen.h"
 #include "modules/services/service_record.h"
@@ -12,8 +11,8 @@
 #include "shared/components/dialogs.h"
 #include "shared/components/form_page.h"
 #include "shared/components/list_frame.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/shimmer_card.h"
-#include "shared/components/slide_menu_drawer.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/list_page_model.h"
 #include "widgets/formFields/text_custom_field.h"
@@ -133,8 +132,7 @@ ServiceContactViewScreen::ServiceContactViewScreen(QWidget *parent)
                 loader->fetchData();
         },
         AppSession::instance().notificationCount(), _content);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
 
     _searchRow = new QWidget(_content);

@@ -1,7 +1,6 @@
 #include "modules/services/service_view_screen.h"
 
 #include "core/translations/app_translations.h"
-#include "modules/notification/notification_drawer.h"
 #include "modules/services/service_create_screen.h"
 #include "modules/services/service_details_screen.h"
 #include "modules/services/service_record.h"
@@ -11,7 +10,7 @@
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/form_page.h"
 #include "shared/components/list_frame.h"
-#include "shared/components/slide_menu_drawer.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/list_page_model.h"
 #include "widgets/formFields/text_custom_field.h"
@@ -143,8 +142,7 @@ ServiceViewScreen::ServiceViewScreen(QWidget *parent)
             });
         },
         true, refresh, AppSession::instance().notificationCount(), this);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
 
     _searchRow = new QWidget(this);

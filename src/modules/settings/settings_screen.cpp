@@ -19,6 +19,7 @@
 #include "shared/components/default_button.h"
 #include "shared/components/my_divider.h"
 #include "shared/components/navigation.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
 
@@ -108,6 +109,7 @@ SettingsScreen::SettingsScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("settingsScreen"));
     _appBar = new SettingAppBar(title());
+    hostDrawers(this, _appBar, routeName);
     setAppBar(_appBar);
     body()->setContentsMargins(0, 0, 0, 0);
     _scroll->setWidgetResizable(true);

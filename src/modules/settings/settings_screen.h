@@ -18,6 +18,9 @@ class LanguageSheet;
 class SettingsScreen : public TitledPage {
     Q_OBJECT
 public:
+    // The name the side menu knows this screen by.
+    static inline const QString routeName = QStringLiteral("setting");
+
     explicit SettingsScreen(QWidget *parent = nullptr);
 
     QString version() const { return _version; }

@@ -2,7 +2,6 @@
 
 #include "modules/filters/task/task_create_filter_screen.h"
 #include "modules/messages_errors/message_no_data_screen.h"
-#include "modules/notification/notification_drawer.h"
 #include "modules/tasks/create_task_screen.h"
 #include "modules/tasks/task_details_screen.h"
 #include "modules/tasks/task_display.h"
@@ -14,8 +13,8 @@
 #include "shared/components/dialogs.h"
 #include "shared/components/list_frame.h"
 #include "shared/components/saved_filter_bar.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/shimmer_card.h"
-#include "shared/components/slide_menu_drawer.h"
 #include "shared/utilities/list_page_model.h"
 
 #include <QStackedLayout>
@@ -55,8 +54,7 @@ TaskViewScreen::TaskViewScreen(QWidget *parent, Clock now)
     _appBar = new CustomScreenBar(
         icon, Json::Value(), [this] { return _newCreateScreen(); }, true, [self] { reloadPage(self); },
         AppSession::instance().notificationCount(), _page);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
     column->addSpacing(8);
 

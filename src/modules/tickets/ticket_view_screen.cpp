@@ -3,7 +3,6 @@
 #include "core/translations/app_translations.h"
 #include "modules/filters/Ticket/ticket_create_filter_screen.h"
 #include "modules/messages_errors/message_no_data_screen.h"
-#include "modules/notification/notification_drawer.h"
 #include "modules/tickets/ticket_create_screen.h"
 #include "modules/tickets/ticket_details_screen.h"
 #include "modules/tickets/ticket_edit_screen.h"
@@ -15,7 +14,7 @@
 #include "shared/components/dialogs.h"
 #include "shared/components/list_frame.h"
 #include "shared/components/saved_filter_bar.h"
-#include "shared/components/slide_menu_drawer.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/utilities/list_page_model.h"
 
 #include <QLoggingCategory>
@@ -61,8 +60,7 @@ TicketViewScreen::TicketViewScreen(QWidget *parent, Clock now)
                 self->loader().refreshData();
         },
         AppSession::instance().notificationCount(), _page);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
 
     _pages = new ListPageModel(this, routeName);

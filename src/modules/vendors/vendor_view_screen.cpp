@@ -2,7 +2,6 @@
 
 #include "core/translations/app_translations.h"
 #include "modules/messages_errors/message_no_data_screen.h"
-#include "modules/notification/notification_drawer.h"
 #include "modules/vendors/vendor_create_screen.h"
 #include "modules/vendors/vendor_details_screen.h"
 #include "modules/vendors/vendor_invoice_body.h"
@@ -12,9 +11,9 @@
 #include "shared/components/dialogs.h"
 #include "shared/components/form_page.h"
 #include "shared/components/list_frame.h"
+#include "shared/components/screen_drawers.h"
 #include "shared/components/search_field_with_filter.h"
 #include "shared/components/shimmer_card.h"
-#include "shared/components/slide_menu_drawer.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/date_text.h"
 #include "shared/utilities/list_page_model.h"
@@ -158,8 +157,7 @@ VendorViewScreen::VendorViewScreen(QWidget *parent) : QWidget(parent)
                 self->dataFetcher().fetchData();
         },
         AppSession::instance().notificationCount(), _content);
-    connect(_appBar, &CustomScreenBar::drawerRequested, this, [this] { SideMenuDrawer::open(this, routeName); });
-    connect(_appBar, &CustomScreenBar::endDrawerRequested, this, [this] { openNotificationDrawer(this); });
+    hostDrawers(this, _appBar, routeName);
     column->addWidget(_appBar);
 
     _searchRow = new QWidget(_content);
