@@ -72,16 +72,7 @@ std::optional<QString> RecordReader::optionalText(std::string_view key)
 
 bool RecordReader::flag(std::string_view key) const
 {
-    return isFlag(member(key));
-}
-
-bool RecordReader::isFlag(const Json::Value *value)
-{
-    if (!value)
-        return false;
-    if (value->is_bool())
-        return value->get_bool();
-    return asInteger(*value) == 1;
+    return Json::isOn(member(key));
 }
 
 const Json::Object *RecordReader::optionalObject(std::string_view key)

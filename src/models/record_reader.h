@@ -24,7 +24,7 @@ public:
     // A string, null or a missing member; any other kind fails the record.
     std::optional<QString> optionalText(std::string_view key);
 
-    // True for boolean true or integer 1, false for every other value.
+    // A stored flag, read as Json::isOn reads it.
     bool flag(std::string_view key) const;
 
     // A nested record, parsed only when the member is present and not null.
@@ -49,9 +49,6 @@ public:
             return *_error;
         return record;
     }
-
-    // True for boolean true or integer 1; null, missing and any other value are false.
-    static bool isFlag(const Json::Value *value);
 
     // The value when it is a JSON integer that fits.
     static std::optional<qint64> asInteger(const Json::Value &value);

@@ -95,7 +95,9 @@ void TestDelivery::recurrenceFlag_data()
     QTest::addColumn<bool>("recurring");
     QTest::newRow("1") << "1" << true;
     QTest::newRow("true") << "true" << true;
-    QTest::newRow("text 1") << "\"1\"" << false;
+    QTest::newRow("text 1") << "\"1\"" << true;
+    QTest::newRow("1.0") << "1.0" << true;
+    QTest::newRow("text 0") << "\"0\"" << false;
     QTest::newRow("0") << "0" << false;
     QTest::newRow("false") << "false" << false;
     QTest::newRow("null") << "null" << false;

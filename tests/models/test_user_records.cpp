@@ -68,11 +68,12 @@ void TestUserRecords::flags_data()
     QTest::addColumn<bool>("storedPhoneEnabled");
     QTest::newRow("true") << "true" << true << true;
     QTest::newRow("1") << "1" << true << true;
-    QTest::newRow("text 1") << "\"1\"" << false << true;
-    QTest::newRow("text true") << "\"true\"" << false << false;
+    QTest::newRow("text 1") << "\"1\"" << true << true;
+    QTest::newRow("text true") << "\"true\"" << true << true;
     QTest::newRow("0") << "0" << false << false;
+    QTest::newRow("text 0") << "\"0\"" << false << false;
     QTest::newRow("false") << "false" << false << false;
-    QTest::newRow("1.0") << "1.0" << false << false;
+    QTest::newRow("1.0") << "1.0" << true << true;
     QTest::newRow("2") << "2" << false << false;
     QTest::newRow("null") << "null" << false << false;
     QTest::newRow("missing") << "" << false << false;
@@ -95,7 +96,7 @@ void TestUserRecords::flags()
     QCOMPARE(user.value().hasPhoneSettings, recordFlag);
     QCOMPARE(user.value().hasPbxConfiguration, recordFlag);
 
-    // The home screen's own read of the stored record also takes the text "1".
+    // The home screen's read of the stored record is the same.
     QCOMPARE(AuthUser::phoneEnabled(user.value().record), storedPhoneEnabled);
 }
 
@@ -299,8 +300,8 @@ void TestUserRecords::chatAndNotificationSwitches_data()
     QTest::newRow("10") << "10" << true << true << false;
     QTest::newRow("text 30") << "\"30\"" << true << true << false;
     QTest::newRow("padded 1") << "\" 1 \"" << false << true << false;
-    QTest::newRow("true") << "true" << false << false << false;
-    QTest::newRow("1.0") << "1.0" << false << false << false;
+    QTest::newRow("true") << "true" << false << false << true;
+    QTest::newRow("1.0") << "1.0" << false << false << true;
     QTest::newRow("0") << "0" << false << false << false;
     QTest::newRow("null") << "null" << false << false << false;
     QTest::newRow("missing") << "" << false << false << false;

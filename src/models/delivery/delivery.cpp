@@ -75,7 +75,7 @@ Result<Delivery> Delivery::fromJson(const Json::Object &row)
         delivery.deliveredDate = QDateTime::currentDateTime();
     }
 
-    delivery.isRecurring = RecordReader::isFlag(member("is_recurring"));
+    delivery.isRecurring = Json::isOn(member("is_recurring"));
     delivery.parentDeliveryId = textForm(member("parent_delivery_id"));
     delivery.deliveryCode = text("delivery_code", dash);
 

@@ -76,12 +76,12 @@ bool appBarChatEnabled(const Json::Object &record)
 
 bool notificationsEnabled(const Json::Object &record)
 {
-    return valueText(record, "active_notification") == QLatin1String("1");
+    return Json::isOn(record, "active_notification");
 }
 
 bool phoneEnabled(const Json::Object &record)
 {
-    return Json::flag(record, "phone_enabled") || valueText(record, "phone_enabled") == QLatin1String("1");
+    return Json::isOn(record, "phone_enabled");
 }
 
 std::optional<QString> chatServer(const Json::Object &record)

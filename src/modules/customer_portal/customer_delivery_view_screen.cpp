@@ -549,10 +549,7 @@ QWidget *CustomerDeliveryViewScreen::_buildBottomSheetContent(const Json::Object
     if (holdsValue(delivery, "actual_delivered_date"))
         rows->addWidget(_buildBottomSheetDetailRow(translated("Models.Delivery.delivered_at"),
                                                    _formatDate(delivery.if_contains("actual_delivered_date"))));
-    const Json::Value *recurring = delivery.if_contains("is_recurring");
-    const bool repeats = recurring && ((recurring->is_int64() && recurring->get_int64() == 1) ||
-                                       (recurring->is_uint64() && recurring->get_uint64() == 1) ||
-                                       (recurring->is_double() && recurring->get_double() == 1.0));
+    const bool repeats = Json::isOn(delivery, "is_recurring");
     rows->addWidget(_buildBottomSheetDetailRow(translated("Models.Delivery.repeat"),
                                                repeats ? QStringLiteral("Yes") : QStringLiteral("No")));
     if (holdsValue(delivery, "note"))

@@ -100,16 +100,16 @@ QCoro::Task<> PdfViewerScreen::_saveToDownloads()
         showBar(QStringLiteral("Error saving file: there is no downloads folder"));
         co_return;
     }
-    const QString target = *downloads + QLatin1Char('/') + fileName();
-    // An older file of that name stays as it is.
-    if (!QFileInfo::exists(target)) {
-        if (const Status copied = ShareSheet::saveCopy(_file, target); !copied) {
-            showBar(QStringLiteral("Error saving file: ") + copied.error());
-            co_return;
-        }
+    // An older file of that name stays as it is; this one takes a free name.
+    const QString name = DocumentDownload::freeFileName(*downloads, fileName());
+    const QString target = *downloads + QLatin1Char('/') + name;
+    if (const Status copied = ShareSheet::saveCopy(_file, target); !copied) {
+        showBar(QStringLiteral("Error saving file: ") + copied.error());
+        co_return;
     }
     SnackBar bar;
-    bar.text = QStringLiteral("File saved to Downloads");
+    bar.text = name == fileName() ? QStringLiteral("File saved to Downloads")
+                                  : QStringLiteral("File saved to Downloads as %1").arg(name);
     bar.action =
         SnackBarAction{QStringLiteral("Open"), QColor(), [target] { UrlLauncher::instance().openFile(target); }};
     Messenger::show(nullptr, bar);

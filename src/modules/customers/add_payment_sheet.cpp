@@ -183,7 +183,8 @@ void AddPaymentSheet::close()
 
 QCoro::Task<> AddPaymentSheet::submit()
 {
-    if (_paying)
+    // One payment of a customer at a time, also across a closed and reopened sheet.
+    if (_paying || CustomerPaymentApi::isPaying(CustomerFields::textOrEmpty(_customer, "id")))
         co_return;
     const bool accountValid = _account->validate();
     const bool amountValid = _amountField->validate();
@@ -197,6 +198,7 @@ QCoro::Task<> AddPaymentSheet::submit()
     const QString date = _date->text();
     const double amount = *amountOf(amountText);
     const QString token = _token;
+    const std::function<void()> readBalance = _readBalance;
     const QPointer<AddPaymentSheet> self(this);
     const Result<Json::Object> answer =
         co_await CustomerPaymentApi::addCustomerPayment(account, customerId, organizationId, date, amount, token);
@@ -232,5 +234,12 @@ QCoro::Task<> AddPaymentSheet::submit()
         showBar(QStringLiteral("Payment processed successfully!"), green, 3s);
         break;
     case Kind::Refused: showBar(outcome.text, red, 4s); break;
+    case Kind::Unknown:
+        if (self)
+            close();
+        showBar(outcome.text, orange, 4s);
+        if (readBalance)
+            readBalance();
+        break;
     }
 }

@@ -7,15 +7,18 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <functional>
+
 class AddressDropdown;
 class OutlinedTextField;
 class ProgressCircle;
 class TextEditingController;
 
 // The add-payment sheet of a customer card: a payment account, the amount
-// and the date, sent as one payment on "Submit Payment". One payment is
-// under way at a time: Submit does nothing, showing its progress, until the
-// answer is in. The sheet can be closed meanwhile; the answer's bars still show.
+// and the date, sent as one payment on "Submit Payment". One payment of a
+// customer is under way at a time: Submit does nothing, here showing its
+// progress, until that call has ended, also in a sheet opened again. The
+// sheet can be closed meanwhile; the answer's bars still show.
 class AddPaymentSheet : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +39,9 @@ public:
 
     // Takes the sheet off its navigator.
     void close();
+
+    // Called when a payment ended without an answer, even after the sheet closed.
+    void setBalanceReader(std::function<void()> readBalance) { _readBalance = std::move(readBalance); }
 
     // The whole form; a shorter sheet scrolls it.
     QSize sizeHint() const override;
@@ -58,4 +64,5 @@ private:
     QPushButton *_submit;
     ProgressCircle *_spinner;
     bool _paying = false;
+    std::function<void()> _readBalance;
 };

@@ -337,20 +337,6 @@ QString CustomerDetailsScreen::getProvName(const QString &id) const
 
 // ---- record rules ----
 
-bool CustomerDetailsScreen::isSet(const Json::Object &record, std::string_view key)
-{
-    const Json::Value *value = record.if_contains(key);
-    if (!value)
-        return false;
-    if (value->is_int64())
-        return value->get_int64() == 1;
-    if (value->is_uint64())
-        return value->get_uint64() == 1;
-    if (value->is_double())
-        return value->get_double() == 1.0;
-    return false;
-}
-
 QString CustomerDetailsScreen::titleOf(const Json::Object &record)
 {
     if (present(record, "organization_name"))
@@ -383,7 +369,7 @@ void CustomerDetailsScreen::_buildDetails(QVBoxLayout *column)
     business->addWidget(
         box(translated("Models.Customer.organization_name"), textOr(_customer, "organization_name", "N/A")), 1);
     business->addWidget(box(translated("Models.Customer.department"), textOr(_customer, "department", "N/A")), 1);
-    business->addWidget(tick(isSet(_customer, "is_business"), "isBusiness"));
+    business->addWidget(tick(Json::isOn(_customer, "is_business"), "isBusiness"));
     column->addLayout(business);
 
     column->addWidget(heading("Resources.Sections.contact_information"));
@@ -475,7 +461,7 @@ QWidget *CustomerDetailsScreen::_buildBilling()
         return block;
     }
     column->addWidget(heading("Resources.Sections.billing"));
-    const bool active = isSet(_customer, "activate");
+    const bool active = Json::isOn(_customer, "activate");
     const QString start = textOr(_customer, "billing_start_date", QStringLiteral("N/A"));
     const QString subtitle = active ? QStringLiteral("From    ") + start + QStringLiteral("   to    ") +
                                           textOr(_customer, "billing_end_date", QStringLiteral("N/A"))
@@ -500,7 +486,7 @@ QWidget *CustomerDetailsScreen::_buildOnlineAccess()
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    if (!isSet(_customer, "remote_access")) {
+    if (!Json::isOn(_customer, "remote_access")) {
         column->addWidget(
             CustomerDetailsView::label(QStringLiteral("No Online Access"), 14, QFont::Bold, "noOnlineAccess"));
         return block;

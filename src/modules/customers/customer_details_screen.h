@@ -59,8 +59,6 @@ public:
     QString getCountryName(const QString &id) const;
     QString getProvName(const QString &id) const;
 
-    // A flag counts only as the number 1.
-    static bool isSet(const Json::Object &record, std::string_view key);
     // "organization_name", else "name", else the translated details label.
     static QString titleOf(const Json::Object &record);
     // The organisation and " - " when it has one, then " " and the account id.

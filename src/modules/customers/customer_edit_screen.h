@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/customers/customer_form_frame.h"
+#include "shared/utilities/record_fill.h"
 
 // The form in which a customer record is changed: filled from the record it
 // is opened with, and saved as an edit through the outbox, which keeps only
@@ -13,8 +14,9 @@ public:
 
     const Json::Object &customer() const { return _customer; }
 
-    // Fills the form from the record; the first member of another kind than
-    // expected stops the filling, and what is not filled keeps its default.
+    // Fills the form from the record, each member on its own: one of another
+    // kind than its field takes leaves the field empty and is not sent while
+    // the field stays so.
     QCoro::Task<> initializeFields();
     QCoro::Task<> update();
 
@@ -24,14 +26,15 @@ protected:
     QCoro::Task<> _save() override;
 
 private:
-    // Each step of the filling gives why it stopped, or nothing.
-    // The members in their order up to the lists.
-    std::optional<QString> _fillFromRecord();
+    void _fillFromRecord();
     // Waits for a country look-up of its own while no countries are listed.
-    QCoro::Task<std::optional<QString>> _fillOtherAddresses();
-    std::optional<QString> _fillOtherContacts();
+    QCoro::Task<> _fillOtherAddresses();
+    void _fillOtherContacts();
+    // The body before the outbox keeps what differs from the record.
+    Json::Object _editBody() const;
     void _closeWithDetails();
 
     Json::Object _customer;
     Json::Value _accountId = nullptr;
+    UnreadMembers _unread;
 };

@@ -38,8 +38,7 @@ QString amountText(double amount)
 
 bool isBusiness(const Json::Object &customer)
 {
-    const Json::Value *flag = customer.if_contains("is_business");
-    return flag && flag->is_number() && flag->to_number<double>() == 1;
+    return Json::isOn(customer, "is_business");
 }
 
 QStringList tableCells(const Json::Object &customer)

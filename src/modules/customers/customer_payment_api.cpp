@@ -6,6 +6,7 @@
 #include "shared/local/hive_service.h"
 
 #include <QLoggingCategory>
+#include <QSet>
 
 Q_LOGGING_CATEGORY(lcPayments, "orvane.customers.payments")
 
@@ -45,13 +46,49 @@ Json::Object paymentBody(const QString &account, const QString &customerId, cons
                         {"date_entry", Json::fromQString(date)}};
 }
 
+namespace {
+
+QSet<QString> &customersPaying()
+{
+    static QSet<QString> paying;
+    return paying;
+}
+
+// Marks the customer as paying for as long as it lives.
+class PaymentUnderWay {
+public:
+    explicit PaymentUnderWay(QString customerId) : _customerId(std::move(customerId))
+    {
+        customersPaying().insert(_customerId);
+    }
+    ~PaymentUnderWay() { customersPaying().remove(_customerId); }
+    PaymentUnderWay(const PaymentUnderWay &) = delete;
+    PaymentUnderWay &operator=(const PaymentUnderWay &) = delete;
+
+private:
+    QString _customerId;
+};
+
+} // namespace
+
+bool isPaying(const QString &customerId)
+{
+    return customersPaying().contains(customerId);
+}
+
 QCoro::Task<Result<Json::Object>> addCustomerPayment(QString account, QString customerId, QString organizationId,
                                                      QString date, double amount, QString token)
 {
+    const PaymentUnderWay underWay(customerId);
     const Json::Value body = paymentBody(account, customerId, organizationId, amount, date);
     const HttpHeaders headers{ApiHeaders::authorization(token), ApiHeaders::json};
     const QUrl url = ApiClient::endpoint(QStringLiteral("addCustomerPayment"));
-    const ApiResponse response = co_await ApiClient::postJson(url, headers, body, ApiClient::noTimeout);
+    const ApiResponse response = co_await ApiClient::postJson(url, headers, body, ApiClient::defaultTimeout);
+    if (response.failure == ApiResponse::Failure::TimedOut ||
+        response.failure == ApiResponse::Failure::ConnectionLost) {
+        qCWarning(lcPayments).noquote() << "addCustomerPayment has no answer:" << response.error;
+        co_return Error{unknownText};
+    }
     if (!response.answered())
         co_return Error{response.error};
     qCDebug(lcPayments).noquote() << "addCustomerPayment" << response.status << response.bodyText();
@@ -84,7 +121,9 @@ Outcome outcomeOf(const Result<Json::Object> &answer, const QString &amountEnter
     if (text.startsWith(QLatin1String("Exception: ")))
         text.remove(0, 11);
     outcome.text = text;
-    if (text.contains(QLatin1String("no outstanding balance")))
+    if (text == unknownText)
+        outcome.kind = Outcome::Kind::Unknown;
+    else if (text.contains(QLatin1String("no outstanding balance")))
         outcome.kind = Outcome::Kind::NoBalance;
     else if (text.contains(QLatin1String("Payment added successfully")))
         outcome.kind = Outcome::Kind::Processed;

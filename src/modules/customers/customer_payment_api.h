@@ -7,8 +7,8 @@
 
 #include <QCoroTask>
 
-// The two server calls of a customer payment. Neither has a time-out: each
-// waits for its answer.
+// The two server calls of a customer payment. The account look-up waits for
+// its answer however long it takes; a payment gives up after a minute.
 namespace CustomerPaymentApi {
 
 // The organisation's payment accounts as {"id", "name"} items in the
@@ -24,12 +24,17 @@ Json::Object paymentBody(const QString &account, const QString &customerId, cons
 
 // Records one payment. Status 201 gives the answer's map (an empty one when
 // the answer is not a map: the payment stands all the same); any other
-// status fails with the answer's "message", else "Failed to add payment";
-// no answer fails with why.
+// status fails with the answer's "message", else "Failed to add payment".
+// Without an answer (the minute passed, the connection dropped) nobody knows
+// whether it was recorded: that fails with unknownText.
 QCoro::Task<Result<Json::Object>> addCustomerPayment(QString account, QString customerId, QString organizationId,
                                                      QString date, double amount, QString token);
+// True from the start of a customer's payment until its call has ended,
+// whichever sheet sent it.
+bool isPaying(const QString &customerId);
 
 inline const QString failedText = QStringLiteral("Failed to add payment");
+inline const QString unknownText = QStringLiteral("The payment may not have been recorded; check the balance");
 
 // What the sheet does with a payment's end.
 struct Outcome {
@@ -38,6 +43,7 @@ struct Outcome {
         NoBalance, // an orange bar whose "View Balance" closes the sheet
         Processed, // the sheet closes: "Payment processed successfully!"
         Refused,   // a red bar; the sheet stays
+        Unknown,   // no answer: an orange bar, the sheet closes and the balance is read again
     };
     Kind kind = Kind::Refused;
     QString text;       // the message or the failure's text; empty when the answer had none

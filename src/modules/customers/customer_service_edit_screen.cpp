@@ -86,8 +86,8 @@ void CustomerServiceEditScreen::_fillFromRow()
     amount->setText(text(_service, "amount"));
     total->setText(text(_service, "total"));
     tax->setText(text(_service, "tax"));
-    overrideAmount = CustomerDetailsScreen::isSet(_service, "override_amount");
-    overrideTax = CustomerDetailsScreen::isSet(_service, "override_tax");
+    overrideAmount = Json::isOn(_service, "override_amount");
+    overrideTax = Json::isOn(_service, "override_tax");
     _redraw();
 }
 

@@ -189,5 +189,11 @@ void CustomerViewScreen::showAddPaymentBottomSheet(Json::Object customer, double
     RouteOptions options;
     options.kind = RouteKind::BottomSheet;
     options.scrollControlled = true;
-    navigator->open(new AddPaymentSheet(_paymentAccounts, std::move(customer), amount, std::move(token)), options);
+    auto *sheet = new AddPaymentSheet(_paymentAccounts, std::move(customer), amount, std::move(token));
+    const QPointer<CustomerViewScreen> self(this);
+    sheet->setBalanceReader([self] {
+        if (self)
+            self->_pages->loader().refreshData(true);
+    });
+    navigator->open(sheet, options);
 }

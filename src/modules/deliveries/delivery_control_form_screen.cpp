@@ -259,11 +259,8 @@ void DeliveryControlFormScreen::_loadExistingData()
         _employees = idsOf(stored);
     if (const Json::Value *stored = record.if_contains("teams"); stored && stored->is_array())
         _teams = idsOf(stored);
-    if (const Json::Value *recurring = record.if_contains("is_recurring")) {
-        _recurring = (recurring->is_bool() && recurring->get_bool()) ||
-                     (recurring->is_int64() && recurring->get_int64() == 1) ||
-                     (recurring->is_uint64() && recurring->get_uint64() == 1);
-    }
+    if (record.contains("is_recurring"))
+        _recurring = Json::isOn(record, "is_recurring");
     if (std::optional<DeliveryControlBody::Recurrence> plan =
             DeliveryControlBody::Recurrence::read(record.if_contains("repeat_info")))
         _recurrence = std::move(*plan);

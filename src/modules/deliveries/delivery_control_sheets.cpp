@@ -203,11 +203,7 @@ QCoro::Task<> DeliveryControlViewScreen::_showDeliveryDetails(QWidget *context, 
                                          _buildInfoRow(QStringLiteral("Address"), member(row, "receiver_address"))},
                                         MaterialIcon::person, QStringLiteral("Receiver Information")),
     };
-    // Only the number 1 marks a plan here.
-    const Json::Value *recurring = member(row, "is_recurring");
-    const bool plan = recurring && ((recurring->is_int64() && recurring->get_int64() == 1) ||
-                                    (recurring->is_uint64() && recurring->get_uint64() == 1));
-    if (plan) {
+    if (Json::isOn(member(row, "is_recurring"))) {
         if (QWidget *box = _buildRecurringInfo(member(row, "repeat_info")))
             sections.append(box);
     }

@@ -42,12 +42,6 @@ constexpr int gap = 16;
 const QString iconAsset = QStringLiteral("assets/icons/delivery-control.svg");
 const QString emptyIcon = QStringLiteral("assets/icons/duotone-icons/communication/clipboard-list.svg");
 
-bool isNumberOne(const Json::Value *value)
-{
-    return value &&
-           ((value->is_int64() && value->get_int64() == 1) || (value->is_uint64() && value->get_uint64() == 1));
-}
-
 // Grey placeholder cards that pulse between two light greys.
 class PulsingSkeleton : public QWidget {
 public:
@@ -317,7 +311,7 @@ void DeliveryControlViewScreen::_applyFilters(bool debounce)
         if (_statusTab == QLatin1String("active") && state != QLatin1String("Ready") &&
             state != QLatin1String("Scheduled"))
             continue;
-        if (_statusTab == QLatin1String("recurring") && !isNumberOne(row->if_contains("is_recurring")))
+        if (_statusTab == QLatin1String("recurring") && !Json::isOn(*row, "is_recurring"))
             continue;
         if (_statusTab == QLatin1String("completed") && state != QLatin1String("Delivered"))
             continue;

@@ -43,19 +43,6 @@ QString translated(const QString &key)
     return AppTranslations::tr(key);
 }
 
-// The flags count only as the number 1; the text "1" does not set them.
-bool isSet(const Json::Object &employee, std::string_view key)
-{
-    const Json::Value *value = employee.if_contains(key);
-    if (!value)
-        return false;
-    if (value->is_int64())
-        return value->get_int64() == 1;
-    if (value->is_uint64())
-        return value->get_uint64() == 1;
-    return value->is_double() && value->get_double() == 1.0;
-}
-
 const Json::Value *member(const Json::Object &employee, std::string_view key)
 {
     return employee.if_contains(key);
@@ -224,7 +211,7 @@ QList<EmployeeDetailItem> EmployeeDetailsScreen::detailItems(const Json::Object 
         return EmployeeDetailItem{Kind::Box, place, QLatin1String(label), returnSafe(member(employee, key)), false};
     };
     const auto check = [&employee](Place place, const char *label, std::string_view key) {
-        return EmployeeDetailItem{Kind::Check, place, QLatin1String(label), {}, isSet(employee, key)};
+        return EmployeeDetailItem{Kind::Check, place, QLatin1String(label), {}, Json::isOn(employee, key)};
     };
     const auto heading = [](const char *label) {
         return EmployeeDetailItem{Kind::Heading, Place::Full, QLatin1String(label), {}, false};
@@ -248,7 +235,7 @@ QList<EmployeeDetailItem> EmployeeDetailsScreen::detailItems(const Json::Object 
     items << check(Place::Left, "Models.Employee.active", "active")
           << box(Place::Left, "Models.Employee.start_date", "start_date")
           << check(Place::Right, "Models.Employee.Works_no_more", "Works_no_more");
-    if (isSet(employee, "Works_no_more")) {
+    if (Json::isOn(employee, "Works_no_more")) {
         items << box(Place::Right, "Models.Employee.end_date", "end_date");
     } else {
         QString days = returnSafe(member(employee, "days_off"));
@@ -258,7 +245,7 @@ QList<EmployeeDetailItem> EmployeeDetailsScreen::detailItems(const Json::Object 
     items << heading("Resources.Sections.onlineAccess");
     items << check(Place::Left, "Models.Employee.remote_access", "remote_access")
           << check(Place::Left, "Models.Employee.enable_2_fa", "email_two_factor_enabled");
-    if (isSet(employee, "remote_access"))
+    if (Json::isOn(employee, "remote_access"))
         items << box(Place::Right, "Models.Employee.username", "username");
     items << heading("Resources.Sections.employee_work_info");
     items << EmployeeDetailItem{Kind::Box, Place::Left, QStringLiteral("Models.Employee.manager"), person("manager"),

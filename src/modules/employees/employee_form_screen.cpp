@@ -10,6 +10,7 @@
 #include "shared/local/manager_queue.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/messenger.h"
+#include "shared/utilities/record_fill.h"
 #include "widgets/formFields/outlined_text_field.h"
 
 #include <QPointer>
@@ -32,24 +33,6 @@ std::optional<QString> optionalText(const Json::Object &record, std::string_view
     if (!value || value->is_null())
         return std::nullopt;
     return EmployeeFormScreen::_textForm(value);
-}
-
-// The flags come as the number 1, as the text "1" or as true when on.
-bool isOn(const Json::Value *value)
-{
-    if (!value)
-        return false;
-    if (value->is_bool())
-        return value->get_bool();
-    if (value->is_int64())
-        return value->get_int64() == 1;
-    if (value->is_uint64())
-        return value->get_uint64() == 1;
-    if (value->is_double())
-        return value->get_double() == 1.0;
-    if (value->is_string())
-        return value->get_string() == "1";
-    return false;
 }
 
 // A date alone is local midnight; a time with a zone is held in UTC.
@@ -215,23 +198,25 @@ Status EmployeeFormScreen::prepareFormData()
     _usernameController->setText(_textForm(record.if_contains("username")));
     _workEmailController->setText(_textForm(record.if_contains("email")));
     _workPhoneController->setText(_textForm(record.if_contains("phone")));
-    _active = isOn(record.if_contains("active"));
-    _worksNoMore = isOn(record.if_contains("Works_no_more"));
-    _remoteAccess = isOn(record.if_contains("remote_access"));
-    _emailTwoFactor = isOn(record.if_contains("email_two_factor_enabled"));
+    _active = Json::isOn(record.if_contains("active"));
+    _worksNoMore = Json::isOn(record.if_contains("Works_no_more"));
+    _remoteAccess = Json::isOn(record.if_contains("remote_access"));
+    _emailTwoFactor = Json::isOn(record.if_contains("email_two_factor_enabled"));
     _startDate = dateOf(record, "start_date");
     _endDate = dateOf(record, "end_date");
     _selectedManager = optionalText(record, "manager");
     _selectedSupervisor = optionalText(record, "supervisor");
+    _selectedLanguage = optionalText(record, "language");
     const Json::Value *roles = record.if_contains("roles");
-    if (roles && !roles->is_null() && !roles->is_array()) {
-        _redraw();
+    const bool rolesUnread = roles && !roles->is_null() && !roles->is_array();
+    _selectedRoles = roles && roles->is_array() ? roles->get_array() : Json::Array();
+    // Unread roles are not sent until the person chooses roles.
+    _rolesFromRecord = (roles && roles->is_array()) || rolesUnread;
+    _redraw();
+    if (rolesUnread) {
+        RecordFill(record, lcEmployeeForm()).markUnread("roles", "a list");
         return Error{QStringLiteral("\"roles\" is not a list")};
     }
-    _selectedRoles = roles && roles->is_array() ? roles->get_array() : Json::Array();
-    _rolesFromRecord = roles && roles->is_array();
-    _selectedLanguage = optionalText(record, "language");
-    _redraw();
     return {};
 }
 
@@ -240,9 +225,8 @@ bool EmployeeFormScreen::_validate()
     bool valid = true;
     for (OutlinedTextField *field : std::as_const(_checkedFields))
         valid = field->validate() && valid;
-    // The language counts only when one of the offered languages shows it.
-    const std::optional<QString> language = _languageField->value();
-    const bool languageChosen = language && !language->isEmpty();
+    // The language Save sends, whether or not the fetched list offers it.
+    const bool languageChosen = _selectedLanguage && !_selectedLanguage->isEmpty();
     _languageField->setError(languageChosen ? std::nullopt : std::optional<QString>(QString()));
     return valid && languageChosen;
 }

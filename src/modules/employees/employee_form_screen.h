@@ -75,8 +75,8 @@ public:
     // filled, tells a failure in a red bar and clears the flag.
     QCoro::Task<> prepareData();
     QCoro::Task<> loadAllData();
-    // Edit mode: fills the state from the record, in the record's key order
-    // up to the first member that cannot be read. Create mode: nothing.
+    // Edit mode: fills the state from the record, each member on its own;
+    // fails when a member could not be read. Create mode: nothing.
     Status prepareFormData();
     // Checks the shown fields, queues the request and closes 1.5 s later.
     QCoro::Task<> save();

@@ -437,7 +437,7 @@ QCoro::Task<> NewAvailabilityRequestScreen::_openAvailabilityBottomSheet()
     const QVariant result = co_await navigator->push(new AvailabilityRequestScreen(_now()));
     if (!self || !result.isValid() || result.isNull())
         co_return;
-    Messenger::show(nullptr, SnackBar{QStringLiteral("Request submitted successfully"), QColor()});
+    // The form has told the person already.
     _loadTimeSheetData();
 }
 

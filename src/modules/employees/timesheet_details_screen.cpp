@@ -123,8 +123,7 @@ void AssignmentCard::show(const Json::Object &entry, const QString &name, const 
         return present(entry, key) ? Timesheet::shown(entry, key) : QStringLiteral("--");
     };
     _subtitle->setText(QStringLiteral("Work: ") + hours("start_time") + QStringLiteral(" - ") + hours("end_time"));
-    const Json::Value *overload = entry.if_contains("isOverload");
-    _warning->setVisible(overload && overload->is_bool() && overload->get_bool());
+    _warning->setVisible(Json::isOn(entry, "isOverload"));
     if (colour != _target) {
         _target = colour;
         _fade->stop();

@@ -435,6 +435,9 @@ QComboBox *SmschatDetailsScreen::_buildDropdownField(const QString &label, const
 
 QCoro::Task<> SmschatDetailsScreen::edit(std::optional<QString> selectedAssignTo, std::optional<QString> status)
 {
+    // The un-selected entry changes nothing: no request, no bar.
+    if (!selectedAssignTo && !status)
+        co_return;
     const QPointer<SmschatDetailsScreen> self(this);
     const QString id = _id;
     const SmsChat::EditOutcome outcome = co_await SmsChat::edit(id, std::move(selectedAssignTo), std::move(status));

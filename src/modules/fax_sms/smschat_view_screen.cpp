@@ -121,8 +121,8 @@ void SmschatViewScreen::build()
 {
     _stack->setCurrentWidget(dataFetcher().error() ? _busy : _page);
     _filters->refresh();
-    // The search starts on "name", which the field list offers under its own name.
-    _filters->showSearch(_searchFields, QStringLiteral("name"));
+    // The search starts on the first field the rows carry.
+    _filters->showSearch(_searchFields, _searchFields.front().key);
 }
 
 void SmschatViewScreen::_openConversation(const Json::Object &record)

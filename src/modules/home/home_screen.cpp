@@ -242,10 +242,8 @@ QCoro::Task<> HomeScreen::loadUserInfo()
     const Json::Object &user = record.get_object();
     const QString chat = fieldText(user, "active_chat");
     _controller.activeChat = chat == QLatin1String("10") || chat == QLatin1String("30") || chat == QLatin1String("1");
-    _controller.activeNotification = fieldText(user, "active_notification") == QLatin1String("1");
-    const Json::Value *phone = user.if_contains("phone_enabled");
-    _controller.phoneEnabled =
-        (phone && phone->is_bool() && phone->get_bool()) || fieldText(user, "phone_enabled") == QLatin1String("1");
+    _controller.activeNotification = Json::isOn(user, "active_notification");
+    _controller.phoneEnabled = Json::isOn(user, "phone_enabled");
     SessionServices::instance().setActiveNotification(_controller.activeNotification);
     emit changed();
     for (const char *key : {"chat_server", "chat_server_ws"}) {

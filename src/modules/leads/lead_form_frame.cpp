@@ -78,6 +78,12 @@ Json::Value textOrNull(const std::optional<QString> &value)
     return value ? Json::fromQString(*value) : Json::Value(nullptr);
 }
 
+// The edit form's "N/A" entry stands for no value.
+std::optional<QString> leadChoice(const QString &value)
+{
+    return value == notAvailable ? std::nullopt : std::optional<QString>(value);
+}
+
 Json::Object item(const QString &id, const QString &name)
 {
     return Json::Object{{"id", Json::fromQString(id)}, {"name", Json::fromQString(name)}};
@@ -159,17 +165,17 @@ LeadFormFrame::LeadFormFrame(Differences differences, QWidget *parent)
     _countryField = _buildDropdownField(
         "Models.Leads.country",
         [this](const QString &value) {
-            _country = value;
+            _country = leadChoice(value);
             _prov.reset();
             _showItems();
-            fetchProvinces(value);
+            fetchProvinces(_country.value_or(QString()));
         },
         QStringLiteral("mainCountry"));
     fields->addWidget(_countryField);
     _provinceField = _buildDropdownField(
         "Models.Leads.prov",
         [this](const QString &value) {
-            _prov = value;
+            _prov = leadChoice(value);
             _showItems();
         },
         QStringLiteral("mainProvince"));
@@ -275,7 +281,7 @@ QWidget *LeadFormFrame::_buildOwnersColumn()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     _statusField = new LabelledDropdown(translated("Models.Leads.status"), [this](const QString &value) {
-        _status = value;
+        _status = leadChoice(value);
         _showItems();
     });
     _statusField->setObjectName(QStringLiteral("status"));
@@ -663,6 +669,13 @@ QCoro::Task<> LeadFormFrame::fetchProvinces(QString countryCode)
 {
     const QPointer<LeadFormFrame> self(this);
     const int lookup = ++_provinceLookup;
+    if (countryCode.isEmpty()) {
+        // No country has no provinces; an answer still on its way is dropped.
+        _provinces = Json::Array();
+        _showItems();
+        _redraw();
+        co_return;
+    }
     ++_loadsRunning;
     GetListApi::LookupRequest request;
     request.endpoint = QStringLiteral("getProvinces");

@@ -61,7 +61,7 @@ QVariantList tableCells(const Json::Object &lead, const QString &statusName, con
 {
     const QString updated = LeadRecord::textOf(lead, "updated_at") ? formatDateTime(lead, "updated_at", tablePattern)
                                                                    : DateText::format(now, tablePattern);
-    return {LeadRecord::isBusiness(lead) ? QStringLiteral("True") : QStringLiteral("False"),
+    return {Json::isOn(lead, "is_business") ? QStringLiteral("True") : QStringLiteral("False"),
             statusName,
             shownText(lead, "name"),
             shownText(lead, "email"),

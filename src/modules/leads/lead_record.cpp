@@ -15,13 +15,6 @@ QString textOrEmpty(const Json::Object &lead, std::string_view key)
     return textOf(lead, key).value_or(QString());
 }
 
-bool isBusiness(const Json::Object &lead)
-{
-    const Json::Value *value = lead.if_contains("is_business");
-    return value &&
-           ((value->is_int64() && value->get_int64() == 1) || (value->is_uint64() && value->get_uint64() == 1));
-}
-
 QStringList idTexts(const Json::Object &lead, std::string_view key)
 {
     QStringList ids;

@@ -19,8 +19,6 @@ inline const QString model = QStringLiteral("Leads");
 std::optional<QString> textOf(const Json::Object &lead, std::string_view key);
 // The value as text, else the empty text.
 QString textOrEmpty(const Json::Object &lead, std::string_view key);
-// "is_business" equal to the number 1; true, "1" and anything else are not.
-bool isBusiness(const Json::Object &lead);
 // Every element of the list as text; empty when the member is no list.
 QStringList idTexts(const Json::Object &lead, std::string_view key);
 

@@ -216,7 +216,7 @@ QCoro::Task<> LeadsDetailsScreen::initializeFields()
 {
     const QPointer<LeadsDetailsScreen> self(this);
     // Each member on its own: one of an unexpected kind leaves only itself empty.
-    _isBusiness = LeadRecord::isBusiness(_lead);
+    _isBusiness = Json::isOn(_lead, "is_business");
     _texts.insert(QStringLiteral("organization_name"), LeadRecord::textOrEmpty(_lead, "organization_name"));
     _texts.insert(QStringLiteral("department"), LeadRecord::textOrEmpty(_lead, "department"));
     _assignTo = LeadRecord::idTexts(_lead, "assign_to");

@@ -48,7 +48,7 @@ QCoro::Task<> LeadsEditScreen::initializeFunctions()
 
 void LeadsEditScreen::initializeFields()
 {
-    _isBusiness = LeadRecord::isBusiness(_lead);
+    _isBusiness = Json::isOn(_lead, "is_business");
     const std::pair<std::string_view, TextEditingController *> texts[] = {
         {"organization_name", _organizationNameController},
         {"department", _departmentController},

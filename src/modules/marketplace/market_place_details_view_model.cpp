@@ -285,35 +285,36 @@ QCoro::Task<> MarketPlaceDetailsViewModel::submitBooking(QObject *context)
     const std::optional<CrudApi::BookingAnswer> answer = co_await CrudApi::storeBooking(messenger, token, body);
     if (!self)
         co_return;
-    // A form that was closed meanwhile keeps what it showed.
-    if (form && answer && answer->answer.is_object()) {
-        const Json::Object &reply = answer->answer.get_object();
-        if (const Json::Value *errors = reply.if_contains("errors")) {
-            QString text = QStringLiteral("Please fix the following errors:\n");
-            if (errors->is_object()) {
-                for (const auto &entry : errors->get_object()) {
-                    if (!entry.value().is_array())
-                        continue;
-                    QStringList messages;
-                    for (const Json::Value &message : entry.value().get_array())
-                        messages.append(message.is_string() ? Json::toQString(message.get_string())
-                                                            : QString::fromStdString(Json::mapText(message)));
-                    text += QStringLiteral("• ") + messages.join(QStringLiteral(", ")) + QLatin1Char('\n');
-                }
-            }
-            Messenger::show(nullptr, SnackBar{text, barRed, 5s});
-        } else if (const Json::Value *message = styleValue(reply, "message")) {
-            const QString said = message->is_string() ? Json::toQString(message->get_string())
-                                                      : QString::fromStdString(Json::mapText(*message));
-            // A "success" in the text counts only with a status of success.
-            const bool accepted = answer->status == 200 || answer->status == 201;
-            if (accepted && said.contains(u"success")) {
-                resetForm();
-                Messenger::show(nullptr, SnackBar{said, barGreen, 3s});
-                _closeTimer = _timers().startSingleShot(1500ms, [this] { _closeAfterSuccess(); });
-                co_return;
+    const Json::Object *reply = answer && answer->answer.is_object() ? &answer->answer.get_object() : nullptr;
+    const Json::Value *errors = reply ? reply->if_contains("errors") : nullptr;
+    const Json::Value *message = reply && !errors ? styleValue(*reply, "message") : nullptr;
+    const QString said = !message               ? QString()
+                         : message->is_string() ? Json::toQString(message->get_string())
+                                                : QString::fromStdString(Json::mapText(*message));
+    // A "success" in the text counts only with a status of success.
+    const bool booked = message && (answer->status == 200 || answer->status == 201) && said.contains(u"success");
+    if (booked) {
+        // Reset even when the form was closed meanwhile: its next opening starts empty.
+        resetForm();
+        if (form) {
+            Messenger::show(nullptr, SnackBar{said, barGreen, 3s});
+            _closeTimer = _timers().startSingleShot(1500ms, [this] { _closeAfterSuccess(); });
+            co_return;
+        }
+    } else if (form && errors) {
+        QString text = QStringLiteral("Please fix the following errors:\n");
+        if (errors->is_object()) {
+            for (const auto &entry : errors->get_object()) {
+                if (!entry.value().is_array())
+                    continue;
+                QStringList messages;
+                for (const Json::Value &line : entry.value().get_array())
+                    messages.append(line.is_string() ? Json::toQString(line.get_string())
+                                                     : QString::fromStdString(Json::mapText(line)));
+                text += QStringLiteral("• ") + messages.join(QStringLiteral(", ")) + QLatin1Char('\n');
             }
         }
+        Messenger::show(nullptr, SnackBar{text, barRed, 5s});
     }
     isSubmitting = false;
     emit changed();

@@ -478,15 +478,9 @@ QCoro::Task<> QuoteForm::_selectDate()
 {
     const QPointer<QuoteForm> self(this);
     DateDialogOptions options;
-    if (_mode == Mode::Create) {
-        options.firstDate = QDate(1900, 1, 1);
-        options.lastDate = QDate(3000, 1, 1);
-        options.initialDate = quoteDate.date();
-    } else {
-        options.firstDate = QDate(2000, 1, 1);
-        options.lastDate = QDate(2025, 1, 1);
-        options.initialDate = std::min(quoteDate.date(), options.lastDate);
-    }
+    options.firstDate = QDate(1900, 1, 1);
+    options.lastDate = QDate(3000, 1, 1);
+    options.initialDate = quoteDate.date();
     const std::optional<QDate> picked = co_await showDateDialog(this, options);
     if (!self || !picked)
         co_return;

@@ -192,12 +192,7 @@ QString DayDetailsScreen::overloadText(const Json::Object &data)
 
 bool DayDetailsScreen::isOverload(const Json::Object &data)
 {
-    const Json::Value *value = data.if_contains("is_overload");
-    if (!value)
-        return false;
-    if (value->is_int64() || value->is_uint64())
-        return value->to_number<std::int64_t>() == 1;
-    return value->is_double() && value->get_double() == 1.0;
+    return Json::isOn(data, "is_overload");
 }
 
 QWidget *DayDetailsScreen::getTimeSheetCard(const Json::Object &data)

@@ -86,7 +86,7 @@ ServiceDetailsScreen::ServiceDetailsScreen(Json::Object service, std::function<v
     auto *activeColumn = new QVBoxLayout(active);
     activeColumn->setContentsMargins(0, 0, 0, 0);
     activeColumn->addWidget(plain(translated("Models.Service.active"), 12, QFont::Normal, QStringLiteral("#424242")));
-    const bool on = ServiceRecord::isOne(_service, "active");
+    const bool on = Json::isOn(_service, "active");
     QLabel *mark = MaterialIcon::label(on ? MaterialIcon::checkCircle : MaterialIcon::cancel, 22,
                                        on ? ServiceRecord::green : ServiceRecord::red, active);
     mark->setObjectName(on ? QStringLiteral("checkIcon") : QStringLiteral("cancelIcon"));

@@ -28,7 +28,7 @@ ServiceForm::Start startOf(const Json::Object &service)
     start.category = ServiceRecord::text(service, "category");
     start.description = plainText(service, "description");
     start.invoiceFooter = plainText(service, "invoice_footer_text");
-    start.active = ServiceRecord::isOne(service, "active");
+    start.active = Json::isOn(service, "active");
     start.type = ServiceRecord::text(service, "type");
     return start;
 }
@@ -54,9 +54,9 @@ Json::Object ServiceEditScreen::editBody() const
     // The fields hold the stored HTML as plain text: untouched, they say
     // nothing about the record and are left out.
     if (_service.contains("description") && _descriptionController->text() == _startDescription)
-        sent.erase("description");
+        sent.stable_erase("description");
     if (_service.contains("invoice_footer_text") && _invoiceFooterController->text() == _startInvoiceFooter)
-        sent.erase("invoice_footer_text");
+        sent.stable_erase("invoice_footer_text");
     return sent;
 }
 

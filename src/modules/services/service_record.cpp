@@ -19,13 +19,6 @@ QString text(const Json::Object &record, std::string_view key, const QString &fa
     return value->is_string() ? Json::toQString(value->get_string()) : QString::fromStdString(Json::mapText(*value));
 }
 
-bool isOne(const Json::Object &record, std::string_view key)
-{
-    const Json::Value *value = record.if_contains(key);
-    return value &&
-           ((value->is_int64() && value->get_int64() == 1) || (value->is_uint64() && value->get_uint64() == 1));
-}
-
 QString lastUpdated(const Json::Object &record)
 {
     const Json::Value *value = record.if_contains("updated_at");

@@ -18,8 +18,6 @@ const QStringList &periods();
 
 // The value as text (a number or flag in its JSON form); the fallback when absent or null.
 QString text(const Json::Object &record, std::string_view key, const QString &fallback = {});
-// The value is the integer 1; the text "1" and true are not.
-bool isOne(const Json::Object &record, std::string_view key);
 // "updated_at" as "yyyy-MM-dd hh:mm a" in the zone the text states; "N/A" when absent or no date.
 QString lastUpdated(const Json::Object &record);
 // The part of the text before its first "T"; the fallback when absent or null.

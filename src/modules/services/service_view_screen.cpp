@@ -218,16 +218,11 @@ QLabel *ServiceViewScreen::_buildTypeText(const Json::Value *type, QWidget *pare
     return label;
 }
 
-bool ServiceViewScreen::isOne(const Json::Object &service, std::string_view key)
-{
-    return ServiceRecord::isOne(service, key);
-}
-
 QVariantList ServiceViewScreen::cells(const Json::Object &service)
 {
-    const bool market = isOne(service, "available_for_booking");
+    const bool market = Json::isOn(service, "available_for_booking");
     const QString &na = ServiceRecord::notAvailable;
-    return {QVariant::fromValue(stateIcon(isOne(service, "active"))),
+    return {QVariant::fromValue(stateIcon(Json::isOn(service, "active"))),
             QVariant::fromValue(stateIcon(market)),
             ServiceRecord::text(service, "category", na),
             _buildTypeString(service.if_contains("type")),

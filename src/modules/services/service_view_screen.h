@@ -63,8 +63,6 @@ public:
     static QString _buildTypeString(const Json::Value *type);
     // The same word as a centred one-line label cut with an ellipsis.
     static QLabel *_buildTypeText(const Json::Value *type, QWidget *parent = nullptr);
-    // "active" or "available_for_booking" holds the integer 1.
-    static bool isOne(const Json::Object &service, std::string_view key);
     // The table's cells; the first two are check or cancel icons.
     static QVariantList cells(const Json::Object &service);
 

@@ -151,10 +151,10 @@ TicketEditScreen::TicketEditScreen(Json::Object ticket, std::function<QCoro::Tas
       _contentController(new TextEditingController(_openedContent, this))
 {
     setObjectName(QStringLiteral("TicketEditScreen"));
-    if (const Status read = _readRecord(); !read)
-        qCWarning(lcTicketEdit).noquote() << read.error();
+    _readRecord();
     _buildForm();
     _redrawAttachments();
+    _unread.filled(_body());
 
     const auto start = [this](const QString &name, Selection selection, const char *appendedFrom,
                               QCoro::Task<Result<Json::Array>> lookup) {
@@ -167,39 +167,36 @@ TicketEditScreen::TicketEditScreen(Json::Object ticket, std::function<QCoro::Tas
     start(QStringLiteral("priority"), &TicketEditScreen::_priority, nullptr, fetchPriorityTicket());
 }
 
-Status TicketEditScreen::_readRecord()
+void TicketEditScreen::_readRecord()
 {
+    RecordFill read(_ticket, lcTicketEdit());
     if (const Json::Value *images = _ticket.if_contains("images"); images && !images->is_null()) {
         const Json::Array *list = images->if_array();
-        if (!list)
-            return Error{QStringLiteral("\"images\" is not a list")};
-        QStringList kept;
-        for (const Json::Value &path : *list) {
-            if (!path.is_string())
-                return Error{QStringLiteral("\"images\" holds an entry that is not a text")};
-            kept.append(Json::toQString(path.get_string()));
+        if (list && std::all_of(list->begin(), list->end(), [](const Json::Value &path) { return path.is_string(); })) {
+            for (const Json::Value &path : *list)
+                _keptImages.append(Json::toQString(path.get_string()));
+        } else {
+            read.markUnread("images", "a list of texts");
         }
-        _keptImages = kept;
     }
     if (const Json::Value *files = _ticket.if_contains("files"); files && !files->is_null()) {
         const Json::Array *list = files->if_array();
-        if (!list)
-            return Error{QStringLiteral("\"files\" is not a list")};
-        Json::Array kept;
-        for (const Json::Value &entry : *list) {
-            const Json::Value *path = entry.is_object() ? entry.get_object().if_contains("file") : nullptr;
-            if (!path)
-                return Error{QStringLiteral("\"files\" holds an entry without \"file\"")};
-            kept.push_back(Json::Object{{"file", Json::mapText(*path)}});
+        const auto hasFile = [](const Json::Value &entry) {
+            return entry.is_object() && entry.get_object().contains("file");
+        };
+        if (list && std::all_of(list->begin(), list->end(), hasFile)) {
+            for (const Json::Value &entry : *list)
+                _keptFiles.push_back(Json::Object{{"file", Json::mapText(entry.get_object().at("file"))}});
+        } else {
+            read.markUnread("files", "a list of maps with \"file\"");
         }
-        _keptFiles = kept;
     }
+    _unread.add(read.unreadKeys());
     _employeeId = textOf(_ticket, "employee_id");
     _teamId = textOf(_ticket, "team_id");
     _status = textOf(_ticket, "list_status");
     _type = textOf(_ticket, "list_ticket_types");
     _priority = textOf(_ticket, "priority");
-    return {};
 }
 
 void TicketEditScreen::_buildForm()
@@ -518,6 +515,7 @@ QCoro::Task<Status> TicketEditScreen::_queue()
     QueueRequest request;
     request.model = isCustomer() ? QStringLiteral("CustomerTicket") : QStringLiteral("Ticket");
     request.body = _body();
+    _unread.leaveOut(request.body);
     request.isCreate = false;
     request.recordId = Json::fromQString(textOf(_ticket, "id").value_or(QString()));
     request.oldData = _ticket;

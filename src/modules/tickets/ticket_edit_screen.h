@@ -4,6 +4,7 @@
 #include "modules/tickets/ticket_edit_attachment_box.h"
 #include "modules/tickets/ticket_lookups.h"
 #include "shared/utilities/json.h"
+#include "shared/utilities/record_fill.h"
 #include "shared/utilities/result.h"
 
 #include <QCoroTask>
@@ -95,7 +96,8 @@ private:
     using Selection = std::optional<QString> TicketEditScreen::*;
 
     // Fills the state from the record step by step; stops at the first entry it cannot read.
-    Status _readRecord();
+    // Each member on its own; a list of another form is shown empty and not sent while untouched.
+    void _readRecord();
     QCoro::Task<> _load(TicketLookupField *field, Selection selection, const char *appendedFrom,
                         QCoro::Task<Result<Json::Array>> lookup);
     TicketLookupField *_buildField(const char *labelKey, const QString &name, Selection selection);
@@ -129,6 +131,7 @@ private:
     // What the body's "files" carries for each kept file: {"file": path} for
     // the record's, the whole answer for one uploaded by a failed save.
     Json::Array _keptFiles;
+    UnreadMembers _unread;
     QStringList _newDocuments;
     int _loadsRunning = 0;
     bool _saving = false;

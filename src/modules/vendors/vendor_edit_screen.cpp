@@ -7,19 +7,6 @@
 
 #include <QPointer>
 
-namespace {
-
-// A stored code: a text, else none.
-std::optional<QString> codeOf(const Json::Object &record, std::string_view key)
-{
-    const Json::Value *value = record.if_contains(key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return Json::toQString(value->get_string());
-}
-
-} // namespace
-
 VendorEditScreen::VendorEditScreen(Json::Object record, QWidget *parent)
     : VendorFormFrame({AppTranslations::tr(QStringLiteral("Resources.Actions.edit")), QStringLiteral("Save"),
                        [](VendorBody::Contact contact, std::function<void(VendorContactRow *)> onRemove) {
@@ -41,19 +28,17 @@ QCoro::Task<> VendorEditScreen::_save()
 QCoro::Task<> VendorEditScreen::initializeFields()
 {
     const QPointer<VendorEditScreen> self(this);
-    const Json::Value *business = _record.if_contains("is_business");
-    _isBusiness = business && ((business->is_int64() && business->get_int64() == 1) ||
-                               (business->is_uint64() && business->get_uint64() == 1))
-                      ? 1
-                      : 0;
-    _country = codeOf(_record, "country");
-    _province = codeOf(_record, "prov");
+    RecordFill read(_record, lcVendorForm());
+    _isBusiness = Json::isOn(_record, "is_business") ? 1 : 0;
+    _country = read.text("country");
+    _province = read.text("prov");
     const std::pair<std::string_view, TextEditingController *> texts[] = {{"name", _name},       {"email", _email},
                                                                           {"phone", _phone},     {"unit", _unit},
                                                                           {"address", _address}, {"postal", _postal}};
     for (const auto &[key, controller] : texts)
-        controller->setText(Json::text(_record, key));
-    _city = Json::text(_record, "city");
+        controller->setText(read.text(key).value_or(QString()));
+    _city = read.text("city").value_or(QString());
+    _unread.add(read.unreadKeys());
     _redraw();
 
     if (const Json::Array *stored = Json::array(_record, "other_addresses")) {
@@ -67,10 +52,14 @@ QCoro::Task<> VendorEditScreen::initializeFields()
             const Json::Object *address = entry.if_object();
             if (!address)
                 continue;
-            _otherAddresses->add({}, _countries,
-                                 {Json::text(*address, "unit"), Json::text(*address, "address"),
-                                  Json::text(*address, "city"), Json::text(*address, "postal")},
-                                 codeOf(*address, "country"), codeOf(*address, "prov"));
+            RecordFill block(*address, lcVendorForm());
+            QStringList blockTexts;
+            for (std::string_view key : {"unit", "address", "city", "postal"})
+                blockTexts.append(block.text(key).value_or(QString()));
+            const std::optional<QString> country = block.text("country");
+            _otherAddresses->add({}, _countries, blockTexts, country, block.text("prov"));
+            if (!block.unreadKeys().empty())
+                _unread.add({"other_addresses"});
         }
         _redraw();
     }
@@ -79,10 +68,15 @@ QCoro::Task<> VendorEditScreen::initializeFields()
             const Json::Object *contact = entry.if_object();
             if (!contact)
                 continue;
-            _addContactRow(
-                {Json::text(*contact, "name"), Json::text(*contact, "email"), Json::text(*contact, "phone")});
+            RecordFill row(*contact, lcVendorForm());
+            const QString name = row.text("name").value_or(QString());
+            const QString email = row.text("email").value_or(QString());
+            _addContactRow({name, email, row.text("phone").value_or(QString())});
+            if (!row.unreadKeys().empty())
+                _unread.add({"other_contacts"});
         }
     }
+    _unread.filled(VendorBody::build(_formValues()));
 }
 
 QCoro::Task<> VendorEditScreen::update()
@@ -90,6 +84,7 @@ QCoro::Task<> VendorEditScreen::update()
     if (!_validate())
         co_return;
     QueueRequest request{VendorBody::model, VendorBody::build(_formValues()), false};
+    _unread.leaveOut(request.body);
     if (const Json::Value *id = _record.if_contains("id"); id && !id->is_null())
         request.recordId = Json::Value(Json::mapText(*id));
     request.oldData = _record;

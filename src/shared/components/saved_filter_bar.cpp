@@ -23,7 +23,7 @@ const QColor failureRed = QColor::fromRgba(0xFFF44336);
 const QColor closeRed = QColor::fromRgba(0xFFE53935);
 constexpr int rowHeight = 56;
 
-bool isNumberOne(const Json::Value *value)
+bool isIdOne(const Json::Value *value)
 {
     if (!value)
         return false;
@@ -129,12 +129,12 @@ QString SavedFilterChip::nameOf(const Json::Object &filter)
 
 bool SavedFilterChip::isActive() const
 {
-    return isNumberOne(_filter.if_contains("active"));
+    return Json::isOn(_filter, "active");
 }
 
 bool SavedFilterChip::isAllRecords() const
 {
-    return isNumberOne(_filter.if_contains("id"));
+    return isIdOne(_filter.if_contains("id"));
 }
 
 void SavedFilterChip::mouseReleaseEvent(QMouseEvent *event)

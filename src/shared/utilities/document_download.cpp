@@ -215,6 +215,23 @@ Result<QString> DocumentDownload::writeNewFile(const QString &path, const QByteA
     return path;
 }
 
+QString DocumentDownload::freeFileName(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    if (!QFileInfo::exists(dir.filePath(name)))
+        return name;
+    // "q-17.pdf" numbers "q-17"; a name without a stem or a suffix numbers the whole.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const bool split = dot > 0;
+    const QString stem = split ? name.left(dot) : name;
+    const QString suffix = split ? name.mid(dot) : QString();
+    for (int number = 1;; ++number) {
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(number).arg(suffix);
+        if (!QFileInfo::exists(dir.filePath(candidate)))
+            return candidate;
+    }
+}
+
 std::optional<QString> DocumentDownload::downloadsFolder()
 {
     if (folderOverride())

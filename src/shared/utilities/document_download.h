@@ -68,6 +68,9 @@ public:
 
     // The user's downloads folder; none when the platform has none.
     static std::optional<QString> downloadsFolder();
+    // The name itself when nothing of that name is in the folder, else the
+    // first free one of "q-17 (1).pdf", "q-17 (2).pdf", …
+    static QString freeFileName(const QString &folder, const QString &name);
 
     // Tests: the folders to use in place of the platform's (downloads none:
     // there is no downloads folder); nothing: the platform's again.

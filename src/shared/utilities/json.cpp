@@ -84,6 +84,28 @@ bool flag(const Object &object, std::string_view key, bool fallback)
     return value->get_bool();
 }
 
+bool isOn(const Value *value)
+{
+    if (!value)
+        return false;
+    if (value->is_bool())
+        return value->get_bool();
+    if (value->is_int64())
+        return value->get_int64() == 1;
+    if (value->is_uint64())
+        return value->get_uint64() == 1;
+    if (value->is_double())
+        return value->get_double() == 1.0;
+    if (value->is_string())
+        return value->get_string() == "1" || value->get_string() == "true";
+    return false;
+}
+
+bool isOn(const Object &object, std::string_view key)
+{
+    return isOn(member(object, key));
+}
+
 const Object *object(const Object &object, std::string_view key)
 {
     const Value *value = member(object, key);

@@ -37,6 +37,10 @@ qint64 integer(const Object &object, std::string_view key, qint64 fallback = 0);
 double real(const Object &object, std::string_view key, double fallback = 0.0);
 bool flag(const Object &object, std::string_view key, bool fallback = false);
 const Object *object(const Object &object, std::string_view key);
+// A stored flag: 1, 1.0, "1", "true" and true are on; every other value,
+// null and a missing member are off.
+bool isOn(const Value *value);
+bool isOn(const Object &object, std::string_view key);
 const Array *array(const Object &object, std::string_view key);
 
 // Conversions between Qt text and JSON strings (UTF-8).

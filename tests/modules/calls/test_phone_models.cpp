@@ -126,7 +126,9 @@ void TestPhoneModels::settingsFields_data()
     QTest::newRow("enabled boolean true") << R"({"enabled":true})"
                                           << "enabled" << QVariant(true);
     QTest::newRow("enabled text true") << R"({"enabled":"true"})"
-                                       << "enabled" << QVariant(false);
+                                       << "enabled" << QVariant(true);
+    QTest::newRow("enabled 1.0") << R"({"enabled":1.0})"
+                                 << "enabled" << QVariant(true);
     QTest::newRow("enabled 0") << R"({"enabled":0})"
                                << "enabled" << QVariant(false);
     QTest::newRow("enabled text 1 with blanks") << R"({"enabled":" 1"})"

@@ -1,4 +1,5 @@
-// The document page: its name, the copy into the downloads folder and "Open".
+// The document page: its name, the copy into the downloads folder under a
+// free name and "Open".
 #include "modules/customer_portal/pdf_viewer_screen.h"
 #include "platform/navigator.h"
 #include "shared/utilities/document_download.h"
@@ -62,45 +63,66 @@ private slots:
         QVERIFY(_page->backButton()->isVisible());
     }
 
-    // The bar's button and the body's button save alike; the second save writes nothing.
-    void twoSavesWriteOneFileAndShowTwoBars()
+    // The bar's button and the body's button save alike; the second save takes a free name.
+    void twoSavesWriteTwoFilesAndOpenTheirOwn()
     {
         _page->saveAction()->click();
-        const QString target = _downloads + QStringLiteral("/q-17.pdf");
-        QCOMPARE(readFile(target), document);
-        QCOMPARE(QFileInfo(target).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
-        // A changed document shows whether the second save writes.
+        const QString first = _downloads + QStringLiteral("/q-17.pdf");
+        QCOMPARE(readFile(first), document);
+        QCOMPARE(QFileInfo(first).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+        // The quote downloaded again, changed meanwhile.
         QVERIFY(DocumentDownload::write(QStringLiteral("q-17.pdf"), "%PDF-1.4 changed"));
         _page->saveButton()->click();
 
-        QCOMPARE(QDir(_downloads).entryList(QDir::Files), QStringList{QStringLiteral("q-17.pdf")});
-        QCOMPARE(readFile(target), document);
+        const QString second = _downloads + QStringLiteral("/q-17 (1).pdf");
+        QCOMPARE(QDir(_downloads).entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("q-17 (1).pdf"), QStringLiteral("q-17.pdf")}));
+        QCOMPARE(readFile(first), document);
+        QCOMPARE(readFile(second), QByteArray("%PDF-1.4 changed"));
         QCOMPARE(_api.messenger->bars.size(), 2);
+        QCOMPARE(_api.messenger->bars.at(0).text, QStringLiteral("File saved to Downloads"));
+        QCOMPARE(_api.messenger->bars.at(1).text, QStringLiteral("File saved to Downloads as q-17 (1).pdf"));
         for (const SnackBar &bar : std::as_const(_api.messenger->bars)) {
-            QCOMPARE(bar.text, QStringLiteral("File saved to Downloads"));
             QVERIFY(bar.action);
             QCOMPARE(bar.action->label, QStringLiteral("Open"));
             // It stays on screen until dismissed or used, past the usual 4 s.
             QVERIFY(bar.staysUntilClosed());
         }
         QVERIFY(_launcher->files.isEmpty());
-        _api.messenger->bars.first().action->onPressed();
-        QCOMPARE(_launcher->files, QStringList{target});
+        _api.messenger->bars.at(1).action->onPressed();
+        _api.messenger->bars.at(0).action->onPressed();
+        QCOMPARE(_launcher->files, (QStringList{second, first}));
     }
 
-    void anOlderFileOfThatNameStaysAndOpens()
+    void freeNames_data()
     {
-        const QString target = _downloads + QStringLiteral("/q-17.pdf");
-        QFile older(target);
-        QVERIFY(older.open(QIODevice::WriteOnly));
-        older.write("an older download");
-        older.close();
-        run(_page->_saveToDownloads());
-        QCOMPARE(readFile(target), QByteArray("an older download"));
-        QCOMPARE(_api.messenger->bars.size(), 1);
-        QCOMPARE(_api.messenger->bars.first().text, QStringLiteral("File saved to Downloads"));
-        _api.messenger->bars.first().action->onPressed();
-        QCOMPARE(_launcher->files, QStringList{target});
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("free");
+        QTest::newRow("nothing there") << QStringList{} << "q-17.pdf"
+                                       << "q-17.pdf";
+        QTest::newRow("taken") << QStringList{"q-17.pdf"} << "q-17.pdf"
+                               << "q-17 (1).pdf";
+        QTest::newRow("first number taken") << QStringList{"q-17.pdf", "q-17 (1).pdf"} << "q-17.pdf"
+                                            << "q-17 (2).pdf";
+        QTest::newRow("no suffix") << QStringList{"report"} << "report"
+                                   << "report (1)";
+        QTest::newRow("only a suffix") << QStringList{".pdf"} << ".pdf"
+                                       << ".pdf (1)";
+        QTest::newRow("two dots") << QStringList{"a.tar.gz"} << "a.tar.gz"
+                                  << "a.tar (1).gz";
+    }
+
+    void freeNames()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, name);
+        QFETCH(QString, free);
+        for (const QString &taken : std::as_const(present)) {
+            QFile file(_downloads + QLatin1Char('/') + taken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(DocumentDownload::freeFileName(_downloads, name), free);
     }
 
     void saveFailuresSayWhy_data()

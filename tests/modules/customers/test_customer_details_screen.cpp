@@ -93,8 +93,8 @@ private slots:
 
     void openingAsksForTheCustomersRecords_data();
     void openingAsksForTheCustomersRecords();
-    void flagsTickOnlyForTheNumberOne_data();
-    void flagsTickOnlyForTheNumberOne();
+    void flagsTickAsStored_data();
+    void flagsTickAsStored();
     void titleAndHeader_data();
     void titleAndHeader();
     void onlineAccessAndBilling_data();
@@ -263,18 +263,22 @@ void TestCustomerDetailsScreen::openingAsksForTheCustomersRecords()
     QCOMPARE(_api.server->requestsTo(QStringLiteral("/api/getCountries")).size(), 1);
 }
 
-void TestCustomerDetailsScreen::flagsTickOnlyForTheNumberOne_data()
+void TestCustomerDetailsScreen::flagsTickAsStored_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("ticked");
     QTest::newRow("1") << "1" << true;
-    QTest::newRow("true") << "true" << false;
-    QTest::newRow("text 1") << R"("1")" << false;
+    QTest::newRow("1.0") << "1.0" << true;
+    QTest::newRow("text 1") << R"("1")" << true;
+    QTest::newRow("true") << "true" << true;
     QTest::newRow("0") << "0" << false;
+    QTest::newRow("text 0") << R"("0")" << false;
+    QTest::newRow("false") << "false" << false;
+    QTest::newRow("null") << "null" << false;
     QTest::newRow("missing") << "" << false;
 }
 
-void TestCustomerDetailsScreen::flagsTickOnlyForTheNumberOne()
+void TestCustomerDetailsScreen::flagsTickAsStored()
 {
     QFETCH(QString, value);
     QFETCH(bool, ticked);
@@ -284,14 +288,12 @@ void TestCustomerDetailsScreen::flagsTickOnlyForTheNumberOne()
             text += QStringLiteral(R"(,"%1":%2)").arg(QLatin1String(flag), value);
     }
     const Json::Object customer = record((text + QLatin1Char('}')).toUtf8().constData());
-    for (const char *flag : {"is_business", "activate", "remote_access"})
-        QCOMPARE(CustomerDetailsScreen::isSet(customer, flag), ticked);
 
     open(customer);
     QCOMPARE(_screen->detailsTab()->findChild<QCheckBox *>(QStringLiteral("isBusiness"))->isChecked(), ticked);
     // "activate" 0 is billing information too; a missing one is not.
     auto *activate = _screen->detailsTab()->findChild<QCheckBox *>(QStringLiteral("activate"));
-    QCOMPARE(activate != nullptr, !value.isEmpty());
+    QCOMPARE(activate != nullptr, !value.isEmpty() && value != u"null");
     if (activate)
         QCOMPARE(activate->isChecked(), ticked);
     QCOMPARE(_screen->detailsTab()->findChild<QCheckBox *>(QStringLiteral("remoteAccess")) != nullptr, ticked);

@@ -9,6 +9,8 @@
 #include "platform/navigator.h"
 #include "shared/components/default_button.h"
 #include "support/outbox_fixture.h"
+#include "support/recorders.h"
+#include "support/stored_flags.h"
 #include "widgets/address/address_widget.h"
 #include "widgets/formFields/labelled_dropdown.h"
 #include "widgets/formFields/outlined_text_field.h"
@@ -77,6 +79,9 @@ private slots:
     void unchangedEditSendsTheLists();
     void editRules_data();
     void editRules();
+    void editFlagsFollowTheStoredMeaning_data();
+    void editFlagsFollowTheStoredMeaning();
+    void unreadableMembersLeaveOnlyTheirFields();
     void editOffersItsOwnFrequencyLast();
     void otherAddressesWaitForTheirOwnCountries();
     void editDatePickersAreIndependent();
@@ -612,9 +617,6 @@ void TestCustomerForms::editRules_data()
     QTest::newRow("empty stored password") << R"({"password":""})"
                                            << "" << QStringList{} << "password"
                                            << "";
-    QTest::newRow("business flag as text") << R"({"is_business":"1"})"
-                                           << "" << QStringList{} << ""
-                                           << R"({"is_business":0,)" + lists + "}";
     const QString contact = QStringLiteral(
         R"({"salutation":"ms","name":"Bo Chen","email":"bo@acme.example","phone":"1","title":"CFO","department":"Finance"})");
     QTest::newRow("contact keeps its further keys") << R"({"other_contacts":[)" + contact + "]}"
@@ -649,8 +651,6 @@ void TestCustomerForms::editRules()
             choose(row->salutationField(), QStringLiteral("prof"));
         }
     }
-    if (patch.contains(u"is_business"))
-        QVERIFY(!form->findChild<QCheckBox *>(QStringLiteral("businessBox"))->isChecked());
     save(form);
 
     if (!marked.isEmpty()) {
@@ -661,6 +661,59 @@ void TestCustomerForms::editRules()
     }
     QTRY_VERIFY(!isOpen(form));
     QCOMPARE(_fx.replayed(editPath), QStringList{sent});
+}
+
+void TestCustomerForms::editFlagsFollowTheStoredMeaning_data()
+{
+    addStoredFlagRows();
+}
+
+void TestCustomerForms::editFlagsFollowTheStoredMeaning()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, on);
+    QFETCH(QString, sent);
+    const char *flags[] = {"is_business", "remote_access", "activate"};
+    QStringList members;
+    for (const char *flag : flags)
+        members.append(QStringLiteral(R"("%1":%2)").arg(QLatin1String(flag), value));
+    CustomerEditScreen *form = openEdit(customerWith(QLatin1Char('{') + members.join(u',') + QLatin1Char('}')));
+    QVERIFY(loaded(form));
+    for (const char *box : {"businessBox", "remoteAccessBox", "billingBox"})
+        QVERIFY2(form->findChild<QCheckBox *>(QLatin1String(box))->isChecked() == on, box);
+    save(form);
+    QTRY_VERIFY(!isOpen(form));
+    const QStringList bodies = _fx.replayed(editPath);
+    QCOMPARE(bodies.size(), 1);
+    const Json::Object body = parsed(bodies.front()).as_object();
+    for (const char *flag : flags) {
+        if (sent.isEmpty())
+            QVERIFY2(!body.contains(flag), qPrintable(bodies.front()));
+        else
+            QCOMPARE(written(body.at(flag)), sent);
+    }
+}
+
+void TestCustomerForms::unreadableMembersLeaveOnlyTheirFields()
+{
+    const ConsoleRecorder console;
+    CustomerEditScreen *form = openEdit(customerWith(R"({"account_id":"4021","country":7})"));
+    QVERIFY(loaded(form));
+    QVERIFY(console.containsText(QStringLiteral("\"account_id\" is not an integer")));
+    QVERIFY(console.containsText(QStringLiteral("\"country\" is not a text")));
+    QCOMPARE(field<OutlinedTextField>(form, "accountId")->text(), QString());
+    QCOMPARE(form->selectedCountry(), std::nullopt);
+    // Every member after them is filled all the same.
+    QCOMPARE(form->selectedProvince(), std::optional<QString>(QStringLiteral("ON")));
+    QCOMPARE(field<OutlinedTextField>(form, "name")->text(), QStringLiteral("Ann Lee"));
+    QCOMPARE(field<OutlinedTextField>(form, "postal")->text(), QStringLiteral("M5J 0B8"));
+    QCOMPARE(field<OutlinedTextField>(form, "city")->text(), QStringLiteral("Toronto"));
+    QCOMPARE(form->selectedLanguageId(), QStringLiteral("en"));
+    QVERIFY(form->findChild<QCheckBox *>(QStringLiteral("businessBox"))->isChecked());
+
+    save(form);
+    QTRY_VERIFY(!isOpen(form));
+    QCOMPARE(_fx.replayed(editPath), QStringList{QStringLiteral(R"({"other_addresses":[],"other_contacts":[]})")});
 }
 
 void TestCustomerForms::editOffersItsOwnFrequencyLast()

@@ -68,7 +68,8 @@ private slots:
     void outcomes();
     void noBalanceBarClosesTheSheet();
     void onePaymentAtATime();
-    void bothCallsWaitPastTheUsualTimeOut();
+    void lookupWaitsPaymentGivesUpAfterItsTimeOut();
+    void stalledPaymentGuardsTheCustomerAcrossSheets();
     void demoRecordsAPaymentOnce();
 
 private:
@@ -401,9 +402,9 @@ void TestCustomerPayment::onePaymentAtATime()
     QCOMPARE(_api.server->requestsTo(paymentRoute).size(), 1);
 }
 
-void TestCustomerPayment::bothCallsWaitPastTheUsualTimeOut()
+void TestCustomerPayment::lookupWaitsPaymentGivesUpAfterItsTimeOut()
 {
-    // Every other call of the client gives up after 50 ms here.
+    // Every call with a time-out gives up after 50 ms here.
     ApiClient::setTimeoutOverride(50ms);
     run(HiveService::writeData(QStringLiteral("authUser"), parsed(R"({"organizations":[{"id":1}]})")));
     _api.server->script("POST", accountsRoute,
@@ -413,9 +414,43 @@ void TestCustomerPayment::bothCallsWaitPastTheUsualTimeOut()
     _api.server->script("POST", paymentRoute, ScriptedAnswer::jsonText(201, R"({"message":"ok"})").after(300ms));
     const Result<Json::Object> paid = run(CustomerPaymentApi::addCustomerPayment(
         QStringLiteral("101"), QStringLiteral("7"), QStringLiteral("3"), today(), 5.0, QStringLiteral("tok")));
-    QVERIFY(paid.ok());
-    QCOMPARE(written(paid.value()), QStringLiteral(R"({"message":"ok"})"));
     ApiClient::setTimeoutOverride(testTimeout);
+    QVERIFY(!paid.ok());
+    QCOMPARE(paid.error(), CustomerPaymentApi::unknownText);
+    QVERIFY(!CustomerPaymentApi::isPaying(QStringLiteral("7")));
+}
+
+void TestCustomerPayment::stalledPaymentGuardsTheCustomerAcrossSheets()
+{
+    ApiClient::setTimeoutOverride(600ms);
+    _api.server->script("POST", paymentRoute, ScriptedAnswer::failing(ScriptedAnswer::Fault::Hang));
+    int balanceReads = 0;
+    openSheet();
+    _sheet->setBalanceReader([&balanceReads] { ++balanceReads; });
+    submitWith(QStringLiteral("11"), QStringLiteral("40"));
+    QTRY_COMPARE(_api.server->requestsTo(paymentRoute).size(), 1);
+
+    // Closed and opened again while the first is under way: a press sends nothing.
+    _navigator->pop();
+    QVERIFY(!sheetOpen());
+    openSheet();
+    submitWith(QStringLiteral("11"), QStringLiteral("40"));
+    settleEventLoop();
+    QCOMPARE(_api.server->requestsTo(paymentRoute).size(), 1);
+    QVERIFY(_api.messenger->bars.isEmpty());
+
+    // The minute (here shortened) passes: the person is told the outcome is unknown.
+    QTRY_COMPARE(_api.messenger->bars.size(), 1);
+    ApiClient::setTimeoutOverride(testTimeout);
+    const SnackBar bar = _api.messenger->bars.first();
+    QCOMPARE(bar.text, QStringLiteral("The payment may not have been recorded; check the balance"));
+    QCOMPARE(bar.background, QColor::fromRgba(0xFFFF9800));
+    QCOMPARE(balanceReads, 1);
+    QVERIFY(!CustomerPaymentApi::isPaying(QStringLiteral("7")));
+    // The second sheet sends again once the first call has ended.
+    _api.server->script("POST", paymentRoute, ScriptedAnswer::jsonText(201, "{}"));
+    QTest::mouseClick(_sheet->submitButton(), Qt::LeftButton);
+    QTRY_COMPARE(_api.server->requestsTo(paymentRoute).size(), 2);
 }
 
 void TestCustomerPayment::demoRecordsAPaymentOnce()

@@ -569,8 +569,8 @@ void TestCustomerServiceForms::rowFillsTheForm_data()
     QTest::addColumn<QString>("end");
     QTest::newRow("numbers 1 and 0") << "{}" << QStringList() << true << false << "2025-01-01"
                                      << "2025-12-31";
-    QTest::newRow("text 1 and true") << R"({"override_amount":"1","override_tax":true})" << QStringList() << false
-                                     << false << "2025-01-01"
+    QTest::newRow("text 1 and true") << R"({"override_amount":"1","override_tax":true})" << QStringList() << true
+                                     << true << "2025-01-01"
                                      << "2025-12-31";
     QTest::newRow("both number 1") << R"({"override_amount":1,"override_tax":1})" << QStringList() << true << true
                                    << "2025-01-01"

@@ -285,8 +285,11 @@ void TestCustomerViewScreen::tableCells_data()
     QTest::addColumn<QString>("cell");
     QTest::newRow("business 1: organisation") << R"({"is_business":1,"organization_name":"Harbor"})" << 1 << "Harbor";
     QTest::newRow("business 0: name") << R"({"is_business":0,"organization_name":"Harbor"})" << 1 << "Customer 7";
-    QTest::newRow("business \"1\": name") << R"({"is_business":"1","organization_name":"Harbor"})" << 1 << "Customer 7";
-    QTest::newRow("business true: name") << R"({"is_business":true,"organization_name":"Harbor"})" << 1 << "Customer 7";
+    QTest::newRow("business \"1\": organisation")
+        << R"({"is_business":"1","organization_name":"Harbor"})" << 1 << "Harbor";
+    QTest::newRow("business true: organisation")
+        << R"({"is_business":true,"organization_name":"Harbor"})" << 1 << "Harbor";
+    QTest::newRow("business \"0\": name") << R"({"is_business":"0","organization_name":"Harbor"})" << 1 << "Customer 7";
     QTest::newRow("no name") << R"({"name":null})" << 1 << "N/A";
     QTest::newRow("no e-mail") << R"({"email":null})" << 2 << "N/A";
     QTest::newRow("no phone") << R"({"phone":null})" << 3 << "N/A";

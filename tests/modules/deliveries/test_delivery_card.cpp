@@ -681,8 +681,11 @@ void TestDeliveryCard::boardDetailsSheet_data()
            R"("delivered_date":"2025-06-11T15:00:00"})"
         << "Ada" << QStringList{"Recurring Delivery", "WEEKLY", "Every 2", "Jun 11, 2025 • 15:00"}
         << QStringList{"Ends", "Remaining"};
-    QTest::newRow("true is no plan here")
+    QTest::newRow("true is a plan")
         << R"({"receiver_name":"Ada","is_recurring":true,"repeat_info":{"frequency":"DAILY"}})"
+        << "Ada" << QStringList{"Delivery Information", "Recurring Delivery", "DAILY"} << QStringList{};
+    QTest::newRow("text 0 is no plan")
+        << R"({"receiver_name":"Ada","is_recurring":"0","repeat_info":{"frequency":"DAILY"}})"
         << "Ada" << QStringList{"Delivery Information"} << QStringList{"Recurring Delivery", "DAILY"};
     QTest::newRow("no name, unreadable date")
         << R"({"delivered_date":"soon","receiver_phone":"4165550123"})"

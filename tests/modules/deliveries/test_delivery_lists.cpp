@@ -180,8 +180,8 @@ void TestDeliveryLists::boardFilters_data()
     QTest::addColumn<QString>("tab");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QStringList>("ids");
-    QTest::newRow("recurring: the number 1 only") << "recurring"
-                                                  << "all" << QStringList{"1"};
+    QTest::newRow("recurring: 1 and true") << "recurring"
+                                           << "all" << QStringList{"1", "2"};
     QTest::newRow("active: exact texts") << "active"
                                          << "all" << QStringList{"1", "2"};
     QTest::newRow("completed") << "completed"
@@ -387,7 +387,8 @@ void TestDeliveryLists::boardKeepsCardsById()
     board->setStatusTab(QStringLiteral("recurring"));
     board->_applyFilters();
     QCOMPARE(board->card(QStringLiteral("1")), first);
-    QCOMPARE(board->shownCards(), QList<DeliveryCard *>{first});
+    QCOMPARE(board->shownCards().size(), 2);
+    QCOMPARE(board->shownCards().front(), first);
 }
 
 void TestDeliveryLists::oneCardPerRowWhateverTheIds_data()

@@ -13,6 +13,7 @@
 #include "shared/components/html_view.h"
 #include "shared/utilities/generic_data_fetcher.h"
 #include "support/outbox_fixture.h"
+#include "support/stored_flags.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/image_viewer/zoomable_image_view.h"
 
@@ -156,10 +157,12 @@ void TestEmployeeDetails::detailBoxes_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value"); // "ticked"/"unticked" for check boxes, "absent" for no entry
 
-    QTest::newRow("active 1 ticks") << R"({"active":1})" << true << "Models.Employee.active"
-                                    << "ticked";
-    QTest::newRow("active \"1\" does not") << R"({"active":"1"})" << true << "Models.Employee.active"
-                                           << "unticked";
+    for (const StoredFlag &flag : storedFlags)
+        QTest::addRow("active %s", flag.json) << QStringLiteral(R"({"active":%1})").arg(QLatin1String(flag.json))
+                                              << true << "Models.Employee.active" << (flag.on ? "ticked" : "unticked");
+    QTest::newRow("remote access \"1\": user name")
+        << R"({"remote_access":"1","username":"ann"})" << true << "Models.Employee.username"
+        << "ann";
     QTest::newRow("works no more: end date")
         << R"({"Works_no_more":1,"end_date":"2026-08-31","days_off":["Sun"]})" << true << "Models.Employee.end_date"
         << "2026-08-31";

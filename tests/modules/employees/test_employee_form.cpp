@@ -75,7 +75,7 @@ private slots:
     void recordFilling_data();
     void recordFilling();
     void untouchedEditSendsTheFlagsAndManager();
-    void rolesThatAreNoListFailTheLoading();
+    void rolesThatAreNoListLeaveOnlyTheirField();
 
     void roleChipsAndDialog();
     void removingAChipSendsTheOtherRole();
@@ -85,7 +85,7 @@ private slots:
 
     void managerNotListedIsKeptAndSent();
     void emptyListsDisableTheDropDowns();
-    void emptyLanguageListRefusesTheSave();
+    void storedLanguageOutsideTheListSaves();
 
     void secondPressWithinTheWaitStoresNothingNew();
     void backArrowDuringTheWaitKeepsTheItem();
@@ -545,7 +545,7 @@ void TestEmployeeForm::untouchedEditSendsTheFlagsAndManager()
     QCOMPARE(_fx.server->requestsTo(editPath).front().query.toString(), QStringLiteral("model=Employee&id=9"));
 }
 
-void TestEmployeeForm::rolesThatAreNoListFailTheLoading()
+void TestEmployeeForm::rolesThatAreNoListLeaveOnlyTheirField()
 {
     lists();
     const ConsoleRecorder console;
@@ -554,13 +554,17 @@ void TestEmployeeForm::rolesThatAreNoListFailTheLoading()
     QCOMPARE(_fx.messenger->bars.front().text, QStringLiteral("Failed to load data"));
     QCOMPARE(_fx.messenger->bars.front().background, QColor::fromRgba(0xFFF44336));
     QVERIFY(console.containsText(QStringLiteral("Error in prepareData: ")));
-    // The form is shown, filled up to the roles; the language stays unset.
+    QVERIFY(console.containsText(QStringLiteral("\"roles\" is not a list, its field is left empty")));
+    // Every other field is filled; untouched, the roles are not sent.
     QVERIFY(field<QScrollArea>(form, "form")->isVisibleTo(form));
     QCOMPARE(field<OutlinedTextField>(form, "name")->text(), QStringLiteral("Ann"));
     QCOMPARE(field<OutlinedTextField>(form, "username")->text(), QStringLiteral("ann"));
     QCOMPARE(form->selectedManager(), std::optional<QString>(QStringLiteral("55")));
-    QCOMPARE(form->selectedLanguage(), std::nullopt);
+    QVERIFY(form->selectedLanguage());
     QVERIFY(form->selectedRoles().empty());
+    field<DefaultButton>(form, "save")->click();
+    QTRY_COMPARE(_fx.items().size(), 1);
+    QVERIFY(!_fx.items().front().requestBody.contains("roles"));
 }
 
 void TestEmployeeForm::roleChipsAndDialog()
@@ -698,7 +702,7 @@ void TestEmployeeForm::emptyListsDisableTheDropDowns()
     QCOMPARE(written(form->_requestBody().at("manager")), QStringLiteral(R"("55")"));
 }
 
-void TestEmployeeForm::emptyLanguageListRefusesTheSave()
+void TestEmployeeForm::storedLanguageOutsideTheListSaves()
 {
     lists(threeRoles, twoEmployees, R"({"data":{}})");
     EmployeeFormScreen *form = open(record(annRecord));
@@ -709,8 +713,10 @@ void TestEmployeeForm::emptyLanguageListRefusesTheSave()
     type(form, "workPhone", QStringLiteral("555 0100"));
     type(form, "username", QStringLiteral("ann"));
     save(form);
-    QVERIFY(marked(form, "language"));
-    QVERIFY(_fx.items().isEmpty());
+    // The stored language is what Save sends: the form saves, leaving it as it is.
+    QVERIFY(!marked(form, "language"));
+    QTRY_COMPARE(_fx.items().size(), 1);
+    QVERIFY(!_fx.items().front().requestBody.contains("language"));
 }
 
 void TestEmployeeForm::secondPressWithinTheWaitStoresNothingNew()

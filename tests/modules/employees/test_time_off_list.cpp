@@ -517,7 +517,7 @@ void TestTimeOffList::formFromTheList()
     int submitted = 0;
     for (const SnackBar &bar : _fx.messenger->bars)
         submitted += bar.text == QStringLiteral("Request submitted successfully") ? 1 : 0;
-    QCOMPARE(submitted, 2); // the form's green bar and the list's own
+    QCOMPARE(submitted, 1); // the form's green bar alone
 }
 
 QTEST_MAIN(TestTimeOffList)

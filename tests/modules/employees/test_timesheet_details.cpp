@@ -332,8 +332,12 @@ void TestTimesheetDetails::cardTexts_data()
                                 << "Work: -- - 16:00" << false;
     QTest::newRow("overload") << R"({"employee_id":12,"start_time":"08:00","end_time":"20:00","isOverload":true})"
                               << "Work: 08:00 - 20:00" << true;
-    QTest::newRow("overload as text is none") << R"({"employee_id":12,"isOverload":"true"})"
-                                              << "Work: -- - --" << false;
+    QTest::newRow("overload as text") << R"({"employee_id":12,"isOverload":"true"})"
+                                      << "Work: -- - --" << true;
+    QTest::newRow("overload as 1") << R"({"employee_id":12,"isOverload":1})"
+                                   << "Work: -- - --" << true;
+    QTest::newRow("no overload") << R"({"employee_id":12,"isOverload":"0"})"
+                                 << "Work: -- - --" << false;
 }
 
 void TestTimesheetDetails::cardTexts()

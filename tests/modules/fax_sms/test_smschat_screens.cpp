@@ -83,6 +83,7 @@ private slots:
     void tableOrCardsByWidth();
     void chipsAndTheDeleteQuestion();
 
+    void firstSearchFindsATypedClientPhone();
     void openingMarksTheConversationRead();
     void bubblesStandAtTheirSenderSide_data();
     void bubblesStandAtTheirSenderSide();
@@ -95,7 +96,8 @@ private slots:
     void sendButtonFollowsTheText();
     void statusEdit_data();
     void statusEdit();
-    void unselectedOwnerSendsIdAndModelAlone();
+    void unselectedChoiceSendsNothing_data();
+    void unselectedChoiceSendsNothing();
     void editAnsweredAfterTheDrawerClosedLeavesTheScreen();
     void employeeUpdateRewritesTheStoredList();
     void olderRefetchDoesNotReplaceANewerOne();
@@ -342,10 +344,22 @@ void TestSmschatScreens::chipsAndTheDeleteQuestion()
     const QStringList texts = visibleTexts(dialog);
     QVERIFY(texts.contains(QStringLiteral("Delete Filter")));
     QVERIFY(texts.contains(QStringLiteral("Are you sure you want to delete \"X\" filter?")));
-    // The search box starts on "name".
+}
+
+void TestSmschatScreens::firstSearchFindsATypedClientPhone()
+{
+    SmschatViewScreen *screen = openList(900, threeRows);
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->dataFetcher().visibleRows().size(), std::size_t(3));
     auto *box = qobject_cast<SearchFieldWithFilter *>(screen->filterBar()->searchBox());
     QVERIFY(box);
-    QCOMPARE(box->selectedFilterKey(), QStringLiteral("name"));
+    QCOMPARE(box->selectedFilterKey(), QStringLiteral("client_phone"));
+    box->searchButton()->click();
+    QVERIFY(box->isOpen());
+    QTest::keyClicks(box->searchField(), QStringLiteral("905"));
+    QCOMPARE(box->lastResult().size(), std::size_t(1));
+    QCOMPARE(written(box->lastResult().front().at("id")), QStringLiteral("2"));
+    QCOMPARE(screen->dataFetcher().visibleRows().size(), std::size_t(1));
 }
 
 void TestSmschatScreens::openingMarksTheConversationRead()
@@ -539,19 +553,27 @@ void TestSmschatScreens::statusEdit()
     QCOMPARE(screen->selectedStatus(), std::optional<QString>(QStringLiteral("10")));
 }
 
-void TestSmschatScreens::unselectedOwnerSendsIdAndModelAlone()
+void TestSmschatScreens::unselectedChoiceSendsNothing_data()
 {
+    QTest::addColumn<QString>("dropdown");
+    QTest::newRow("owner") << "owner";
+    QTest::newRow("status") << "status";
+}
+
+void TestSmschatScreens::unselectedChoiceSendsNothing()
+{
+    QFETCH(QString, dropdown);
     SmschatDetailsScreen *screen = openConversation(
         R"({"id":7,"status":10,"employee":{"id":12,"name":"Ann Keller"},"client_phone":"1","org_phone":"2"})");
     QTRY_VERIFY(!screen->loadingEmployees());
     screen->openDrawer();
-    QComboBox *owner = screen->ownerDropdown();
-    QCOMPARE(owner->currentText(), QStringLiteral("Ann Keller"));
-    QVERIFY(visibleTexts(screen->drawer()).contains(QStringLiteral("No Date")));
-    emit owner->activated(0);
-    QTRY_COMPARE(_api.messenger->bars.size(), 1);
-    QCOMPARE(_api.messenger->bars.first().text, QStringLiteral("Assign is saved successfully"));
-    QCOMPARE(QString::fromUtf8(requests(editPath).front().body), QStringLiteral(R"({"id":"7","model":"Chatgroup"})"));
+    QComboBox *box = dropdown == u"owner" ? screen->ownerDropdown() : screen->statusDropdown();
+    QVERIFY(box->currentIndex() > 0);
+    emit box->activated(0);
+    settleEventLoop();
+    QVERIFY(requests(editPath).isEmpty());
+    QVERIFY(_api.messenger->bars.isEmpty());
+    QVERIFY(screen->drawer());
 }
 
 void TestSmschatScreens::editAnsweredAfterTheDrawerClosedLeavesTheScreen()

@@ -12,6 +12,7 @@
 #include "support/outbox_fixture.h"
 #include "support/picker_fakes.h"
 #include "support/recording_url_launcher.h"
+#include "support/stored_flags.h"
 #include "widgets/address/address_leads_widget.h"
 #include "widgets/formFields/labelled_dropdown.h"
 #include "widgets/formFields/outlined_text_field.h"
@@ -617,27 +618,12 @@ void TestLeadForms::editRecords_data()
     QTest::addColumn<QString>("key");  // the member of the body sent
     QTest::addColumn<QString>("sent"); // its JSON text; empty: left out as unchanged
 
-    QTest::newRow("business as true") << R"({"is_business":true})"
-                                      << ""
-                                      << ""
-                                      << "businessBox"
-                                      << "unchecked"
-                                      << "is_business"
-                                      << "0";
-    QTest::newRow("business as \"1\"") << R"({"is_business":"1"})"
-                                       << ""
-                                       << ""
-                                       << "businessBox"
-                                       << "unchecked"
-                                       << "is_business"
-                                       << "0";
-    QTest::newRow("business as 1") << R"({"is_business":1})"
-                                   << ""
-                                   << ""
-                                   << "businessBox"
-                                   << "checked"
-                                   << "is_business"
-                                   << "";
+    // Each stored form of the flag: the box shows its meaning.
+    for (const StoredFlag &flag : storedFlags)
+        QTest::addRow("business as %s", flag.json)
+            << QStringLiteral(R"({"is_business":%1})").arg(QLatin1String(flag.json)) << ""
+            << ""
+            << "businessBox" << (flag.on ? "checked" : "unchecked") << "is_business" << flag.untouchedSave;
     QTest::newRow("unlisted status") << R"({"status":9})"
                                      << ""
                                      << ""
@@ -665,7 +651,14 @@ void TestLeadForms::editRecords_data()
                                 << "status"
                                 << "N/A"
                                 << "status"
-                                << R"("N/A")";
+                                << "null";
+    QTest::newRow("N/A country chosen") << "{}"
+                                        << ""
+                                        << "choose N/A country"
+                                        << "mainCountry"
+                                        << "N/A"
+                                        << "country"
+                                        << "null";
     QTest::newRow("ids as numbers and texts") << R"({"assign_to":[7,"3"]})"
                                               << ""
                                               << ""
@@ -715,13 +708,15 @@ void TestLeadForms::editRecords()
     const Json::Object lead = leadWith(patch, without);
     LeadsEditScreen *form = openEdit(lead);
     QVERIFY(loaded(form));
-    if (key == u"country") {
-        const QList<RecordedRequest> asked = _fx.server->requestsTo(provincesPath);
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(QString::fromUtf8(asked.front().body), QStringLiteral(R"({"countryCode":""})"));
-    }
+    if (key == u"country" && step.isEmpty()) // no country asks for no provinces
+        QVERIFY(_fx.server->requestsTo(provincesPath).isEmpty());
     if (step == u"choose N/A")
         chooseItem(field<LabelledDropdown>(form, "status"), QStringLiteral("N/A"));
+    if (step == u"choose N/A country") {
+        const qsizetype asked = _fx.server->requestsTo(provincesPath).size();
+        chooseItem(field<LabelledDropdown>(form, "mainCountry"), QStringLiteral("N/A"));
+        QCOMPARE(_fx.server->requestsTo(provincesPath).size(), asked);
+    }
     if (step == u"remove first document")
         form->findChildren<QToolButton *>(QStringLiteral("removeFile")).constFirst()->click();
     if (shownIn == u"businessBox") {

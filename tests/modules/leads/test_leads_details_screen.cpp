@@ -280,9 +280,12 @@ void TestLeadsDetailsScreen::businessFields_data()
     QTest::addColumn<QString>("flag");
     QTest::addColumn<bool>("shown");
     QTest::newRow("the number 1") << "1" << true;
-    QTest::newRow("true") << "true" << false;
-    QTest::newRow("the text 1") << R"("1")" << false;
+    QTest::newRow("1.0") << "1.0" << true;
+    QTest::newRow("true") << "true" << true;
+    QTest::newRow("the text 1") << R"("1")" << true;
     QTest::newRow("0") << "0" << false;
+    QTest::newRow("the text 0") << R"("0")" << false;
+    QTest::newRow("false") << "false" << false;
     QTest::newRow("null") << "null" << false;
 }
 

@@ -223,8 +223,9 @@ void TestLeadsViewScreen::tableCells_data()
     const QByteArray utc = "UTC";
     const QByteArray far = "Pacific/Kiritimati";
     QTest::newRow("business 1") << R"({"id":1,"is_business":1})" << utc << 0 << "True";
-    QTest::newRow("business true") << R"({"id":1,"is_business":true})" << utc << 0 << "False";
-    QTest::newRow("business \"1\"") << R"({"id":1,"is_business":"1"})" << utc << 0 << "False";
+    QTest::newRow("business true") << R"({"id":1,"is_business":true})" << utc << 0 << "True";
+    QTest::newRow("business \"1\"") << R"({"id":1,"is_business":"1"})" << utc << 0 << "True";
+    QTest::newRow("business \"0\"") << R"({"id":1,"is_business":"0"})" << utc << 0 << "False";
     QTest::newRow("business missing") << R"({"id":1})" << utc << 0 << "False";
     QTest::newRow("status listed") << R"({"id":1,"status":"qualified"})" << utc << 1 << "Qualified";
     QTest::newRow("status as a number") << R"({"id":1,"status":3})" << utc << 1 << "Won";

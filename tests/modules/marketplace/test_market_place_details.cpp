@@ -64,6 +64,7 @@ private slots:
     void answers_data();
     void answers();
     void successClosesTheForm();
+    void successAfterTheFormClosedStillResetsIt();
     void twoQuickPressesSendOneRequest();
     void reopenedAfterSuccess();
     void dimmedTapHidesTheForm();
@@ -72,6 +73,8 @@ private slots:
 private:
     MarketPlaceDetails *open(const QString &itemJson, const QString &configuration = QStringLiteral("{}"));
     BookingForm *showForm();
+    // The form shown, quantity 4 and a note typed, Confirm pressed.
+    BookingForm *confirmFourWithANote();
     void confirm();
 
     ApiFixture _api;
@@ -118,6 +121,16 @@ BookingForm *TestMarketPlaceDetails::showForm()
     QTest::mouseClick(_page->bookingButton(), Qt::LeftButton);
     QCoreApplication::processEvents();
     return _page->bookingForm();
+}
+
+BookingForm *TestMarketPlaceDetails::confirmFourWithANote()
+{
+    BookingForm *form = showForm();
+    form->quantityField()->selectAll();
+    QTest::keyClicks(form->quantityField(), "4");
+    QTest::keyClicks(form->notesField(), "x");
+    confirm();
+    return form;
 }
 
 void TestMarketPlaceDetails::confirm()
@@ -497,11 +510,7 @@ void TestMarketPlaceDetails::successClosesTheForm()
     _api.server->script("POST", bookingRoute,
                         ScriptedAnswer::jsonText(201, R"({"message":"Booking created successfully"})"));
     MarketPlaceDetails *page = open(R"({"id":1,"is_product":1,"sale_amount":5,"stock_status":"in_stock"})");
-    BookingForm *form = showForm();
-    form->quantityField()->selectAll();
-    QTest::keyClicks(form->quantityField(), "4");
-    QTest::keyClicks(form->notesField(), "x");
-    confirm();
+    BookingForm *form = confirmFourWithANote();
     QVERIFY(!form->confirmButton()->isEnabled());
     QVERIFY(!form->cancelButton()->isEnabled());
     QVERIFY(!form->closeButton()->isEnabled());
@@ -520,6 +529,25 @@ void TestMarketPlaceDetails::successClosesTheForm()
     QVERIFY(!page->viewModel()->showBookingModal);
     QVERIFY(!page->viewModel()->isSubmitting);
     QTRY_VERIFY(!page->bookingForm());
+}
+
+void TestMarketPlaceDetails::successAfterTheFormClosedStillResetsIt()
+{
+    ScriptedAnswer slow = ScriptedAnswer::jsonText(201, R"({"message":"Booking created successfully"})");
+    slow.delay = 200ms;
+    _api.server->script("POST", bookingRoute, slow);
+    MarketPlaceDetails *page = open(R"({"id":1,"is_product":1,"sale_amount":5,"stock_status":"in_stock"})");
+    QVERIFY(confirmFourWithANote());
+    QTRY_COMPARE(_api.server->requestsTo(bookingRoute).size(), 1);
+    page->viewModel()->setShowBookingModal(false);
+    QTRY_VERIFY(!page->bookingForm());
+    QTRY_VERIFY(!page->viewModel()->isSubmitting);
+
+    BookingForm *again = showForm();
+    QVERIFY(again);
+    QCOMPARE(again->quantityField()->text(), QStringLiteral("1"));
+    QCOMPARE(again->notesField()->toPlainText(), QString());
+    QVERIFY(again->confirmButton()->isEnabled());
 }
 
 void TestMarketPlaceDetails::twoQuickPressesSendOneRequest()

@@ -69,7 +69,7 @@ private slots:
     void typedNameSendsTheRecordsLeadId();
     void customerChoiceBecomesTheName();
     void unknownChoiceShowsNoFields();
-    void laterQuoteDateOpensOnTheLastDay();
+    void editPickerOpensOnTheQuoteDateAndOffersToday();
     void lineWithoutAmountBlocksTheSave();
     void demoStoresWhatTheOutboxReplays();
 
@@ -495,7 +495,7 @@ void TestQuoteForms::unknownChoiceShowsNoFields()
     QVERIFY(!storedBody().contains("select_leads_or_add"));
 }
 
-void TestQuoteForms::laterQuoteDateOpensOnTheLastDay()
+void TestQuoteForms::editPickerOpensOnTheQuoteDateAndOffersToday()
 {
     scriptLookups("{}", "{}", "[]");
     QuoteEditScreen *form = openEdit(quoteWith(R"({"date":"2026-06-01"})"));
@@ -504,10 +504,12 @@ void TestQuoteForms::laterQuoteDateOpensOnTheLastDay()
     QWidget *dialog = _fx.navigator->top();
     QCOMPARE(dialog->objectName(), QStringLiteral("dateDialog"));
     auto *calendar = dialog->findChild<CalendarView *>(QStringLiteral("calendar"));
-    QCOMPARE(calendar->current(), QDate(2025, 1, 1));
-    QVERIFY(!calendar->isSelectable(QDate(2025, 1, 2)));
-    QVERIFY(calendar->isSelectable(QDate(2000, 1, 1)));
-    QVERIFY(!calendar->isSelectable(QDate(1999, 12, 31)));
+    QCOMPARE(calendar->current(), QDate(2026, 6, 1));
+    QVERIFY(calendar->isSelectable(QDate::currentDate()));
+    QVERIFY(calendar->isSelectable(QDate(1900, 1, 1)));
+    QVERIFY(calendar->isSelectable(QDate(3000, 1, 1)));
+    QVERIFY(!calendar->isSelectable(QDate(1899, 12, 31)));
+    QVERIFY(!calendar->isSelectable(QDate(3000, 1, 2)));
     dialog->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
     QTRY_COMPARE(_fx.navigator->top(), form);
     settleEventLoop();

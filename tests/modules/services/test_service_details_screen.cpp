@@ -136,9 +136,11 @@ void TestServiceDetailsScreen::activeMark_data()
     QTest::newRow("1") << "1"
                        << "checkIcon";
     QTest::newRow("text 1") << "\"1\""
-                            << "cancelIcon";
+                            << "checkIcon";
     QTest::newRow("true") << "true"
-                          << "cancelIcon";
+                          << "checkIcon";
+    QTest::newRow("text 0") << "\"0\""
+                            << "cancelIcon";
     QTest::newRow("0") << "0"
                        << "cancelIcon";
 }

@@ -53,6 +53,7 @@ private slots:
     void createSystemBackRunsOnCreatedAndCloses();
     void editSendsWhatChanged_data();
     void editSendsWhatChanged();
+    void editQueuesSeveralChangesInTheFormOrder();
     void editOfAnUnknownTypeKeepsIt();
     void editStartsFromTheRecord();
     void editSystemBackCloses();
@@ -253,7 +254,7 @@ void TestServiceForms::editSendsWhatChanged_data()
                                                "amount":"1","description":"","invoice_footer_text":""})"
                                           << ""
                                           << ""
-                                          << R"({"active":0})";
+                                          << R"({"active":1})";
     QTest::newRow("keys the record lacks") << R"({"id":7,"name":"A","type":"daily","category":"C","amount":"1"})"
                                            << ""
                                            << ""
@@ -284,6 +285,24 @@ void TestServiceForms::editSendsWhatChanged()
     QCOMPARE(_fx.messenger->bars.size(), 1);
     QCOMPARE(_fx.messenger->bars.first().text, QStringLiteral("Update added to queue successfully"));
     QCOMPARE(_fx.messenger->bars.first().background, QColor::fromRgba(0xFF4CAF50));
+}
+
+void TestServiceForms::editQueuesSeveralChangesInTheFormOrder()
+{
+    // The untouched description and footer leave the body first; the rest keeps its place.
+    ServiceEditScreen *form = openEdit(webService);
+    type(form->nameField(), QStringLiteral("Web Plus"));
+    type(form->categoryField(), QStringLiteral("Hosting"));
+    type(form->amountField(), QStringLiteral("12.50"));
+    QCOMPARE(
+        written(form->editBody()),
+        QStringLiteral(R"({"name":"Web Plus","active":1,"type":"monthly","category":"Hosting","amount":"12.50"})"));
+    save(form);
+    QTRY_VERIFY(!isOpen(form));
+    const QList<QueueItem> items = _fx.items();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(written(items.first().requestBody),
+             QStringLiteral(R"({"name":"Web Plus","category":"Hosting","amount":"12.50"})"));
 }
 
 void TestServiceForms::editOfAnUnknownTypeKeepsIt()

@@ -232,8 +232,11 @@ void TestServiceViewScreen::cells_data()
     QTest::newRow("marketplace without its title")
         << R"({"active":1,"available_for_booking":1,"name":"Check","amount":"180"})"
         << QStringList{"checkIcon", "checkIcon", "N/A", "", "N/A", "N/A", "N/A"};
-    QTest::newRow("text 1 and true are not 1")
+    QTest::newRow("text 1 and true are on")
         << R"({"active":"1","available_for_booking":true,"name":"X","type":"quarterly","updated_at":"soon"})"
+        << QStringList{"checkIcon", "checkIcon", "N/A", "quarterly", "N/A", "N/A", "N/A"};
+    QTest::newRow("text 0 and false are off")
+        << R"({"active":"0","available_for_booking":false,"name":"X","type":"quarterly","updated_at":"soon"})"
         << QStringList{"cancelIcon", "cancelIcon", "N/A", "quarterly", "X", "N/A", "N/A"};
 }
 

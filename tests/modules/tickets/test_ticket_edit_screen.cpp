@@ -52,7 +52,7 @@ private slots:
     void cleanId_data();
     void cleanId();
     void emptySubjectStopsTheSave();
-    void unreadableRecordStillOpens();
+    void unreadableMemberLeavesOnlyItsField();
 
     void lookupFields_data();
     void lookupFields();
@@ -359,20 +359,23 @@ void TestTicketEditScreen::emptySubjectStopsTheSave()
     QVERIFY(queuedBody().contains(QStringLiteral(R"("subject":"Printer down")")));
 }
 
-void TestTicketEditScreen::unreadableRecordStillOpens()
+void TestTicketEditScreen::unreadableMemberLeavesOnlyItsField()
 {
     const ConsoleRecorder console;
     TicketEditScreen *form = open(R"({"id":7,"subject":"S","images":["t/a.png",3],"files":[{"file":"t/r.pdf"}],)"
                                   R"("employee_id":5,"list_status":"open"})");
     QVERIFY(form);
-    QVERIFY(console.containsText(QStringLiteral("\"images\" holds an entry that is not a text")));
+    QVERIFY(console.containsText(QStringLiteral("\"images\" is not a list of texts")));
     QVERIFY(form->keptImages().isEmpty());
-    QVERIFY(form->keptFiles().isEmpty());
-    QVERIFY(!dropdown(form, "employee")->heldValue());
+    QCOMPARE(form->keptFiles().size(), 1);
+    QCOMPARE(dropdown(form, "employee")->heldValue(), std::optional<QString>(QStringLiteral("5")));
     QCOMPARE(form->subjectController()->text(), QStringLiteral("S"));
     QVERIFY(saveAndClose(form));
-    QVERIFY2(queuedBody().contains(QStringLiteral(R"("employee_id":null)")), qPrintable(queuedBody()));
-    QVERIFY2(queuedBody().contains(QStringLiteral(R"("list_status":" ")")), qPrintable(queuedBody()));
+    // Untouched, the unreadable list is not written over; the rest is as stored.
+    const QString body = queuedBody();
+    QVERIFY2(!body.contains(QStringLiteral(R"("images")")), qPrintable(body));
+    QVERIFY2(!body.contains(QStringLiteral(R"("employee_id":null)")), qPrintable(body));
+    QVERIFY2(!body.contains(QStringLiteral(R"("list_status")")), qPrintable(body));
 }
 
 void TestTicketEditScreen::lookupFields_data()

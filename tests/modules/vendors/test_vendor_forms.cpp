@@ -7,6 +7,7 @@
 #include "modules/vendors/vendor_edit_screen.h"
 #include "shared/components/default_button.h"
 #include "support/outbox_fixture.h"
+#include "support/stored_flags.h"
 #include "widgets/address/address_widget.h"
 #include "widgets/formFields/labelled_dropdown.h"
 #include "widgets/formFields/outlined_text_field.h"
@@ -46,6 +47,9 @@ private slots:
     void mainAddressLookups();
     void failedCountriesStillSave();
     void editSendsWhatChanged();
+    void unreadableMembersAreNotSent();
+    void editKeepsTheStoredBusinessFlag_data();
+    void editKeepsTheStoredBusinessFlag();
     void refusedOutboxKeepsTheForm_data();
     void refusedOutboxKeepsTheForm();
 
@@ -468,6 +472,49 @@ void TestVendorForms::editSendsWhatChanged()
     QCOMPARE(Json::text(stored, "name"), QStringLiteral("Office Supply Depot Ltd"));
     QCOMPARE(Json::integer(stored, "is_business"), 1);
     QCOMPARE(Json::text(stored, "prov"), QStringLiteral("ON"));
+}
+
+void TestVendorForms::unreadableMembersAreNotSent()
+{
+    Json::Object record = demoVendor(31);
+    record["city"] = 12;
+    record["country"] = 7;
+    VendorEditScreen *form = openEdit(record);
+    QVERIFY(loaded(form));
+    QCOMPARE(field<LabelledDropdown>(form, "country")->value(), std::nullopt);
+    QCOMPARE(field<OutlinedTextField>(form, "name")->text(), QStringLiteral("Office Supply Depot"));
+    QCOMPARE(field<OutlinedTextField>(form, "postal")->text(), Json::text(record, "postal"));
+    QCOMPARE(form->selectedProvince(), std::optional<QString>(QStringLiteral("ON")));
+    save(form);
+    QTRY_VERIFY(!isOpen(form));
+    const QList<QueueItem> items = _fx.items();
+    QCOMPARE(items.size(), 1);
+    const Json::Object &body = items.front().requestBody;
+    QVERIFY2(!body.contains("city") && !body.contains("country"), qPrintable(written(body)));
+}
+
+void TestVendorForms::editKeepsTheStoredBusinessFlag_data()
+{
+    addStoredFlagRows();
+}
+
+void TestVendorForms::editKeepsTheStoredBusinessFlag()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, sent);
+    Json::Object record = demoVendor(31);
+    record["is_business"] = parsed(value);
+    VendorEditScreen *form = openEdit(record);
+    QVERIFY(loaded(form));
+    save(form);
+    QTRY_VERIFY(!isOpen(form));
+    const QList<QueueItem> items = _fx.items();
+    QCOMPARE(items.size(), 1);
+    const Json::Object &body = items.front().requestBody;
+    if (sent.isEmpty())
+        QVERIFY2(!body.contains("is_business"), qPrintable(written(body)));
+    else
+        QCOMPARE(written(body.at("is_business")), sent);
 }
 
 void TestVendorForms::refusedOutboxKeepsTheForm_data()

@@ -117,8 +117,10 @@ void TestAppBars::listBarShortcutsFollowTheRecordAndRole_data()
                             << "[]" << false << false;
     QTest::newRow("customer with chat 10") << R"({"active_chat":10,"active_notification":1})"
                                            << R"(["Customer"])" << false << true;
-    QTest::newRow("bell true is not 1") << R"({"active_chat":null,"active_notification":true})"
-                                        << "[]" << false << false;
+    QTest::newRow("bell true") << R"({"active_chat":null,"active_notification":true})"
+                               << "[]" << false << true;
+    QTest::newRow("bell text 0") << R"({"active_chat":null,"active_notification":"0"})"
+                                 << "[]" << false << false;
 }
 
 void TestAppBars::listBarShortcutsFollowTheRecordAndRole()

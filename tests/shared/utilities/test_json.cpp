@@ -1,3 +1,4 @@
+#include "models/record_reader.h"
 #include "shared/utilities/json.h"
 
 #include <QTest>
@@ -17,6 +18,8 @@ private slots:
     void wireWriterKeepsRealsAndEscapes();
     void memberReaders_data();
     void memberReaders();
+    void storedFlags_data();
+    void storedFlags();
     void hostileInputNeverCrashes_data();
     void hostileInputNeverCrashes();
     void tenMegabyteStringParses();
@@ -147,6 +150,47 @@ void TestJson::memberReaders()
     QCOMPARE(Json::flag(object, "m", true), asFlag);
     QCOMPARE(Json::object(object, "m") != nullptr, member.startsWith(u'{'));
     QCOMPARE(Json::array(object, "m") != nullptr, member.startsWith(u'['));
+}
+
+void TestJson::storedFlags_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<bool>("on");
+    const std::pair<const char *, bool> rows[] = {
+        {R"({"f":1})", true},
+        {R"({"f":1.0})", true},
+        {R"({"f":"1"})", true},
+        {R"({"f":"true"})", true},
+        {R"({"f":true})", true},
+        {R"({"f":0})", false},
+        {R"({"f":0.0})", false},
+        {R"({"f":"0"})", false},
+        {R"({"f":false})", false},
+        {R"({"f":null})", false},
+        {R"({})", false},
+        {R"({"f":2})", false},
+        {R"({"f":-1})", false},
+        {R"({"f":1.5})", false},
+        {R"({"f":" 1"})", false},
+        {R"({"f":"yes"})", false},
+        {R"({"f":"TRUE"})", false},
+        {R"({"f":""})", false},
+        {R"({"f":[1]})", false},
+        {R"({"f":{"v":1}})", false},
+        {R"({"f":18446744073709551615})", false},
+    };
+    for (const auto &[record, on] : rows)
+        QTest::newRow(record) << QString::fromLatin1(record) << on;
+}
+
+void TestJson::storedFlags()
+{
+    QFETCH(QString, record);
+    QFETCH(bool, on);
+    const Json::Object object = Json::parse(record.toStdString())->as_object();
+    QCOMPARE(Json::isOn(object, "f"), on);
+    QCOMPARE(Json::isOn(object.if_contains("f")), on);
+    QCOMPARE(RecordReader(object).flag("f"), on);
 }
 
 void TestJson::hostileInputNeverCrashes_data()

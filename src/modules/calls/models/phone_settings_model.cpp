@@ -7,17 +7,6 @@ QString textForm(const Json::Value &value)
     return QString::fromStdString(Json::mapText(value));
 }
 
-// True for the boolean true and for anything whose text is exactly "1".
-bool readFlag(const Json::Object &map, std::string_view key)
-{
-    const Json::Value *value = map.if_contains(key);
-    if (!value)
-        return false;
-    if (value->is_bool())
-        return value->get_bool();
-    return textForm(*value) == QLatin1String("1");
-}
-
 // The trimmed text form; none when absent, null or blank.
 std::optional<QString> readText(const Json::Object &map, std::string_view key)
 {
@@ -49,8 +38,8 @@ QStringList readList(const Json::Object &map, std::string_view key)
 PhoneSettingsModel PhoneSettingsModel::fromJson(const Json::Object &map)
 {
     PhoneSettingsModel model;
-    model._enabled = readFlag(map, "enabled");
-    model._pbxStatusEnabled = readFlag(map, "pbx_status_enabled");
+    model._enabled = Json::isOn(map, "enabled");
+    model._pbxStatusEnabled = Json::isOn(map, "pbx_status_enabled");
     model._username = readText(map, "username");
     model._password = readText(map, "password");
     model._extension = readText(map, "extension");
