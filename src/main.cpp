@@ -2,6 +2,7 @@
 #include "platform/app_startup.h"
 #include "platform/my_app.h"
 #include "platform/termination_signals.h"
+#include "shared/utilities/console_output.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    installConsoleOutput();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QApplication::setOrganizationName(QStringLiteral("Orvane"));

@@ -173,6 +173,7 @@ QCoro::Task<ApiResponse> ApiClient::_send(QByteArray verb, QUrl url, HttpHeaders
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
+    keepCredentialsOnOrigin(request);
     if (limit == Limit::Stall)
         request.setTransferTimeout(int(limitTime.count()));
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply;

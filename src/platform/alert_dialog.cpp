@@ -3,6 +3,7 @@
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
 #include "shared/utilities/app_theme.h"
+#include "widgets/text/plain_label.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -78,7 +79,7 @@ QWidget *openProcessingDialog(Navigator *navigator, const QString &text)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(20);
     row->addWidget(new ProgressCircle);
-    row->addWidget(new QLabel(text), 1);
+    row->addWidget(new PlainLabel(text), 1);
     auto *dialog = new AlertDialog(nullptr, content, {}, {});
     dialog->setObjectName(QStringLiteral("processingDialog"));
     RouteOptions options;

@@ -3,6 +3,7 @@
 #include "platform/material_icon.h"
 #include "platform/progress_circle.h"
 #include "shared/utilities/app_theme.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@ ConnectivityBar::ConnectivityBar(QWidget *parent) : QWidget(parent)
     row->addWidget(MaterialIcon::label(MaterialIcon::wifiOff, 24, Qt::white, this));
     row->addSpacing(12);
 
-    auto *text = new QLabel(QStringLiteral("No internet connection"), this);
+    auto *text = new PlainLabel(QStringLiteral("No internet connection"), this);
     QFont font = AppTheme::textTheme().bodyMedium.font();
     font.setPixelSize(14);
     text->setFont(font);

@@ -4,6 +4,7 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "shared/utilities/app_theme.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -64,7 +65,7 @@ QString okText()
 
 QLabel *caption(const QString &text)
 {
-    auto *label = new QLabel(text);
+    auto *label = new PlainLabel(text);
     label->setObjectName(QStringLiteral("caption"));
     QFont font = label->font();
     font.setPixelSize(12);
@@ -151,7 +152,7 @@ protected:
 CalendarView::CalendarView(Mode mode, QDate first, QDate last, std::function<bool(QDate)> selectable, QColor accent,
                            QDate today, QWidget *parent)
     : QWidget(parent), _mode(mode), _first(first), _last(last), _selectable(std::move(selectable)),
-      _accent(accentOr(accent)), _today(todayOr(today)), _title(new QLabel(this)), _previous(new QToolButton(this)),
+      _accent(accentOr(accent)), _today(todayOr(today)), _title(new PlainLabel(this)), _previous(new QToolButton(this)),
       _next(new QToolButton(this))
 {
     if (_last < _first)
@@ -486,7 +487,7 @@ QCoro::Task<std::optional<QTime>> showTimeDialog(QObject *context, TimeDialogOpt
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch();
     row->addWidget(hours);
-    auto *colon = new QLabel(QStringLiteral(":"));
+    auto *colon = new PlainLabel(QStringLiteral(":"));
     colon->setStyleSheet(QStringLiteral("font-size: 44px;"));
     row->addWidget(colon);
     row->addWidget(minutes);

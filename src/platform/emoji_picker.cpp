@@ -4,6 +4,7 @@
 #include "platform/navigator.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>
@@ -178,7 +179,7 @@ EmojiPicker::EmojiPicker(Config config, QWidget *parent) : QWidget(parent), _con
             pick(_model->items().at(position));
     });
     _pages->addWidget(_grid);
-    _noRecents = new QLabel(QStringLiteral("No Recents"), _pages);
+    _noRecents = new PlainLabel(QStringLiteral("No Recents"), _pages);
     _noRecents->setObjectName(QStringLiteral("noRecents"));
     _noRecents->setAlignment(Qt::AlignCenter);
     QFont hint = _noRecents->font();

@@ -3,6 +3,7 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -16,7 +17,7 @@ ImageEditorPage::ImageEditorPage(QImage image, QWidget *parent)
     : TitledPage(QStringLiteral("Edit picture"), parent), _image(std::move(image))
 {
     setObjectName(QStringLiteral("imageEditor"));
-    _view = new QLabel(this);
+    _view = new PlainLabel(this);
     _view->setObjectName(QStringLiteral("picture"));
     _view->setAlignment(Qt::AlignCenter);
     _view->setMinimumSize(1, 1);
@@ -129,9 +130,7 @@ bool ImageEditorPage::eventFilter(QObject *watched, QEvent *event)
         if (_dragging)
             setSelection(QRect(_dragStart, _toImage(static_cast<QMouseEvent *>(event)->position().toPoint())));
         break;
-    case QEvent::MouseButtonRelease:
-        _dragging = false;
-        break;
+    case QEvent::MouseButtonRelease: _dragging = false; break;
     default: break;
     }
     return TitledPage::eventFilter(watched, event);
@@ -180,6 +179,5 @@ void ImageEditorPage::_showImage()
 {
     if (_view->width() <= 1 || _view->height() <= 1)
         return;
-    _view->setPixmap(
-        QPixmap::fromImage(_image.scaled(_view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    _view->setPixmap(QPixmap::fromImage(_image.scaled(_view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }

@@ -1,6 +1,7 @@
 #include "platform/material_icon.h"
 
 #include "app_settings.h"
+#include "widgets/text/plain_label.h"
 
 #include <QFile>
 #include <QGlyphRun>
@@ -104,7 +105,7 @@ QIcon icon(Glyph glyph, int size, const QColor &color)
 
 QLabel *label(Glyph glyph, int size, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new PlainLabel(parent);
     label->setPixmap(pixmap(glyph, size, color));
     label->setFixedSize(size, size);
     return label;

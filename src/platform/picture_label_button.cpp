@@ -1,4 +1,5 @@
 #include "platform/picture_label_button.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,10 +15,10 @@ QPushButton *pictureLabelButton(const QPixmap &picture, const QString &label, in
     row->setContentsMargins(margins);
     row->setSpacing(8);
     row->addStretch();
-    auto *icon = new QLabel(button);
+    auto *icon = new PlainLabel(button);
     icon->setObjectName(QStringLiteral("picture"));
     icon->setPixmap(picture);
-    auto *text = new QLabel(label, button);
+    auto *text = new PlainLabel(label, button);
     text->setObjectName(QStringLiteral("label"));
     QFont font = text->font();
     font.setPixelSize(pixelSize);

@@ -3,11 +3,14 @@
 #include "platform/leading_edge.h"
 #include "platform/material_icon.h"
 #include "shared/utilities/app_theme.h"
+#include "shared/utilities/readable_text.h"
+#include "widgets/formFields/text_custom_field.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -32,10 +35,11 @@ public:
         row->setSpacing(8);
         if (bar.checkIcon)
             row->addWidget(MaterialIcon::label(MaterialIcon::checkCircle, 20, Qt::white, this));
-        auto *text = new QLabel(this);
-        text->setTextFormat(Qt::PlainText);
-        text->setText(bar.text);
-        text->setWordWrap(true);
+        // One paragraph, so that the clamp counts every line it shows.
+        QString shown = ReadableText::cut(bar.text);
+        shown.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+        auto *text = new ClampedLabel(shown, ReadableText::maxLines, this);
+        text->setObjectName(QStringLiteral("snackBarText"));
         QFont font = AppTheme::textTheme().bodyMedium.font();
         text->setFont(font);
         text->setStyleSheet(QStringLiteral("color: white;"));
@@ -129,8 +133,9 @@ void SnackBarHost::_showNext()
         return;
     const SnackBar bar = _queue.takeFirst();
     _current = new SnackBarView(bar, _host, [this] { hideCurrentSnackBar(); });
-    _place();
+    // Shown before it is placed: a hidden bar would lay out its text only later.
     _current->show();
+    _place();
     _current->raise();
     if (!bar.staysUntilClosed())
         _timer.start(bar.duration);
@@ -141,8 +146,14 @@ void SnackBarHost::_place()
     if (!_current || !_host)
         return;
     const QRect area = _host->rect().marginsRemoved(floatingMargins);
-    const int height =
-        _current->hasHeightForWidth() ? _current->heightForWidth(area.width()) : _current->sizeHint().height();
+    const auto heightAtWidth = [this, &area] {
+        return _current->hasHeightForWidth() ? _current->heightForWidth(area.width()) : _current->sizeHint().height();
+    };
+    // Laid out once at the width so that its text is clamped to its lines, then sized to that text.
+    _current->setGeometry(area.left(), area.bottom() + 1 - heightAtWidth(), area.width(), heightAtWidth());
+    if (QLayout *layout = _current->layout())
+        layout->activate();
+    const int height = heightAtWidth();
     _current->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
 }
 

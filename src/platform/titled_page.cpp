@@ -4,6 +4,7 @@
 #include "platform/navigator.h"
 #include "platform/start_edge.h"
 #include "shared/utilities/app_theme.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 
@@ -33,7 +34,7 @@ TitledPage::TitledPage(const QString &title, QWidget *parent) : QWidget(parent)
             navigator->close(this);
     });
     row->addWidget(_back);
-    _title = new QLabel(title, bar);
+    _title = new PlainLabel(title, bar);
     _title->setProperty("themeRole", "appBarTitle");
     _title->setAlignment(Qt::AlignCenter);
     row->addWidget(_title, 1);
@@ -66,7 +67,7 @@ void TitledPage::setTitleIcon(const QPixmap &icon)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     line->addStretch();
-    auto *picture = new QLabel(unit);
+    auto *picture = new PlainLabel(unit);
     picture->setObjectName(QStringLiteral("titleIcon"));
     picture->setPixmap(icon);
     line->addWidget(picture);

@@ -1,6 +1,7 @@
 #include "platform/toast.h"
 
 #include "shared/utilities/app_theme.h"
+#include "shared/utilities/readable_text.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -19,7 +20,7 @@ public:
     ToastView(const QString &text, QColor background, QWidget *window) : QLabel(window), _background(background)
     {
         setTextFormat(Qt::PlainText);
-        setText(text);
+        setText(ReadableText::cut(text));
         window->installEventFilter(this);
     }
 

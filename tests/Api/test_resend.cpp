@@ -4,7 +4,8 @@
 #include <QFile>
 
 // A request the server read and then dropped without an answer: Qt sends it
-// again by itself, which must never happen to a write.
+// again by itself, which must never happen to a write. And a request sent on
+// by a redirect: one with a bearer token never goes to another host.
 class TestResend : public QObject {
     Q_OBJECT
 private slots:
@@ -13,6 +14,8 @@ private slots:
 
     void droppedRequest_data();
     void droppedRequest();
+    void redirectKeepsTheTokenOnItsHost_data();
+    void redirectKeepsTheTokenOnItsHost();
 
 private:
     ApiFixture _api;
@@ -74,6 +77,44 @@ void TestResend::droppedRequest()
         QVERIFY(arrived >= 1 && arrived <= 2);
     // The next call of the session still gets through.
     QCOMPARE(run(ApiClient::get(ApiClient::endpoint(QStringLiteral("ping")), headers)).status, 200);
+}
+
+void TestResend::redirectKeepsTheTokenOnItsHost_data()
+{
+    QTest::addColumn<bool>("withToken");
+    QTest::addColumn<bool>("sameHost");
+    QTest::addColumn<int>("status"); // what the call ends with
+
+    QTest::newRow("token, another host") << true << false << 302;
+    QTest::newRow("token, the same host") << true << true << 200;
+    QTest::newRow("no token, another host") << false << false << 200;
+}
+
+void TestResend::redirectKeepsTheTokenOnItsHost()
+{
+    QFETCH(bool, withToken);
+    QFETCH(bool, sameHost);
+    QFETCH(int, status);
+    StandInBackend elsewhere;
+    QVERIFY(elsewhere.start() != 0);
+    const QString moved = QStringLiteral("/api/moved");
+    elsewhere.script("GET", moved, ScriptedAnswer::text(200, "there"));
+    _api.server->script("GET", moved, ScriptedAnswer::text(200, "here"));
+    ScriptedAnswer redirect = ScriptedAnswer::text(302, QByteArray());
+    const QUrl target = (sameHost ? _api.server->baseUrl() : elsewhere.baseUrl()).resolved(QUrl(moved.mid(1)));
+    redirect.headers.append({"Location", target.toEncoded()});
+    _api.server->script("GET", QStringLiteral("/api/index"), redirect);
+
+    const HttpHeaders headers =
+        withToken ? ApiHeaders::withToken(QStringLiteral("tok")) : HttpHeaders{ApiHeaders::acceptJson};
+    const ApiResponse response = run(ApiClient::get(ApiClient::endpoint(QStringLiteral("index")), headers));
+    QCOMPARE(response.status, status);
+    const bool reachedElsewhere = !withToken && !sameHost;
+    QCOMPARE(elsewhere.requestsTo(moved).size(), reachedElsewhere ? 1 : 0);
+    const QList<RecordedRequest> here = _api.server->requestsTo(moved);
+    QCOMPARE(here.size(), sameHost ? 1 : 0);
+    if (sameHost)
+        QCOMPARE(here.first().header("Authorization"), QByteArray("Bearer tok"));
 }
 
 QTEST_GUILESS_MAIN(TestResend)

@@ -1,6 +1,8 @@
 // Snack bars with an action or sticky, and the plain text of bars and toasts.
 #include "platform/snack_bar_host.h"
 #include "platform/toast.h"
+#include "shared/utilities/readable_text.h"
+#include "support/recorders.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -50,6 +52,10 @@ private slots:
     void actionShowsItsLabelInItsColour();
     void markupShowsAsTyped_data();
     void markupShowsAsTyped();
+    void serverTextsAreCut_data();
+    void serverTextsAreCut();
+    void longTextShowsInFourLinesAndWholeOnTheConsole_data();
+    void longTextShowsInFourLinesAndWholeOnTheConsole();
 
 private:
     std::unique_ptr<QWidget> _window;
@@ -167,6 +173,73 @@ void TestSnackBars::markupShowsAsTyped()
     auto *toast = qobject_cast<QLabel *>(showToast(_window.get(), text, ToastStyle{Qt::black, Qt::white}));
     QVERIFY(toast);
     QCOMPARE(shownText(toast), text);
+}
+
+void TestSnackBars::serverTextsAreCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString ellipsis(QChar(0x2026));
+    const QString full = QString(300, QLatin1Char('a'));
+    QTest::newRow("short") << "Failed to save"
+                           << "Failed to save";
+    QTest::newRow("300 characters") << full << full;
+    QTest::newRow("301 characters") << full + QLatin1Char('b') << full + ellipsis;
+    QTest::newRow("four lines") << "1\n2\n3\n4"
+                                << "1\n2\n3\n4";
+    QTest::newRow("six lines") << "1\n2\n3\n4\n5\n6" << QStringLiteral("1\n2\n3\n4") + ellipsis;
+    QTest::newRow("blanks before the cut")
+        << QString(298, QLatin1Char('a')) + QStringLiteral("  bc") << QString(298, QLatin1Char('a')) + ellipsis;
+    // An emoji across the cut is left out whole.
+    QTest::newRow("emoji at the cut") << QString(299, QLatin1Char('a')) + QStringLiteral("\U0001F600!")
+                                      << QString(299, QLatin1Char('a')) + ellipsis;
+}
+
+void TestSnackBars::serverTextsAreCut()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    ConsoleRecorder console;
+    QCOMPARE(ReadableText::cut(text), shown);
+    // The whole text is on the console once it was cut.
+    QCOMPARE(console.containsText(text), shown != text);
+}
+
+void TestSnackBars::longTextShowsInFourLinesAndWholeOnTheConsole_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide window") << 800;
+    QTest::newRow("narrow window") << 260;
+}
+
+void TestSnackBars::longTextShowsInFourLinesAndWholeOnTheConsole()
+{
+    QFETCH(int, width);
+    _window->resize(width, 600);
+    QString text = QStringLiteral("Failed to get file from server: ");
+    while (text.size() < 20000)
+        text += QStringLiteral("<p>Not found, and the page goes on.</p>\n");
+    ConsoleRecorder console;
+    _host->showSnackBar(plain(text));
+    QVERIFY(console.containsText(text));
+    QLabel *shown = textOf(_host->current());
+    QVERIFY(shown);
+    // The label breaks its lines where they wrap.
+    QVERIFY(QString(shown->text())
+                .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                .startsWith(QStringLiteral("Failed to get file from server: <p>Not found")));
+    QVERIFY(shown->text().size() <= ReadableText::maxCharacters + 1);
+    QVERIFY(shown->text().count(QLatin1Char('\n')) < ReadableText::maxLines);
+    QVERIFY(shown->text().endsWith(QChar(0x2026)));
+    const int fiveLines = (ReadableText::maxLines + 1) * shown->fontMetrics().lineSpacing();
+    // Four lines, short of a fifth.
+    QVERIFY2(shown->height() < fiveLines, qPrintable(QString::number(shown->height())));
+    // The bar is as high as its lines, not as its text unwrapped.
+    QVERIFY2(_host->current()->height() < fiveLines + 28, qPrintable(QString::number(_host->current()->height())));
+
+    auto *toast = qobject_cast<QLabel *>(showToast(_window.get(), text, ToastStyle{Qt::black, Qt::white}));
+    QVERIFY(toast);
+    QCOMPARE(toast->text(), ReadableText::cut(text));
 }
 
 QTEST_MAIN(TestSnackBars)

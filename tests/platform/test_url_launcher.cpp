@@ -1,6 +1,7 @@
 // The URL launcher: what the desktop one hands to the system, and the links of HtmlView.
 #include "platform/url_launcher.h"
 #include "shared/components/html_view.h"
+#include "support/recorders.h"
 #include "support/recording_url_launcher.h"
 
 #include <QDesktopServices>
@@ -58,6 +59,8 @@ private slots:
     void desktopOpensOnlyExistingAbsoluteFiles_data();
     void desktopOpensOnlyExistingAbsoluteFiles();
     void htmlViewLinksReachTheLauncher();
+    void htmlViewDropsOtherSchemes_data();
+    void htmlViewDropsOtherSchemes();
     void htmlViewLinkHandlerKeepsLinksFromTheLauncher();
     void htmlViewOpensOnlySafeLinksThroughTheDesktopLauncher();
 
@@ -152,6 +155,32 @@ void TestUrlLauncher::htmlViewLinksReachTheLauncher()
     QCOMPARE(launcher.opened, (QList<QUrl>{QUrl(QStringLiteral("https://northwind.example/help")),
                                            QUrl(QStringLiteral("mailto:help@northwind.example"))}));
     QVERIFY(_system.received.isEmpty());
+}
+
+void TestUrlLauncher::htmlViewDropsOtherSchemes_data()
+{
+    QTest::addColumn<QString>("href");
+    QTest::newRow("script") << "javascript:alert(1)";
+    QTest::newRow("script in capitals") << "JAVASCRIPT:alert(1)";
+    QTest::newRow("local file") << "file:///etc/passwd";
+    QTest::newRow("data") << "data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg==";
+    QTest::newRow("no scheme") << "/etc/passwd";
+}
+
+void TestUrlLauncher::htmlViewDropsOtherSchemes()
+{
+    QFETCH(QString, href);
+    RecordingUrlLauncher launcher;
+    HtmlView view(QStringLiteral("<p><a href=\"%1\">Go</a></p>").arg(href.toHtmlEscaped()));
+    view.resize(400, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ConsoleRecorder console;
+    clickLink(view, QStringLiteral("Go"));
+    QVERIFY(launcher.opened.isEmpty());
+    QVERIFY(launcher.asked.isEmpty());
+    QVERIFY(_system.received.isEmpty());
+    QCOMPARE(console.of(QStringLiteral("orvane.html")).size(), 1);
 }
 
 void TestUrlLauncher::htmlViewLinkHandlerKeepsLinksFromTheLauncher()

@@ -57,6 +57,7 @@ QCoro::Task<> AppTranslations::load(QString language)
         QUrl(link + QStringLiteral("api/translations/") + QString::fromLatin1(QUrl::toPercentEncoding(language))));
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setRawHeader("Accept", "application/json");
+    keepCredentialsOnOrigin(request);
     request.setTransferTimeout(int(state().timeout.count()));
 
     const std::unique_ptr<QNetworkReply, LaterDelete> reply(networkAccess().get(request));

@@ -114,8 +114,6 @@ constexpr QRgb green = 0xFF4CAF50;
 AppCubit::AppCubit(AccountUi &ui, QObject *parent)
     : Cubit(QStringLiteral("AppCubit"), QString::fromLatin1(AppInitialState::name), parent), _ui(ui)
 {
-    if (const std::optional<QString> link = storedText(QStringLiteral("link")))
-        _baseUrl = *link + QStringLiteral("api/");
 }
 
 AppCubit *AppCubit::get(const QObject *context)
@@ -130,9 +128,10 @@ void AppCubit::_emit(AppStates next)
     emit stateChanged(_state);
 }
 
-QUrl AppCubit::_endpoint(const QString &name) const
+QUrl AppCubit::_endpoint(const QString &name)
 {
-    return _baseUrl.isEmpty() ? QUrl() : QUrl(_baseUrl + name);
+    const std::optional<QString> link = storedText(QStringLiteral("link"));
+    return link && !link->isEmpty() ? QUrl(*link + QStringLiteral("api/") + name) : QUrl();
 }
 
 QCoro::Task<std::optional<QString>> AppCubit::_uploadImage(QString path, QString token)

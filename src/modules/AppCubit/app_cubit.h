@@ -19,16 +19,14 @@ public:
     // Pictures larger than this many bytes are refused.
     static constexpr qint64 maxPictureBytes = 2000000;
 
-    // ui: what the holder asks of the screens. The server address is the
-    // stored "link" of this moment.
+    // ui: what the holder asks of the screens. Every call goes to the stored
+    // "link" of its own moment.
     explicit AppCubit(AccountUi &ui, QObject *parent = nullptr);
 
     // The holder provided above the context; null when none is.
     static AppCubit *get(const QObject *context);
 
     const AppStates &state() const { return _state; }
-    // The stored "link" followed by "api/" when the holder was created.
-    QString baseUrl() const { return _baseUrl; }
     // The picture chosen or edited last; nothing at first.
     std::optional<QString> image() const { return _image; }
     // Whether the profile screen's password field hides its text.
@@ -69,10 +67,10 @@ private:
     QCoro::Task<> _deleteUser(QPointer<QObject> context);
     // The uploaded picture's address, when the server gave one.
     QCoro::Task<std::optional<QString>> _uploadImage(QString path, QString token);
-    QUrl _endpoint(const QString &name) const;
+    // The stored "link" followed by "api/" and the name; empty without a link.
+    static QUrl _endpoint(const QString &name);
 
     AccountUi &_ui;
-    QString _baseUrl;
     AppStates _state;
     std::optional<QString> _image;
     bool _isPassword = true;

@@ -1,6 +1,7 @@
 #include "modules/billing/billing_screen.h"
 
 #include "modules/AppCubit/app_cubit.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,11 +18,11 @@ BillingScreen::BillingScreen(QWidget *parent) : QWidget(parent)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
-    _picture = new QLabel(this);
+    _picture = new PlainLabel(this);
     _picture->setObjectName(QStringLiteral("picture"));
     _picture->setAlignment(Qt::AlignCenter);
     row->addWidget(_picture, 1);
-    _title = new QLabel(this);
+    _title = new PlainLabel(this);
     _title->setObjectName(QStringLiteral("title"));
     _title->setAlignment(Qt::AlignCenter);
     QFont font = _title->font();

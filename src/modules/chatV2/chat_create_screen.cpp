@@ -12,6 +12,7 @@
 #include "shared/components/queue_views.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/readable_text.h"
 #include "widgets/chat/initials_avatar.h"
 
 #include <QHBoxLayout>
@@ -273,7 +274,7 @@ void ChatCreateScreen::build()
     _searchField->setVisible(_isSearching);
     _searchToggle->setIcon(
         MaterialIcon::icon(_isSearching ? MaterialIcon::close : MaterialIcon::search, 24, QColor(Qt::black)));
-    _errorLabel->setText(_errorMessage.value_or(QString()));
+    _errorLabel->setText(ReadableText::cut(_errorMessage.value_or(QString())));
     _emptyLabel->setText(emptyText());
     _buildRows();
     _area->setCurrentIndex(int(listView()));

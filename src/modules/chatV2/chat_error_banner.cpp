@@ -1,6 +1,7 @@
 #include "modules/chatV2/chat_error_banner.h"
 
 #include "platform/material_icon.h"
+#include "shared/utilities/readable_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +57,7 @@ ChatErrorBanner::ChatErrorBanner(QWidget *parent) : QWidget(parent), _height(new
 void ChatErrorBanner::setText(const std::optional<QString> &text)
 {
     if (text) {
-        _text->setText(*text);
+        _text->setText(ReadableText::cut(*text));
         if (_open)
             return;
         _open = true;

@@ -20,6 +20,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
 #include "widgets/chat/initials_avatar.h"
+#include "widgets/text/plain_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -94,7 +95,7 @@ QWidget *ChatListScreen::_buildAppBar()
     auto *back = new ChatBackButton(this, bar);
     back->setObjectName(QStringLiteral("chatListBack"));
     row->addWidget(back);
-    auto *icon = new QLabel(bar);
+    auto *icon = new PlainLabel(bar);
     icon->setPixmap(tintedPicture(chatIcon, QSize(28, 28), Qt::white));
     row->addWidget(icon);
     auto *title = QueueViews::textLabel(QStringLiteral("Chats"), 20, QFont::DemiBold, Qt::white, bar);

@@ -16,6 +16,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
 #include "widgets/chat/voice_recorder.h"
+#include "widgets/text/plain_label.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -347,7 +348,7 @@ void ChatScreen::_buildSelectedFiles()
         thumbnails->setContentsMargins(0, 0, 0, 0);
         thumbnails->setSpacing(8);
         for (int i = 0; i < _selectedImages.size(); ++i) {
-            auto *picture = new QLabel(row);
+            auto *picture = new PlainLabel(row);
             picture->setObjectName(QStringLiteral("selectedImage"));
             picture->setFixedSize(thumbnailSize, thumbnailSize);
             picture->setPixmap(thumbnail(_selectedImages.at(i), thumbnailSize));

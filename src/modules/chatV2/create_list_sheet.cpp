@@ -6,6 +6,7 @@
 #include "shared/network/color_manager.h"
 #include "widgets/chat/initials_avatar.h"
 #include "widgets/formFields/outlined_text_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -138,7 +139,7 @@ CreateListSheet::CreateListSheet(QList<Room> rooms, QWidget *parent)
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
 
-    auto *title = new QLabel(QStringLiteral("Create List Filter"), this);
+    auto *title = new PlainLabel(QStringLiteral("Create List Filter"), this);
     title->setObjectName(QStringLiteral("sheetTitle"));
     QFont font = title->font();
     font.setPixelSize(20);
@@ -151,7 +152,7 @@ CreateListSheet::CreateListSheet(QList<Room> rooms, QWidget *parent)
     column->addWidget(_nameField);
 
     if (rooms.isEmpty()) {
-        auto *none = new QLabel(QStringLiteral("No chats found"), this);
+        auto *none = new PlainLabel(QStringLiteral("No chats found"), this);
         none->setObjectName(QStringLiteral("noChats"));
         none->setAlignment(Qt::AlignCenter);
         none->setStyleSheet(QStringLiteral("color: #757575; padding: 24px;"));

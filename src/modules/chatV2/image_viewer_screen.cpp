@@ -11,6 +11,7 @@
 #include "shared/utilities/document_download.h"
 #include "shared/utilities/messenger.h"
 #include "widgets/image_viewer/zoomable_image_view.h"
+#include "widgets/text/plain_label.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -215,7 +216,7 @@ QWidget *ImageViewerScreen::_buildTopBar()
             navigator->close(this);
     });
     row->addWidget(_back);
-    _title = new QLabel(bar);
+    _title = new PlainLabel(bar);
     _title->setObjectName(QStringLiteral("viewerTitle"));
     _title->setAlignment(Qt::AlignCenter);
     QFont font = _title->font();

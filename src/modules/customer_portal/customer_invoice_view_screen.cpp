@@ -17,6 +17,7 @@
 #include "shared/utilities/date_text.h"
 #include "shared/utilities/document_download.h"
 #include "shared/utilities/messenger.h"
+#include "widgets/text/plain_label.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
@@ -665,7 +666,7 @@ void CustomerInvoiceViewScreen::_buildPagination()
     _footer->setObjectName(QStringLiteral("invoiceFooter"));
     auto *row = new QHBoxLayout(_footer);
     row->setContentsMargins(16, 8, 16, 8);
-    _rowRange = new QLabel(_footer);
+    _rowRange = new PlainLabel(_footer);
     _rowRange->setObjectName(QStringLiteral("rowRange"));
     row->addWidget(_rowRange);
     _refreshButton = pagerButton("refresh", _footer);
@@ -675,7 +676,7 @@ void CustomerInvoiceViewScreen::_buildPagination()
     row->addWidget(_refreshButton);
     row->addStretch();
     _previous = pagerButton("previousPage", _footer);
-    _pageOfLast = new QLabel(_footer);
+    _pageOfLast = new PlainLabel(_footer);
     _pageOfLast->setObjectName(QStringLiteral("pageOfLast"));
     _next = pagerButton("nextPage", _footer);
     row->addWidget(_previous);

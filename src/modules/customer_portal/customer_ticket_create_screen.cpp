@@ -18,6 +18,7 @@
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
+#include "widgets/text/plain_label.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -163,7 +164,7 @@ QWidget *CustomerTicketCreateScreen::_buildMediaBox()
             self->_showAttachmentDialog();
     });
     rows->addWidget(tile, 0, Qt::AlignHCenter);
-    _noImages = new QLabel(QStringLiteral("No images selected."));
+    _noImages = new PlainLabel(QStringLiteral("No images selected."));
     _noImages->setObjectName(QStringLiteral("noImages"));
     _noImages->setAlignment(Qt::AlignCenter);
     _noImages->setFixedHeight(100);

@@ -8,6 +8,7 @@
 #include "shared/utilities/app_theme.h"
 #include "shared/utilities/document_download.h"
 #include "shared/utilities/messenger.h"
+#include "widgets/text/plain_label.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -58,7 +59,7 @@ PdfViewerScreen::PdfViewerScreen(QString file, QWidget *parent)
     column->setSpacing(16);
     column->addStretch();
     column->addWidget(MaterialIcon::label(MaterialIcon::pictureAsPdf, 100, documentRed, this), 0, Qt::AlignHCenter);
-    auto *heading = new QLabel(QStringLiteral("PDF Viewer"), this);
+    auto *heading = new PlainLabel(QStringLiteral("PDF Viewer"), this);
     heading->setObjectName(QStringLiteral("heading"));
     QFont bold = heading->font();
     bold.setPixelSize(24);

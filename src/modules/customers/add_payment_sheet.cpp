@@ -12,6 +12,7 @@
 #include "shared/utilities/messenger.h"
 #include "widgets/address/address_dropdown.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ AddPaymentSheet::AddPaymentSheet(Json::Array accounts, Json::Object customer, do
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
 
-    auto *title = new QLabel(AppTranslations::tr(QStringLiteral("Resources.Actions.account_summary")), _form);
+    auto *title = new PlainLabel(AppTranslations::tr(QStringLiteral("Resources.Actions.account_summary")), _form);
     title->setObjectName(QStringLiteral("title"));
     QFont font = title->font();
     font.setPixelSize(20);

@@ -8,6 +8,7 @@
 #include "shared/components/form_page.h"
 #include "shared/local/manager_queue.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,7 +94,7 @@ QWidget *CustomerCreateScreen::_showProgressDialog()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(20);
     row->addWidget(new ProgressCircle(36, 4, ColorManager::mainColor));
-    auto *text = new QLabel(QStringLiteral("Creating Customer..."));
+    auto *text = new PlainLabel(QStringLiteral("Creating Customer..."));
     text->setObjectName(QStringLiteral("progressText"));
     alignToLeadingEdge(text);
     row->addWidget(text, 1);

@@ -16,6 +16,7 @@
 #include "widgets/actions/send_sms_using_number_widget.h"
 #include "widgets/address/province_lookup.h"
 #include "widgets/container/custom_container_border.h"
+#include "widgets/text/plain_label.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -112,7 +113,7 @@ CustomerTabIcon::CustomerTabIcon(MaterialIcon::Glyph glyph, int count, QWidget *
     setFixedSize(34, 28);
     auto *icon = MaterialIcon::label(glyph, 22, ColorManager::mainColorDark, this);
     icon->move(4, 4);
-    _badge = new QLabel(this);
+    _badge = new PlainLabel(this);
     _badge->setObjectName(QStringLiteral("badge"));
     _badge->setAlignment(Qt::AlignCenter);
     _badge->setFixedSize(16, 16);

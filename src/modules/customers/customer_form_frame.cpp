@@ -16,6 +16,7 @@
 #include "widgets/address/other_address_blocks.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -186,7 +187,7 @@ QVBoxLayout *CustomerFormFrame::_group(QVBoxLayout *column, const char *labelKey
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     auto *header = new QHBoxLayout;
-    auto *label = new QLabel(translated(labelKey), inside);
+    auto *label = new PlainLabel(translated(labelKey), inside);
     label->setFont(FormPage::dmSans(16, QFont::Bold));
     label->setWordWrap(true);
     header->addWidget(label, 1);

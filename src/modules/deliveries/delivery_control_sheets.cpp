@@ -1,6 +1,6 @@
 // The board's quick-action sheet and its details sheet of one row.
-#include "modules/deliveries/delivery_control_view_screen.h"
 #include "modules/deliveries/delivery_control_form_screen.h"
+#include "modules/deliveries/delivery_control_view_screen.h"
 #include "modules/deliveries/widgets/delivery_card.h"
 #include "modules/deliveries/widgets/delivery_card_parts.h"
 #include "modules/deliveries/widgets/delivery_card_sheets.h"
@@ -9,6 +9,7 @@
 #include "platform/navigator.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/date_text.h"
+#include "widgets/text/plain_label.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -93,7 +94,7 @@ QCoro::Task<> DeliveryControlViewScreen::_showQuickActions(QWidget *context, Jso
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 28, 20, 20);
     column->setSpacing(12);
-    auto *title = new QLabel(QStringLiteral("Quick Actions"), sheet);
+    auto *title = new PlainLabel(QStringLiteral("Quick Actions"), sheet);
     title->setObjectName(QStringLiteral("quickActionsTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #0F172A;"));
     column->addWidget(title);

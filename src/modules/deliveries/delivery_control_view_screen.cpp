@@ -17,6 +17,7 @@
 #include "shared/network/color_manager.h"
 #include "shared/utilities/list_page_model.h"
 #include "shared/utilities/timer_source.h"
+#include "widgets/text/plain_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -135,7 +136,7 @@ DeliveryControlViewScreen::DeliveryControlViewScreen(QWidget *parent, TimerSourc
     bodyColumn->addWidget(_buildSearchBar());
 
     auto *header = new QHBoxLayout;
-    _count = new QLabel(body);
+    _count = new PlainLabel(body);
     _count->setObjectName(QStringLiteral("countLine"));
     _count->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: #0F172A;"));
     header->addWidget(_count, 1);
@@ -245,10 +246,10 @@ QWidget *DeliveryControlViewScreen::_buildSearchBar()
     fieldRow->addWidget(_search, 1);
     fieldRow->addWidget(_clear);
     fieldColumn->addLayout(fieldRow);
-    auto *help = new QLabel(deliveryText("Models.Delivery.name") + QStringLiteral(" - ") +
-                                deliveryText("Models.Delivery.phone") + QStringLiteral(" - ") +
-                                deliveryText("Models.Delivery.address"),
-                            bar);
+    auto *help = new PlainLabel(deliveryText("Models.Delivery.name") + QStringLiteral(" - ") +
+                                    deliveryText("Models.Delivery.phone") + QStringLiteral(" - ") +
+                                    deliveryText("Models.Delivery.address"),
+                                bar);
     help->setObjectName(QStringLiteral("searchHelp"));
     help->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px; padding-left: 12px;"));
     fieldColumn->addWidget(help);
@@ -526,7 +527,7 @@ QCoro::Task<> DeliveryControlViewScreen::_showFilterBottomSheet()
             delete item;
         }
         const auto section = [&](const char *titleKey, const QList<QWidget *> &tiles) {
-            auto *label = new QLabel(deliveryText(titleKey), options);
+            auto *label = new PlainLabel(deliveryText(titleKey), options);
             label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #424242;"));
             optionsColumn->addWidget(label);
             auto *grid = new QWidget(options);

@@ -7,6 +7,7 @@
 #include "shared/utilities/date_text.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/outlined_text_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,7 +60,7 @@ QToolButton *pickerBox(MaterialIcon::Glyph icon, QLabel **text, QWidget *parent)
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);
     row->addWidget(MaterialIcon::label(icon, 20, ColorManager::mainColor, button));
-    *text = new QLabel(button);
+    *text = new PlainLabel(button);
     (*text)->setObjectName(QStringLiteral("value"));
     (*text)->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(*text, 1);
@@ -104,7 +105,7 @@ QWidget *sectionHeader(MaterialIcon::Glyph icon, const QString &title)
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: #1A6758EA; border-radius: 8px;"));
     row->addWidget(badge);
-    auto *text = new QLabel(title);
+    auto *text = new PlainLabel(title);
     text->setObjectName(QStringLiteral("title"));
     QFont font = text->font();
     font.setPixelSize(18);
@@ -122,7 +123,7 @@ QWidget *loadingState()
     auto *column = new QVBoxLayout(view);
     column->addStretch();
     column->addWidget(new ProgressCircle(36, 4, ColorManager::mainColor), 0, Qt::AlignHCenter);
-    auto *text = new QLabel(QStringLiteral("Loading delivery data..."));
+    auto *text = new PlainLabel(QStringLiteral("Loading delivery data..."));
     text->setObjectName(QStringLiteral("loadingText"));
     text->setAlignment(Qt::AlignCenter);
     text->setStyleSheet(QStringLiteral("color: #757575;"));
@@ -252,7 +253,7 @@ MultiSelectField::MultiSelectField(const QString &label, std::function<void()> o
     _box->setStyleSheet(boxStyle(false));
     auto *row = new QHBoxLayout(_box);
     row->setContentsMargins(12, 0, 12, 0);
-    _text = new QLabel(_box);
+    _text = new PlainLabel(_box);
     _text->setObjectName(QStringLiteral("value"));
     _text->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(_text, 1);
@@ -306,7 +307,7 @@ SelectedOwnersPanel::SelectedOwnersPanel(Remove removeEmployee, Remove removeTea
                                  " border-radius: 12px; }"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
-    auto *heading = new QLabel(QStringLiteral("Selected Owners:"));
+    auto *heading = new PlainLabel(QStringLiteral("Selected Owners:"));
     QFont font = heading->font();
     font.setWeight(QFont::DemiBold);
     heading->setFont(font);
@@ -339,7 +340,7 @@ QWidget *SelectedOwnersPanel::_chips(const QString &heading, const QStringList &
     auto *column = new QVBoxLayout(group);
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(6);
-    auto *title = new QLabel(heading);
+    auto *title = new PlainLabel(heading);
     title->setStyleSheet(QStringLiteral("color: #475569;"));
     column->addWidget(title, 0, Qt::AlignLeading);
     // Chips wrap a few to a line.

@@ -4,6 +4,7 @@
 #include "modules/deliveries/delivery_form_fields.h"
 #include "shared/network/color_manager.h"
 #include "widgets/formFields/labelled_dropdown.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -63,7 +64,7 @@ RecurrenceNumberField::RecurrenceNumberField(MaterialIcon::Glyph icon, const QSt
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto *caption = new QLabel(label);
+    auto *caption = new PlainLabel(label);
     caption->setObjectName(QStringLiteral("label"));
     column->addWidget(caption, 0, Qt::AlignLeading);
     auto *box = new QWidget;
@@ -81,7 +82,7 @@ RecurrenceNumberField::RecurrenceNumberField(MaterialIcon::Glyph icon, const QSt
     row->addWidget(_edit, 1);
     column->addWidget(box);
     if (!note.isEmpty()) {
-        auto *small = new QLabel(note);
+        auto *small = new PlainLabel(note);
         small->setObjectName(QStringLiteral("note"));
         small->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
         column->addWidget(small, 0, Qt::AlignLeading);
@@ -153,7 +154,7 @@ QWidget *RecurrencePanel::_daysSelection(const Json::Array &weekdays)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto *caption = new QLabel(AppTranslations::tr(QStringLiteral("Models.Delivery.repeat")));
+    auto *caption = new PlainLabel(AppTranslations::tr(QStringLiteral("Models.Delivery.repeat")));
     caption->setObjectName(QStringLiteral("label"));
     column->addWidget(caption, 0, Qt::AlignLeading);
     // Four chips a line, so that seven fit a narrow window.

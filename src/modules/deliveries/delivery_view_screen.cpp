@@ -15,6 +15,7 @@
 #include "shared/network/color_manager.h"
 #include "shared/utilities/date_text.h"
 #include "shared/utilities/list_page_model.h"
+#include "widgets/text/plain_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -187,10 +188,10 @@ DeliveryViewScreen::DeliveryViewScreen(QString deliveryType, QString title, QWid
     _search->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #E0E0E0; border-radius: 12px;"
                                           " padding: 0 8px; background: white; font-size: 14px; }"));
     fieldColumn->addWidget(_search);
-    auto *help = new QLabel(deliveryText("Models.Delivery.name") + QStringLiteral(" - ") +
-                                deliveryText("Models.Delivery.phone") + QStringLiteral(" - ") +
-                                deliveryText("Models.Delivery.address"),
-                            top);
+    auto *help = new PlainLabel(deliveryText("Models.Delivery.name") + QStringLiteral(" - ") +
+                                    deliveryText("Models.Delivery.phone") + QStringLiteral(" - ") +
+                                    deliveryText("Models.Delivery.address"),
+                                top);
     help->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px; padding-left: 12px;"));
     fieldColumn->addWidget(help);
     searchRow->addLayout(fieldColumn, 1);
@@ -240,7 +241,7 @@ DeliveryViewScreen::DeliveryViewScreen(QString deliveryType, QString title, QWid
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(MaterialIcon::label(MaterialIcon::inbox, 72, QColor(0xBD, 0xBD, 0xBD), _empty), 0,
                            Qt::AlignCenter);
-    _emptyText = new QLabel(_empty);
+    _emptyText = new PlainLabel(_empty);
     _emptyText->setObjectName(QStringLiteral("emptyText"));
     _emptyText->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
     emptyColumn->addWidget(_emptyText, 0, Qt::AlignCenter);
@@ -489,7 +490,7 @@ QWidget *DeliveryViewScreen::_buildFilterSection(const QString &title, QWidget *
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto *label = new QLabel(title, section);
+    auto *label = new PlainLabel(title, section);
     label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #424242;"));
     column->addWidget(label);
     content->setParent(section);

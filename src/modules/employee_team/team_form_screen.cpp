@@ -15,6 +15,7 @@
 #include "shared/utilities/messenger.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,10 +137,10 @@ QWidget *TeamFormScreen::_buildEmployeesMultiSelect()
     column->setSpacing(8);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(8);
-    auto *caption = new QLabel(translated("Models.Team.employees"), place);
+    auto *caption = new PlainLabel(translated("Models.Team.employees"), place);
     caption->setFont(sizedFont(16, QFont::DemiBold));
     heading->addWidget(caption);
-    _membersBadge = new QLabel(place);
+    _membersBadge = new PlainLabel(place);
     _membersBadge->setObjectName(QStringLiteral("membersBadge"));
     _membersBadge->setAlignment(Qt::AlignCenter);
     _membersBadge->setMinimumWidth(24);
@@ -160,7 +161,7 @@ QWidget *TeamFormScreen::_buildEmployeesMultiSelect()
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(MaterialIcon::label(MaterialIcon::groupAdd, 22, ColorManager::mainColor, box));
-    _membersTitle = new QLabel(box);
+    _membersTitle = new PlainLabel(box);
     _membersTitle->setObjectName(QStringLiteral("membersTitle"));
     _membersTitle->setFont(sizedFont(16));
     row->addWidget(_membersTitle, 1);

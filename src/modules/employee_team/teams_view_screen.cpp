@@ -17,6 +17,7 @@
 #include "shared/network/color_manager.h"
 #include "shared/utilities/list_page_model.h"
 #include "widgets/formFields/text_custom_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -227,7 +228,7 @@ QWidget *TeamsViewScreen::_buildTeamCard(const Json::Object &team, int index)
     manager->setObjectName(QStringLiteral("teamManager"));
     column->addWidget(manager);
 
-    auto *heading = new QLabel(translated("Models.Team.employees"), card);
+    auto *heading = new PlainLabel(translated("Models.Team.employees"), card);
     QFont small = heading->font();
     small.setPointSize(10);
     heading->setFont(small);

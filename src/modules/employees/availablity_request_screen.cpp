@@ -14,6 +14,7 @@
 #include "shared/network/color_manager.h"
 #include "shared/utilities/messenger.h"
 #include "widgets/formFields/outlined_text_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -51,14 +52,14 @@ bool readsAsDate(const QString &text)
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new PlainLabel(text, parent);
     label->setFont(sizedFont(14, QFont::Medium));
     return label;
 }
 
 QLabel *requiredMark(QWidget *parent)
 {
-    auto *mark = new QLabel(QStringLiteral("*"), parent);
+    auto *mark = new PlainLabel(QStringLiteral("*"), parent);
     mark->setStyleSheet(QStringLiteral("color: %1;").arg(failedRed.name()));
     mark->hide();
     return mark;
@@ -167,7 +168,7 @@ QWidget *AvailabilityRequestScreen::_buildAppBar()
     keepBackArrow(back, MaterialIcon::pixmap(MaterialIcon::arrowBack, 24, Qt::white));
     back->setIconSize({24, 24});
     connect(back, &QToolButton::clicked, this, [this] { _close({}); });
-    auto *title = new QLabel(translated("Resources.Actions.time_off_request"), bar);
+    auto *title = new PlainLabel(translated("Resources.Actions.time_off_request"), bar);
     title->setObjectName(QStringLiteral("title"));
     title->setFont(sizedFont(18, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color: white;"));
@@ -218,7 +219,7 @@ QWidget *AvailabilityRequestScreen::_buildDateRangeSection()
     auto *place = new QWidget(_form);
     auto *column = new QVBoxLayout(place);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *heading = new QLabel(QStringLiteral("Date Range"), place);
+    auto *heading = new PlainLabel(QStringLiteral("Date Range"), place);
     heading->setFont(sizedFont(16, QFont::Bold));
     column->addWidget(heading);
     auto *row = new QHBoxLayout;
@@ -248,7 +249,7 @@ QWidget *AvailabilityRequestScreen::_buildDateField(const QString &label, TextEd
     pressable->setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(pressable);
     row->addWidget(MaterialIcon::label(MaterialIcon::calendarToday, 18, ColorManager::mainColor, pressable));
-    auto *text = new QLabel(controller->text(), pressable);
+    auto *text = new PlainLabel(controller->text(), pressable);
     text->setObjectName(QStringLiteral("dateText"));
     row->addWidget(text, 1);
     row->addWidget(MaterialIcon::label(MaterialIcon::event, 18, textGrey, pressable));

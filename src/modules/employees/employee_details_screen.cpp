@@ -17,6 +17,7 @@
 #include "shared/network/color_manager.h"
 #include "shared/utilities/generic_data_fetcher.h"
 #include "widgets/container/custom_container_border.h"
+#include "widgets/text/plain_label.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -308,7 +309,7 @@ void EmployeeDetailsScreen::_buildDetailsTab()
         QWidget *shown = nullptr;
         switch (item.kind) {
         case EmployeeDetailItem::Kind::Heading: {
-            auto *label = new QLabel(translated(item.labelKey), tab);
+            auto *label = new PlainLabel(translated(item.labelKey), tab);
             label->setObjectName(QStringLiteral("heading"));
             QFont font = label->font();
             font.setBold(true);
@@ -383,7 +384,7 @@ void EmployeeDetailsScreen::_buildNotesTab()
     page->setSpacing(12);
 
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(translated(QStringLiteral("Resources.Labels.notes")), tab);
+    auto *title = new PlainLabel(translated(QStringLiteral("Resources.Labels.notes")), tab);
     title->setObjectName(QStringLiteral("notesTitle"));
     QFont bold = title->font();
     bold.setBold(true);
@@ -424,7 +425,7 @@ void EmployeeDetailsScreen::_buildNotesTab()
     empty->setObjectName(QStringLiteral("notesEmpty"));
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch();
-    auto *mark = new QLabel(empty);
+    auto *mark = new PlainLabel(empty);
     mark->setPixmap(MaterialIcon::pixmap(MaterialIcon::note, 96, ColorManager::gray));
     emptyColumn->addWidget(mark, 0, Qt::AlignHCenter);
     auto *words = new QLabel(translated(QStringLiteral("Resources.Sections.empty")), empty);

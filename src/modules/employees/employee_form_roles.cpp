@@ -7,6 +7,7 @@
 #include "platform/material_icon.h"
 #include "shared/components/selection_dialog.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +45,7 @@ QWidget *EmployeeFormScreen::_buildRolesMultiSelect()
     auto *column = new QVBoxLayout(place);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *caption = new QLabel(_rolesTitle, place);
+    auto *caption = new PlainLabel(_rolesTitle, place);
     caption->setObjectName(QStringLiteral("rolesCaption"));
     caption->setStyleSheet(QStringLiteral("color: #6758EA;"));
     alignToLeadingEdge(caption);
@@ -59,7 +60,7 @@ QWidget *EmployeeFormScreen::_buildDropdown(const QString &title)
     auto *column = new QVBoxLayout(place);
     column->setContentsMargins(0, 0, 0, 0);
 
-    auto *empty = new QLabel(emptyText(), place);
+    auto *empty = new PlainLabel(emptyText(), place);
     empty->setObjectName(QStringLiteral("rolesEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setMinimumHeight(52);
@@ -77,7 +78,7 @@ QWidget *EmployeeFormScreen::_buildDropdown(const QString &title)
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(MaterialIcon::label(badge, 22, ColorManager::mainColor, _rolesBox));
-    _rolesTitleText = new QLabel(title, _rolesBox);
+    _rolesTitleText = new PlainLabel(title, _rolesBox);
     _rolesTitleText->setObjectName(QStringLiteral("rolesTitle"));
     _rolesTitleText->setFont(sizedFont(16));
     _rolesTitleText->setStyleSheet(QStringLiteral("color: #6758EA;"));

@@ -10,6 +10,7 @@
 #include "shared/components/selection_dialog.h"
 #include "shared/network/color_manager.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -95,7 +96,7 @@ QWidget *EmployeeFormScreen::_section(const char *headingKey, int glyph, const Q
     auto *heading = new QHBoxLayout;
     heading->setSpacing(8);
     heading->addWidget(MaterialIcon::label(Glyph(glyph), 24, ColorManager::mainColor, card));
-    auto *text = new QLabel(translated(headingKey), card);
+    auto *text = new PlainLabel(translated(headingKey), card);
     text->setObjectName(QStringLiteral("heading"));
     text->setFont(sizedFont(18, QFont::Bold));
     paint(text, ColorManager::mainColorDark);
@@ -133,7 +134,7 @@ QWidget *EmployeeFormScreen::_switchRow(const char *captionKey, const QString &n
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    auto *caption = new QLabel(translated(captionKey), row);
+    auto *caption = new PlainLabel(translated(captionKey), row);
     caption->setFont(sizedFont(16));
     caption->setWordWrap(true);
     alignToLeadingEdge(caption);
@@ -165,7 +166,7 @@ QWidget *EmployeeFormScreen::_dateBox(const QString &name, std::function<void()>
     row->setContentsMargins(12, 14, 12, 14);
     row->setSpacing(12);
     row->addWidget(MaterialIcon::label(MaterialIcon::calendarToday, 22, ColorManager::mainColor, box));
-    *text = new QLabel(box);
+    *text = new PlainLabel(box);
     (*text)->setObjectName(name + QStringLiteral("Text"));
     (*text)->setFont(sizedFont(16));
     alignToLeadingEdge(*text);

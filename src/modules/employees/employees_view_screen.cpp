@@ -18,6 +18,7 @@
 #include "shared/utilities/list_page_model.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/text_custom_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>
@@ -68,7 +69,7 @@ QLabel *line(int glyph, const QString &text, const char *name, QWidget *parent, 
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    auto *mark = new QLabel(parent);
+    auto *mark = new PlainLabel(parent);
     mark->setPixmap(MaterialIcon::pixmap(MaterialIcon::Glyph(glyph), 18, ColorManager::mainColor));
     mark->setAlignment(Qt::AlignTop);
     row->addWidget(mark, 0, Qt::AlignTop);

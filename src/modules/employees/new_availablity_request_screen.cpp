@@ -16,6 +16,7 @@
 #include "shared/local/hive_service.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/messenger.h"
+#include "widgets/text/plain_label.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -110,7 +111,7 @@ NewAvailabilityRequestScreen::NewAvailabilityRequestScreen(Clock now, QWidget *p
         parts->addWidget(_buildTabs());
     parts->addWidget(_buildSearch());
     parts->addWidget(_buildFilterPanel());
-    _heading = new QLabel(body);
+    _heading = new PlainLabel(body);
     _heading->setObjectName(QStringLiteral("heading"));
     _heading->setFont(sizedFont(18, QFont::Bold));
     parts->addWidget(_heading);
@@ -191,11 +192,11 @@ QWidget *NewAvailabilityRequestScreen::_buildSearch()
         _applyFilters();
     });
     column->addWidget(_search);
-    auto *help = new QLabel(QStringList{translated(QStringLiteral("Models.AvailabilityRequest.employee")),
-                                        translated(QStringLiteral("Models.AvailabilityRequest.type")),
-                                        translated(QStringLiteral("Models.AvailabilityRequest.reason"))}
-                                .join(QStringLiteral(" - ")),
-                            place);
+    auto *help = new PlainLabel(QStringList{translated(QStringLiteral("Models.AvailabilityRequest.employee")),
+                                            translated(QStringLiteral("Models.AvailabilityRequest.type")),
+                                            translated(QStringLiteral("Models.AvailabilityRequest.reason"))}
+                                    .join(QStringLiteral(" - ")),
+                                place);
     help->setObjectName(QStringLiteral("searchHelp"));
     help->setStyleSheet(QStringLiteral("color: %1;").arg(labelGrey.name()));
     column->addWidget(help);
@@ -210,7 +211,7 @@ QWidget *NewAvailabilityRequestScreen::_buildFilterChip(const QString &title,
     auto *group = new QWidget(this);
     auto *column = new QVBoxLayout(group);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *heading = new QLabel(title, group);
+    auto *heading = new PlainLabel(title, group);
     heading->setFont(sizedFont(14, QFont::DemiBold));
     column->addWidget(heading);
     auto *flow = new QWidget(group);
@@ -262,7 +263,7 @@ QWidget *NewAvailabilityRequestScreen::_buildEmptyPanel()
     auto *picture = new QSvgWidget(QStringLiteral(":/") + icon, panel);
     picture->setFixedSize(200, 200);
     column->addWidget(picture, 0, Qt::AlignCenter);
-    auto *text = new QLabel(translated(QStringLiteral("Resources.Sections.empty")), panel);
+    auto *text = new PlainLabel(translated(QStringLiteral("Resources.Sections.empty")), panel);
     text->setStyleSheet(QStringLiteral("color: %1;").arg(labelGrey.name()));
     column->addWidget(text, 0, Qt::AlignCenter);
     DefaultButtonOptions look;
@@ -520,11 +521,11 @@ QWidget *NewAvailabilityRequestScreen::getInfoDetails(const QString &label, cons
     auto *column = new QVBoxLayout(place);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto *caption = new QLabel(label, place);
+    auto *caption = new PlainLabel(label, place);
     caption->setFont(sizedFont(12));
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(labelGrey.name()));
     column->addWidget(caption);
-    auto *text = new QLabel(place);
+    auto *text = new PlainLabel(place);
     text->setObjectName(QStringLiteral("value"));
     text->setFont(sizedFont(14, QFont::Bold));
     text->setWordWrap(true);
@@ -550,12 +551,12 @@ QWidget *NewAvailabilityRequestScreen::getCardInfo(const TimeOffRow &row)
     column->setContentsMargins(14, 12, 14, 12);
 
     auto *top = new QHBoxLayout;
-    auto *name = new QLabel(getEmployeeName(row.employeeId), card);
+    auto *name = new PlainLabel(getEmployeeName(row.employeeId), card);
     name->setObjectName(QStringLiteral("employeeName"));
     name->setFont(sizedFont(16, QFont::Bold));
     top->addWidget(name, 1);
     const QDate day = row.date.date();
-    auto *date = new QLabel(QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year()), card);
+    auto *date = new PlainLabel(QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year()), card);
     date->setObjectName(QStringLiteral("date"));
     date->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 2px 8px;")
                             .arg(ColorManager::mainColor.name()));
@@ -572,7 +573,7 @@ QWidget *NewAvailabilityRequestScreen::getCardInfo(const TimeOffRow &row)
     auto *statusPlace = new QWidget(card);
     auto *statusColumn = new QVBoxLayout(statusPlace);
     statusColumn->setContentsMargins(0, 0, 0, 0);
-    auto *statusCaption = new QLabel(translated(QStringLiteral("Models.AvailabilityRequest.status")), statusPlace);
+    auto *statusCaption = new PlainLabel(translated(QStringLiteral("Models.AvailabilityRequest.status")), statusPlace);
     statusCaption->setFont(sizedFont(12));
     statusCaption->setStyleSheet(QStringLiteral("color: %1;").arg(labelGrey.name()));
     statusColumn->addWidget(statusCaption);
@@ -592,9 +593,9 @@ QWidget *NewAvailabilityRequestScreen::getCardInfo(const TimeOffRow &row)
     statusIcon->setProperty("tint", tint);
     statusRow->addWidget(statusIcon);
     auto *statusText =
-        new QLabel(row.status ? capitalizeEachWord(translated(QStringLiteral("Resources.Selects.") + status))
-                              : QStringLiteral("N/A"),
-                   statusPlace);
+        new PlainLabel(row.status ? capitalizeEachWord(translated(QStringLiteral("Resources.Selects.") + status))
+                                  : QStringLiteral("N/A"),
+                       statusPlace);
     statusText->setObjectName(QStringLiteral("status"));
     statusText->setFont(sizedFont(14, QFont::Bold));
     statusRow->addWidget(statusText);

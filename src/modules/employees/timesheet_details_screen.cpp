@@ -11,6 +11,7 @@
 #include "shared/network/color_manager.h"
 #include "shared/utilities/initials.h"
 #include "widgets/calendar/month_calendar.h"
+#include "widgets/text/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -247,7 +248,7 @@ TimesheetDetailsScreen::TimesheetDetailsScreen(Json::Object record, Clock now, Q
     _calendar->setMarkerSource([this](QDate day) { return dotsOf(day); });
     connect(_calendar, &MonthCalendar::daySelected, this, &TimesheetDetailsScreen::_daySelected);
     scroll.column->addWidget(_calendar);
-    _emptyDay = new QLabel(translated("Resources.Sections.empty"), scroll.content);
+    _emptyDay = new PlainLabel(translated("Resources.Sections.empty"), scroll.content);
     _emptyDay->setObjectName(QStringLiteral("emptyDay"));
     _emptyDay->setAlignment(Qt::AlignCenter);
     scroll.column->addWidget(_emptyDay);

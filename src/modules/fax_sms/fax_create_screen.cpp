@@ -7,12 +7,13 @@
 #include "shared/network/color_manager.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
+#include "widgets/text/plain_label.h"
 
 namespace {
 
 QLabel *heading(const QString &text)
 {
-    auto *label = new QLabel(text);
+    auto *label = new PlainLabel(text);
     QFont font(QStringLiteral("DMSans"));
     font.setPixelSize(18);
     font.setWeight(QFont::DemiBold);

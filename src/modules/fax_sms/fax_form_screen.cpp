@@ -14,6 +14,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
 #include "widgets/container/custom_container_border.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>
@@ -146,7 +147,7 @@ void FaxFormScreen::_showFiles()
     QLayout *column = _files->layout();
     _emptySlot(column);
     if (_documentPath.isEmpty()) {
-        auto *empty = new QLabel(_emptyText);
+        auto *empty = new PlainLabel(_emptyText);
         empty->setObjectName(QStringLiteral("noFiles"));
         empty->setFont(dmSans(14));
         empty->setStyleSheet(QStringLiteral("color: %1;").arg(grey.name()));

@@ -2,6 +2,7 @@
 
 #include "core/translations/app_translations.h"
 #include "platform/tinted_picture.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -17,7 +18,7 @@ FaxMessageTile::FaxMessageTile(Json::Object message, Look look, std::function<vo
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 8, 8);
     row->setSpacing(12);
-    auto *picture = new QLabel(this);
+    auto *picture = new PlainLabel(this);
     picture->setObjectName(QStringLiteral("deliveryIcon"));
     picture->setPixmap(tintedPicture(_icon.asset, QSize(30, 30), _icon.tint));
     picture->setFixedSize(30, 30);

@@ -6,6 +6,7 @@
 #include "platform/url_launcher.h"
 #include "shared/components/default_button.h"
 #include "shared/utilities/app_theme.h"
+#include "widgets/text/plain_label.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -17,7 +18,7 @@ PdfViewerFaxScreen::PdfViewerFaxScreen(QString address, QWidget *parent)
 {
     setObjectName(QStringLiteral("PdfViewerFaxScreen"));
     body()->addStretch();
-    auto *text = new QLabel(QStringLiteral("The file will be saved to Downloads."), this);
+    auto *text = new PlainLabel(QStringLiteral("The file will be saved to Downloads."), this);
     text->setObjectName(QStringLiteral("saveText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include "platform/material_icon.h"
 #include "shared/network/color_manager.h"
 #include "widgets/formFields/text_custom_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -50,7 +51,7 @@ QStringList columns()
 QLabel *statusPill(const Json::Object &record, QWidget *parent)
 {
     const SmsChat::StatusLook look = SmsChat::statusLook(record.if_contains("status"));
-    auto *pill = new QLabel(look.label, parent);
+    auto *pill = new PlainLabel(look.label, parent);
     pill->setObjectName(QStringLiteral("statusPill"));
     pill->setAlignment(Qt::AlignCenter);
     pill->setFixedWidth(pillWidth);
@@ -104,7 +105,7 @@ SmsChatCard::SmsChatCard(const Json::Object &record, int index, std::function<vo
         auto *icon = new QWidget(this);
         icon->setFixedSize(36, 36);
         MaterialIcon::label(MaterialIcon::chatBubbleOutline, 28, ColorManager::mainColor, icon)->move(0, 6);
-        _badge = new QLabel(QString::number(unread), icon);
+        _badge = new PlainLabel(QString::number(unread), icon);
         _badge->setObjectName(QStringLiteral("unreadBadge"));
         _badge->setAlignment(Qt::AlignCenter);
         _badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 8px; "
@@ -126,7 +127,7 @@ SmsChatCard::SmsChatCard(const Json::Object &record, int index, std::function<vo
     bold.setPixelSize(16);
     _title->setFont(bold);
     top->addWidget(_title, 1);
-    _date = new QLabel(SmsChat::dateText(latest), this);
+    _date = new PlainLabel(SmsChat::dateText(latest), this);
     _date->setObjectName(QStringLiteral("date"));
     _date->setStyleSheet(QStringLiteral("color: #757575;"));
     top->addWidget(_date);
@@ -142,8 +143,8 @@ SmsChatCard::SmsChatCard(const Json::Object &record, int index, std::function<vo
     ownerRow->addWidget(_pill);
     column->addLayout(ownerRow);
 
-    _sender =
-        new QLabel(QStringLiteral("Last Message From ") + Json::text(latest, "sender_name", QStringLiteral(" ")), this);
+    _sender = new PlainLabel(
+        QStringLiteral("Last Message From ") + Json::text(latest, "sender_name", QStringLiteral(" ")), this);
     _sender->setObjectName(QStringLiteral("sender"));
     _sender->setTextFormat(Qt::PlainText);
     column->addWidget(_sender);

@@ -10,6 +10,7 @@
 #include "platform/progress_circle.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/messenger.h"
+#include "widgets/text/plain_label.h"
 
 #include <QComboBox>
 #include <QEasingCurve>
@@ -91,7 +92,7 @@ SmschatDetailsScreen::SmschatDetailsScreen(Json::Object record, std::function<vo
     barRow->addWidget(_close);
     const Json::Value *name = _record.if_contains("client_name");
     auto *title =
-        new QLabel(name && name->is_string() ? Json::toQString(name->get_string()) : QStringLiteral("N/A"), bar);
+        new PlainLabel(name && name->is_string() ? Json::toQString(name->get_string()) : QStringLiteral("N/A"), bar);
     title->setObjectName(QStringLiteral("title"));
     title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
@@ -325,7 +326,7 @@ QWidget *SmschatDetailsScreen::getChatDrawer()
     auto *column = new QVBoxLayout(drawer);
     column->setContentsMargins(16, 24, 16, 16);
     column->setSpacing(12);
-    auto *heading = new QLabel(QStringLiteral("Chat Information"), drawer);
+    auto *heading = new PlainLabel(QStringLiteral("Chat Information"), drawer);
     heading->setObjectName(QStringLiteral("heading"));
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     column->addWidget(heading);
@@ -342,7 +343,7 @@ QWidget *SmschatDetailsScreen::getChatDrawer()
     QString date = QStringLiteral("No Date");
     if (const Json::Object *last = Json::object(_record, "last_message"))
         date = Json::text(*last, "created_at").section(u'T', 0, 0);
-    auto *dateLabel = new QLabel(date);
+    auto *dateLabel = new PlainLabel(date);
     dateLabel->setObjectName(QStringLiteral("date"));
     column->addWidget(_buildInfoCard(dateLabel, QStringLiteral("Date")));
     column->addStretch();
@@ -358,7 +359,7 @@ QWidget *SmschatDetailsScreen::_buildInfoCard(QWidget *child, const QString &tit
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
     if (!title.isEmpty()) {
-        auto *caption = new QLabel(title, card);
+        auto *caption = new PlainLabel(title, card);
         caption->setObjectName(QStringLiteral("cardTitle"));
         caption->setStyleSheet(QStringLiteral("color: #757575;"));
         column->addWidget(caption);
@@ -414,7 +415,7 @@ QWidget *SmschatDetailsScreen::_buildAssignToSection()
 QComboBox *SmschatDetailsScreen::_buildDropdownField(const QString &label, const QList<Json::Object> &entries,
                                                      const std::optional<QString> &current, QVBoxLayout *column)
 {
-    auto *caption = new QLabel(label);
+    auto *caption = new PlainLabel(label);
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(ColorManager::mainColor.name()));
     column->addWidget(caption);
     auto *box = new QComboBox;

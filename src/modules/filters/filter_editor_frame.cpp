@@ -11,6 +11,7 @@
 #include "shared/components/default_button.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -63,7 +64,7 @@ QWidget *labelled(const QString &label, QWidget *control)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *caption = new QLabel(label, box);
+    auto *caption = new PlainLabel(label, box);
     caption->setFont(styledFont(QStringLiteral("DMSans"), 13, QFont::Medium));
     colour(caption, ColorManager::mainColor);
     column->addWidget(caption);
@@ -88,7 +89,7 @@ SingleChoiceField::SingleChoiceField(const QString &label, const QPixmap &icon, 
     for (const ChoiceItem &option : options)
         _box->addItem(option.name, option.id);
     row->addWidget(labelled(label, _box), 1);
-    auto *picture = new QLabel(this);
+    auto *picture = new PlainLabel(this);
     picture->setPixmap(icon);
     row->addWidget(picture, 0, Qt::AlignBottom);
 }
@@ -166,7 +167,7 @@ QWidget *FilterEditorFrame::_appBar()
             navigator->close(this);
     });
     row->addWidget(back);
-    auto *title = new QLabel(_texts.title, bar);
+    auto *title = new PlainLabel(_texts.title, bar);
     title->setObjectName(QStringLiteral("title"));
     title->setFont(styledFont(QStringLiteral("Lato"), 20, QFont::Medium));
     colour(title, ColorManager::mainColor);
@@ -181,7 +182,7 @@ QWidget *FilterEditorFrame::_buildTextField(const QPixmap &icon)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     if (!_texts.nameLabel.isEmpty()) {
-        auto *caption = new QLabel(_texts.nameLabel, box);
+        auto *caption = new PlainLabel(_texts.nameLabel, box);
         caption->setObjectName(QStringLiteral("nameLabel"));
         caption->setFont(styledFont(QStringLiteral("DMSans"), 13, QFont::Medium));
         colour(caption, ColorManager::mainColor);
@@ -199,7 +200,7 @@ QWidget *FilterEditorFrame::_buildTextField(const QPixmap &icon)
     auto *end = new QHBoxLayout(_name);
     setStartEndMargins(end, 0, 0, 12, 0);
     end->addStretch();
-    auto *picture = new QLabel(_name);
+    auto *picture = new PlainLabel(_name);
     picture->setObjectName(QStringLiteral("filterNameIcon"));
     picture->setPixmap(icon);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -211,7 +212,7 @@ QWidget *FilterEditorFrame::_buildTextField(const QPixmap &icon)
         _name->setTextMargins(0, 0, clear, 0);
     _name->setMinimumHeight(pictureSize.height() + 16);
     column->addWidget(_name);
-    auto *counter = new QLabel(QStringLiteral("0/255"), box);
+    auto *counter = new PlainLabel(QStringLiteral("0/255"), box);
     counter->setObjectName(QStringLiteral("counter"));
     counter->setAlignment(Qt::AlignTrailing);
     counter->setFont(styledFont(QStringLiteral("DMSans"), 12));
@@ -380,7 +381,7 @@ void FilterEditorFrame::_showEmptyNameDialog()
     if (!navigator)
         return;
     const bool blue = _look == DialogLook::BlueAccent;
-    auto *title = new QLabel(QStringLiteral("Filter Name"));
+    auto *title = new PlainLabel(QStringLiteral("Filter Name"));
     title->setFont(styledFont(QStringLiteral("DMSans"), 18, blue ? QFont::Bold : QFont::DemiBold));
     colour(title, blue ? blueAccent : titleDark);
 
@@ -389,7 +390,7 @@ void FilterEditorFrame::_showEmptyNameDialog()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(MaterialIcon::label(MaterialIcon::errorOutline, 40, Qt::red, content), 0, Qt::AlignHCenter);
-    auto *text = new QLabel(QStringLiteral("The filter name must not be empty."), content);
+    auto *text = new PlainLabel(QStringLiteral("The filter name must not be empty."), content);
     text->setObjectName(QStringLiteral("message"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "modules/filters/multi_choice_field.h"
 
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,14 +27,14 @@ MultiChoiceField::MultiChoiceField(const QString &label, const QPixmap &icon, QW
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);
-    _text = new QLabel(this);
+    _text = new PlainLabel(this);
     _text->setObjectName(QStringLiteral("shown"));
     QFont font(QStringLiteral("DMSans"));
     font.setPixelSize(16);
     font.setWeight(QFont::Medium);
     _text->setFont(font);
     row->addWidget(_text, 1);
-    auto *picture = new QLabel(this);
+    auto *picture = new PlainLabel(this);
     picture->setPixmap(icon);
     row->addWidget(picture);
     _show();

@@ -3,6 +3,7 @@
 #include "platform/material_icon.h"
 #include "shared/network/color_manager.h"
 #include "shared/network/network_access.h"
+#include "widgets/text/plain_label.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,7 +159,7 @@ SingleImageView::SingleImageView(const QString &path, const QString &storageUrl,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->addStretch(1);
-    auto *label = new QLabel(QStringLiteral("Featured Service"));
+    auto *label = new PlainLabel(QStringLiteral("Featured Service"));
     label->setObjectName(QStringLiteral("featured"));
     QFont font(QStringLiteral("DMSans"));
     font.setPixelSize(18);

@@ -13,6 +13,7 @@
 #include "shared/components/dashboard/dashboard_widget.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,7 @@ constexpr int kBlankSpace = 120;
 
 QLabel *heading(const QString &text, const QString &name, int size)
 {
-    auto *label = new QLabel(text);
+    auto *label = new PlainLabel(text);
     label->setObjectName(name);
     alignToLeadingEdge(label);
     QFont font(QStringLiteral("DMSerifDisplay"));

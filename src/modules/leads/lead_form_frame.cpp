@@ -18,6 +18,7 @@
 #include "widgets/address/address_dropdown.h"
 #include "widgets/address/address_leads_widget.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -61,7 +62,7 @@ QVBoxLayout *titledColumn(QWidget *place, const char *titleKey)
     auto *column = new QVBoxLayout(place);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto *title = new QLabel(translated(titleKey), place);
+    auto *title = new PlainLabel(translated(titleKey), place);
     title->setFont(dmSans(16, QFont::Medium));
     column->addWidget(title);
     return column;
@@ -218,7 +219,7 @@ OutlinedTextField *LeadFormFrame::_textField(QVBoxLayout *column, TextEditingCon
 
 QLabel *LeadFormFrame::_sectionTitle(const char *key) const
 {
-    auto *title = new QLabel(translated(key));
+    auto *title = new PlainLabel(translated(key));
     title->setObjectName(QStringLiteral("sectionTitle"));
     title->setFont(dmSans(18, QFont::Bold));
     title->setWordWrap(true);
@@ -315,7 +316,7 @@ QWidget *LeadFormFrame::_buildOwnersColumn()
     assignRow->setContentsMargins(12, 8, 8, 8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *label = new QLabel(translated("Models.Leads.assign_to"), assignBox);
+    auto *label = new PlainLabel(translated("Models.Leads.assign_to"), assignBox);
     label->setFont(dmSans(14, QFont::Medium));
     texts->addWidget(label);
     _assignToNames = new QLabel(assignBox);
@@ -573,7 +574,7 @@ void LeadFormFrame::_showFiles()
                                         {}));
     }
     if (_fileLines->isEmpty() && !_differences.edit) {
-        auto *empty = new QLabel(translated("Resources.Sections.empty"));
+        auto *empty = new PlainLabel(translated("Resources.Sections.empty"));
         empty->setObjectName(QStringLiteral("filesEmpty"));
         empty->setFont(dmSans(14));
         _fileLines->addWidget(empty);

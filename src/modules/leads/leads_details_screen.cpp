@@ -20,6 +20,7 @@
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
 #include "widgets/formFields/text_custom_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -351,7 +352,7 @@ void LeadsDetailsScreen::_buildTabBar()
     _notesTab = new QWidget(_tabs);
     _notesTab->setObjectName(QStringLiteral("notesTab"));
     _tabs->addTab(_notesTab, translated("Resources.Labels.notes"));
-    _notesBadge = new QLabel(QStringLiteral("0"));
+    _notesBadge = new PlainLabel(QStringLiteral("0"));
     _notesBadge->setObjectName(QStringLiteral("notesBadge"));
     _notesBadge->setAlignment(Qt::AlignCenter);
     _notesBadge->setMinimumWidth(18);

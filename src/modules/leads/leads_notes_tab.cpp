@@ -19,6 +19,7 @@
 #include "shared/utilities/generic_data_fetcher.h"
 #include "shared/utilities/list_page_model.h"
 #include "widgets/chat/windows_audio_player.h"
+#include "widgets/text/plain_label.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -218,7 +219,7 @@ QWidget *LeadsDetailsScreen::_buildSingleAvatar(const QString &name, int diamete
 
 QWidget *LeadsDetailsScreen::_buildRemainingCounter(int count)
 {
-    auto *badge = new QLabel(QStringLiteral("+") + QString::number(count));
+    auto *badge = new PlainLabel(QStringLiteral("+") + QString::number(count));
     badge->setObjectName(QStringLiteral("remainingCounter"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(40, 40);

@@ -6,6 +6,7 @@
 #include "platform/material_icon.h"
 #include "platform/progress_circle.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,7 +45,7 @@ public:
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
         box->setFocusPolicy(Qt::NoFocus);
         row->addWidget(box);
-        auto *label = new QLabel(text, this);
+        auto *label = new PlainLabel(text, this);
         row->addWidget(label);
         row->addStretch();
     }
@@ -76,7 +77,7 @@ LoginField::LoginField(TextEditingController *controller, const QString &key, co
     auto *row = new QHBoxLayout(_box);
     row->setContentsMargins(14, 6, 8, 6);
     row->setSpacing(10);
-    _icon = new QLabel(_box);
+    _icon = new PlainLabel(_box);
     row->addWidget(_icon);
     _edit = new QLineEdit(controller->text(), _box);
     _edit->setObjectName(key);
@@ -87,7 +88,7 @@ LoginField::LoginField(TextEditingController *controller, const QString &key, co
                                         "border: none; padding: 0px; font-size: 15px; }"));
     row->addWidget(_edit, 1);
     column->addWidget(_box);
-    _error = new QLabel(this);
+    _error = new PlainLabel(this);
     _error->setObjectName(key + QStringLiteral("_error"));
     _error->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
     _error->setWordWrap(true);

@@ -8,6 +8,7 @@
 #include "platform/progress_circle.h"
 #include "shared/local/cache_helper.h"
 #include "shared/utilities/app_theme.h"
+#include "widgets/text/plain_label.h"
 
 #include <QElapsedTimer>
 #include <QGraphicsDropShadowEffect>
@@ -197,7 +198,7 @@ LogoSection::LogoSection(bool isTablet, bool isDesktop, const QString &storageBa
     const std::optional<QString> logo = storedText(QStringLiteral("organizationLogo"));
     if (logo && !logo->isEmpty()) {
         const int height = isDesktop ? 140 : isTablet ? 120 : 100;
-        _image = new QLabel(this);
+        _image = new PlainLabel(this);
         _image->setObjectName(QStringLiteral("organizationLogo"));
         _image->setAlignment(Qt::AlignCenter);
         _image->setFixedHeight(height);

@@ -15,6 +15,7 @@
 #include "shared/utilities/app_theme.h"
 #include "shared/utilities/messenger.h"
 #include "shared/utilities/zip_writer.h"
+#include "widgets/text/plain_label.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -211,12 +212,12 @@ void LogScreen::_rebuildList()
         line->setContentsMargins(12, 6, 4, 6);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new QLabel(info.fileName(), row);
+        auto *name = new PlainLabel(info.fileName(), row);
         name->setObjectName(QStringLiteral("fileName"));
         QFont bold = name->font();
         bold.setBold(true);
         name->setFont(bold);
-        auto *size = new QLabel(sizeText(info.size()), row);
+        auto *size = new PlainLabel(sizeText(info.size()), row);
         size->setObjectName(QStringLiteral("fileSize"));
         texts->addWidget(name);
         texts->addWidget(size);
@@ -263,7 +264,7 @@ void LogScreen::_showLogDialog(const QString &fileName, const QString &text)
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         return;
-    auto *title = new QLabel(fileName);
+    auto *title = new PlainLabel(fileName);
     title->setObjectName(QStringLiteral("logTitle"));
     QFont bold = title->font();
     bold.setBold(true);
@@ -324,12 +325,12 @@ QCoro::Task<bool> LogScreen::_confirmClear()
     if (!navigator)
         co_return false;
     const S strings = AppSession::strings();
-    auto *title = new QLabel(strings.c_delete());
+    auto *title = new PlainLabel(strings.c_delete());
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPixelSize(18);
     title->setFont(bold);
-    auto *text = new QLabel(QStringLiteral("Delete all log files? This cannot be undone."));
+    auto *text = new PlainLabel(QStringLiteral("Delete all log files? This cannot be undone."));
     text->setWordWrap(true);
     auto *cancel = new QPushButton(strings.cancel());
     cancel->setObjectName(QStringLiteral("cancelClear"));

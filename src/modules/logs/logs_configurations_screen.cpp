@@ -9,6 +9,7 @@
 #include "shared/components/scroll_column.h"
 #include "shared/local/app_logger.h"
 #include "shared/local/hive_service.h"
+#include "widgets/text/plain_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +36,7 @@ QFrame *card(QWidget *parent)
 
 QLabel *label(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new PlainLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(16);
     font.setWeight(QFont::DemiBold);

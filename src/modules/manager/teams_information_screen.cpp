@@ -13,6 +13,7 @@
 #include "shared/components/scroll_column.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/initials.h"
+#include "widgets/text/plain_label.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -96,7 +97,7 @@ TeamsInformationScreen::TeamsInformationScreen(QWidget *parent) : QWidget(parent
     _emptyView->setObjectName(QStringLiteral("noTeams"));
     auto *empty = new QVBoxLayout(_emptyView);
     empty->setSpacing(16);
-    auto *circle = new QLabel(_emptyView);
+    auto *circle = new PlainLabel(_emptyView);
     circle->setFixedSize(96, 96);
     circle->setAlignment(Qt::AlignCenter);
     circle->setPixmap(groupPicture(48));

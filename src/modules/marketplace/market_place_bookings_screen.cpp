@@ -14,6 +14,7 @@
 #include "shared/network/color_manager.h"
 #include "shared/utilities/date_text.h"
 #include "shared/utilities/messenger.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,7 +97,7 @@ const QColor greyText = QColor(0xFF757575u);
 
 QLabel *label(const QString &text, int size, int weight, const QColor &color)
 {
-    auto *shown = new QLabel(text);
+    auto *shown = new PlainLabel(text);
     QFont font = shown->font();
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));

@@ -1,6 +1,7 @@
 #include "modules/marketplace/market_place_parts.h"
 
 #include "shared/components/form_page.h"
+#include "widgets/text/plain_label.h"
 
 #include <QLabel>
 
@@ -30,7 +31,7 @@ QColor faded(QColor color, double opacity)
 
 QLabel *text(const QString &shown, const QString &name, double size, const QColor &color, int weight)
 {
-    auto *label = new QLabel(shown);
+    auto *label = new PlainLabel(shown);
     label->setObjectName(name);
     label->setFont(FormPage::dmSans(px(size), weight));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));

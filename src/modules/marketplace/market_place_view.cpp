@@ -12,6 +12,7 @@
 #include "shared/components/navigation.h"
 #include "shared/components/screen_drawers.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ const QColor grey(0xFF757575u);
 
 QLabel *textLabel(const QString &text, int size, int weight, const QColor &color, QWidget *parent = nullptr)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new PlainLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));

@@ -5,6 +5,7 @@
 #include "platform/painted_shadow.h"
 #include "shared/local/cache_helper.h"
 #include "widgets/formFields/text_custom_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -184,7 +185,7 @@ QWidget *ProductCard::_buildImage()
     fill->addWidget(_picture);
 
     if (const std::optional<QString> badge = discountText(_saleAmount, _discount)) {
-        _discountBadge = new QLabel(*badge, frame);
+        _discountBadge = new PlainLabel(*badge, frame);
         _discountBadge->setObjectName(QStringLiteral("discountBadge"));
         QFont font = sized(_style.discountBadgeFontSize, QFont::Bold);
         _discountBadge->setFont(font);

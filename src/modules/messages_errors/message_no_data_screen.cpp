@@ -4,6 +4,7 @@
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,7 +87,7 @@ MessageNoDataScreen::MessageNoDataScreen(QString image, std::function<QWidget *(
     box->setStyleSheet(QStringLiteral("#imageBox { background: %1; border-radius: 20px; }").arg(css(tint)));
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(20, 20, 20, 20);
-    auto *picture = new QLabel(box);
+    auto *picture = new PlainLabel(box);
     picture->setPixmap(_picture);
     picture->setMinimumHeight(pictureHeight);
     picture->setAlignment(Qt::AlignCenter);
@@ -107,7 +108,7 @@ MessageNoDataScreen::MessageNoDataScreen(QString image, std::function<QWidget *(
     column->addSpacing(12);
 
     if (showButton) {
-        _getStarted = new QLabel(QStringLiteral("Get started now"), this);
+        _getStarted = new PlainLabel(QStringLiteral("Get started now"), this);
         _getStarted->setFont(dmSans(14, QFont::Medium));
         QColor soft = ColorManager::mainColorDark;
         soft.setAlphaF(0.7f);
@@ -151,7 +152,7 @@ NotFoundDataScreen::NotFoundDataScreen(QWidget *parent) : QWidget(parent)
     setFixedHeight(300);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    _label = new QLabel(AppTranslations::tr(QStringLiteral("Resources.Sections.empty")), this);
+    _label = new PlainLabel(AppTranslations::tr(QStringLiteral("Resources.Sections.empty")), this);
     QFont font(QStringLiteral("Alata"));
     font.setPixelSize(25);
     font.setWeight(QFont::Normal);
@@ -176,7 +177,7 @@ UploadingMessage::UploadingMessage(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addWidget(new ProgressCircle(32, 4, ColorManager::mainColor, card), 0, Qt::AlignHCenter);
-    auto *text = new QLabel(QStringLiteral("Loading..."), card);
+    auto *text = new PlainLabel(QStringLiteral("Loading..."), card);
     QFont font = text->font();
     font.setPixelSize(16);
     text->setFont(font);

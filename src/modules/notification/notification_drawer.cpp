@@ -7,6 +7,7 @@
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
 #include "platform/start_edge.h"
+#include "widgets/text/plain_label.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -84,10 +85,10 @@ QWidget *NotificationDrawer::_buildHeader()
     keepBackArrow(back, MaterialIcon::pixmap(MaterialIcon::arrowBack, 22, dark));
     connect(back, &QToolButton::clicked, this, &NotificationDrawer::_close);
     row->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("Notifications"), header);
+    auto *title = new PlainLabel(QStringLiteral("Notifications"), header);
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold; color: #212121;"));
     row->addWidget(title);
-    _chip = new QLabel(header);
+    _chip = new PlainLabel(header);
     _chip->setObjectName(QStringLiteral("unreadChip"));
     _chip->setStyleSheet(QStringLiteral("background: #2196F3; color: white; border-radius: 10px; padding: 2px 8px;"));
     row->addWidget(_chip);
@@ -107,7 +108,7 @@ QWidget *NotificationDrawer::_buildSelectionActions()
     _selectionBar->setStyleSheet(QStringLiteral("#selectionBar { background: #E3F2FD; }"));
     auto *row = new QHBoxLayout(_selectionBar);
     row->setContentsMargins(16, 4, 8, 4);
-    _selectedCount = new QLabel(_selectionBar);
+    _selectedCount = new PlainLabel(_selectionBar);
     _selectedCount->setObjectName(QStringLiteral("selectedCount"));
     row->addWidget(_selectedCount);
     row->addStretch();
@@ -173,10 +174,10 @@ QWidget *NotificationDrawer::_buildEmptyState()
     column->addStretch();
     column->addWidget(MaterialIcon::label(MaterialIcon::notificationsOff, 80, QColor::fromRgba(0xFFBDBDBD), empty), 0,
                       Qt::AlignHCenter);
-    auto *title = new QLabel(QStringLiteral("No notifications yet"), empty);
+    auto *title = new PlainLabel(QStringLiteral("No notifications yet"), empty);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; color: #616161;"));
     column->addWidget(title, 0, Qt::AlignHCenter);
-    auto *caption = new QLabel(QStringLiteral("You're all caught up!"), empty);
+    auto *caption = new PlainLabel(QStringLiteral("You're all caught up!"), empty);
     caption->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
     column->addWidget(caption, 0, Qt::AlignHCenter);
     column->addStretch();

@@ -1,6 +1,7 @@
 #include "modules/notification/notification_icon_with_count.h"
 
 #include "platform/material_icon.h"
+#include "widgets/text/plain_label.h"
 
 namespace {
 
@@ -12,9 +13,9 @@ constexpr int past = 6;
 } // namespace
 
 NotificationIconWithCount::NotificationIconWithCount(int count, QWidget *parent)
-    : QWidget(parent), _count(count), _badge(new QLabel(this))
+    : QWidget(parent), _count(count), _badge(new PlainLabel(this))
 {
-    auto *bell = new QLabel(this);
+    auto *bell = new PlainLabel(this);
     bell->setObjectName(QStringLiteral("bell"));
     bell->setPixmap(MaterialIcon::pixmap(MaterialIcon::notifications, bellSize, Qt::white));
     bell->setGeometry(0, above, bellSize, bellSize);

@@ -3,6 +3,7 @@
 #include "modules/notification/notification_body.h"
 #include "modules/notification/notification_list.h"
 #include "platform/material_icon.h"
+#include "widgets/text/plain_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -63,7 +64,7 @@ NotificationItem::NotificationItem(const Json::Object &notification, bool select
         connect(box, &QCheckBox::toggled, this, &NotificationItem::selectionToggled);
         row->addWidget(box, 0, Qt::AlignTop);
     }
-    auto *dot = new QLabel(this);
+    auto *dot = new PlainLabel(this);
     dot->setObjectName(QStringLiteral("dot"));
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
@@ -121,14 +122,14 @@ QWidget *NotificationItem::_buildFooter(const Json::Object &notification, bool u
     auto *layout = new QHBoxLayout(footer);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *time = new QLabel(notificationTimeAgo(Json::text(notification, "created_at"), now), footer);
+    auto *time = new PlainLabel(notificationTimeAgo(Json::text(notification, "created_at"), now), footer);
     time->setObjectName(QStringLiteral("time"));
     time->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 12px;"));
     layout->addWidget(time);
     layout->addStretch();
     if (!unread) {
         layout->addWidget(MaterialIcon::label(MaterialIcon::doneAll, 14, green, footer));
-        auto *read = new QLabel(QStringLiteral("Read"), footer);
+        auto *read = new PlainLabel(QStringLiteral("Read"), footer);
         read->setStyleSheet(QStringLiteral("color: #4CAF50; font-size: 12px;"));
         layout->addWidget(read);
     }

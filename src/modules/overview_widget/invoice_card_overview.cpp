@@ -2,6 +2,7 @@
 
 #include "core/translations/app_translations.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -11,7 +12,7 @@ namespace {
 
 QLabel *boldText(const QString &text, QColor colour, const QString &name)
 {
-    auto *label = new QLabel(text);
+    auto *label = new PlainLabel(text);
     label->setObjectName(name);
     QFont font(QStringLiteral("DM_Sans"));
     font.setPixelSize(10);
@@ -57,7 +58,7 @@ InvoiceCardOverview::InvoiceCardOverview(const Json::Object &invoiceOverview, QW
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     if (invoiceOverview.empty()) {
-        auto *empty = new QLabel(QStringLiteral("No Invoices"));
+        auto *empty = new PlainLabel(QStringLiteral("No Invoices"));
         empty->setObjectName(QStringLiteral("empty"));
         empty->setAlignment(Qt::AlignCenter);
         column->addWidget(empty);

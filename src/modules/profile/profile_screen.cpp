@@ -12,6 +12,7 @@
 #include "shared/network/color_manager.h"
 #include "shared/utilities/app_theme.h"
 #include "shared/utilities/messenger.h"
+#include "widgets/text/plain_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -56,7 +57,7 @@ QScrollArea *scrolling(QWidget *content)
 
 QLabel *text(const QString &content, int size, int weight, const QColor &color)
 {
-    auto *label = new QLabel(content);
+    auto *label = new PlainLabel(content);
     QFont font(QStringLiteral("DMSans"));
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));

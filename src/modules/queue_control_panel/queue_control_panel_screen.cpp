@@ -12,6 +12,7 @@
 #include "shared/local/manager_queue.h"
 #include "shared/local/queue_alert_service.h"
 #include "shared/utilities/app_theme.h"
+#include "widgets/text/plain_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -196,7 +197,7 @@ QWidget *QueueControlPanelScreen::_buildAppBar()
     });
     row->addWidget(back);
     row->addWidget(MaterialIcon::label(MaterialIcon::tune, 24, QueueViews::blue, bar));
-    auto *title = new QLabel(label("Models.FileManager.actions"), bar);
+    auto *title = new PlainLabel(label("Models.FileManager.actions"), bar);
     title->setObjectName(QStringLiteral("title"));
     title->setProperty("themeRole", "appBarTitle");
     row->addWidget(title, 1);
@@ -241,10 +242,11 @@ QWidget *QueueControlPanelScreen::_buildSearch()
         _redraw();
     });
     column->addWidget(_searchController);
-    auto *helper = new QLabel(QStringList{label("Models.PolicyModule.module"), label("Models.ActualTimeSheet.action"),
-                                          label("Models.CustomerInvoiceTemplate.body")}
-                                  .join(QStringLiteral(" - ")),
-                              area);
+    auto *helper =
+        new PlainLabel(QStringList{label("Models.PolicyModule.module"), label("Models.ActualTimeSheet.action"),
+                                   label("Models.CustomerInvoiceTemplate.body")}
+                           .join(QStringLiteral(" - ")),
+                       area);
     helper->setObjectName(QStringLiteral("searchHelper"));
     helper->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
     column->addWidget(helper);
@@ -351,7 +353,7 @@ void QueueControlPanelScreen::_fillPage(int tab, const QString &state)
         empty->setObjectName(QStringLiteral("empty"));
         auto *column = new QVBoxLayout(empty);
         column->addWidget(MaterialIcon::label(MaterialIcon::inbox, 64, QueueViews::grey, empty), 0, Qt::AlignHCenter);
-        auto *text = new QLabel(QStringLiteral("No %1 items").arg(state), empty);
+        auto *text = new PlainLabel(QStringLiteral("No %1 items").arg(state), empty);
         text->setObjectName(QStringLiteral("emptyText"));
         text->setAlignment(Qt::AlignCenter);
         text->setStyleSheet(QStringLiteral("color: #757575; font-size: 15px;"));
@@ -391,7 +393,7 @@ void QueueControlPanelScreen::_buildFilterSheet()
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    auto *title = new QLabel(label("Models.ListPolicies.filters"), sheet);
+    auto *title = new PlainLabel(label("Models.ListPolicies.filters"), sheet);
     QFont bold = title->font();
     bold.setPixelSize(18);
     bold.setWeight(QFont::DemiBold);
@@ -401,7 +403,7 @@ void QueueControlPanelScreen::_buildFilterSheet()
     const QPointer<QueueControlPanelScreen> self(this);
     const auto dropDown = [&](const char *key, const QStringList &choices, const QString &chosen, const QString &name,
                               void (QueueControlPanelScreen::*set)(const QString &)) {
-        column->addWidget(new QLabel(label(key), sheet));
+        column->addWidget(new PlainLabel(label(key), sheet));
         auto *box = new QComboBox(sheet);
         box->setObjectName(name);
         box->addItems(choices);

@@ -4,6 +4,7 @@
 #include "platform/material_icon.h"
 #include "shared/components/queue_views.h"
 #include "shared/local/queue_alert_service.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +32,7 @@ QString rgba(const QColor &color, double opacity)
 
 QLabel *chip(const QString &text, const QColor &color, const QString &name)
 {
-    auto *chip = new QLabel(text);
+    auto *chip = new PlainLabel(text);
     chip->setObjectName(name);
     chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;")
                             .arg(rgba(color, 0.1), color.name()));
@@ -82,7 +83,7 @@ QueueItemCard::QueueItemCard(const QueueItem &item, const QueueTime &now, QWidge
     // Head: state square, title and id, menu.
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
-    auto *square = new QLabel(this);
+    auto *square = new PlainLabel(this);
     square->setFixedSize(36, 36);
     square->setAlignment(Qt::AlignCenter);
     square->setPixmap(MaterialIcon::pixmap(stateGlyph(item.state), 20, Qt::white));
@@ -90,14 +91,14 @@ QueueItemCard::QueueItemCard(const QueueItem &item, const QueueTime &now, QWidge
     head->addWidget(square);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = new QLabel(QStringLiteral("%1 • %2").arg(item.model, item.action.toUpper()), this);
+    auto *title = new PlainLabel(QStringLiteral("%1 • %2").arg(item.model, item.action.toUpper()), this);
     title->setObjectName(QStringLiteral("title"));
     QFont bold = title->font();
     bold.setPixelSize(15);
     bold.setWeight(QFont::DemiBold);
     title->setFont(bold);
     titles->addWidget(title);
-    auto *id = new QLabel(
+    auto *id = new PlainLabel(
         QStringLiteral("%1: %2...").arg(AppTranslations::tr(QStringLiteral("Models.Customer.id")), item.id.left(8)),
         this);
     id->setObjectName(QStringLiteral("id"));
@@ -143,9 +144,10 @@ QueueItemCard::QueueItemCard(const QueueItem &item, const QueueTime &now, QWidge
     column->addLayout(chips);
 
     if (item.passwordLost) {
-        auto *lost = new QLabel(QStringLiteral("The password in this request can no longer be read on this computer, "
-                                               "so it is not sent. Delete the request and enter it again."),
-                                this);
+        auto *lost =
+            new PlainLabel(QStringLiteral("The password in this request can no longer be read on this computer, "
+                                          "so it is not sent. Delete the request and enter it again."),
+                           this);
         lost->setObjectName(QStringLiteral("passwordLost"));
         lost->setWordWrap(true);
         lost->setStyleSheet(QStringLiteral("color: %1;").arg(QueueViews::red.name()));
@@ -161,7 +163,7 @@ QueueItemCard::QueueItemCard(const QueueItem &item, const QueueTime &now, QWidge
     details->setCheckable(true);
     details->setAutoRaise(true);
     column->addWidget(details, 0, Qt::AlignLeft);
-    auto *body = new QLabel(item.shownBody(), this);
+    auto *body = new PlainLabel(item.shownBody(), this);
     body->setObjectName(QStringLiteral("body"));
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -179,7 +181,7 @@ QueueItemCard::QueueItemCard(const QueueItem &item, const QueueTime &now, QWidge
 
     // Footer: ages, and the play button for what is still to be delivered.
     auto *footer = new QHBoxLayout;
-    auto *created = new QLabel(
+    auto *created = new PlainLabel(
         QStringLiteral("%1: %2").arg(AppTranslations::tr(QStringLiteral("Models.CustomerInvoiceTemplate.created_date")),
                                      _formatTimeAgo(item.createdAt, now)),
         this);
@@ -188,10 +190,10 @@ QueueItemCard::QueueItemCard(const QueueItem &item, const QueueTime &now, QWidge
     footer->addWidget(created);
     footer->addStretch();
     if (item.executedAt) {
-        auto *executed =
-            new QLabel(QStringLiteral("%1: %2").arg(AppTranslations::tr(QStringLiteral("Resources.Selects.completed")),
-                                                    _formatTimeAgo(*item.executedAt, now)),
-                       this);
+        auto *executed = new PlainLabel(
+            QStringLiteral("%1: %2").arg(AppTranslations::tr(QStringLiteral("Resources.Selects.completed")),
+                                         _formatTimeAgo(*item.executedAt, now)),
+            this);
         executed->setObjectName(QStringLiteral("executed"));
         executed->setStyleSheet(QStringLiteral("color: #757575;"));
         footer->addWidget(executed);

@@ -22,6 +22,7 @@
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
+#include "widgets/text/plain_label.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -215,7 +216,7 @@ QWidget *QuoteForm::_buildStatusAndDate()
                            .arg(ColorManager::primaryBTNColorYellow.name()));
     auto *inside = new QHBoxLayout(box);
     inside->setContentsMargins(12, 10, 12, 10);
-    _dateText = new QLabel(box);
+    _dateText = new PlainLabel(box);
     _dateText->setObjectName(QStringLiteral("dateText"));
     alignToLeadingEdge(_dateText);
     inside->addWidget(_dateText, 1);

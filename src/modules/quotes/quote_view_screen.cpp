@@ -21,6 +21,7 @@
 #include "shared/utilities/document_download.h"
 #include "shared/utilities/list_page_model.h"
 #include "widgets/formFields/text_custom_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -81,7 +82,7 @@ private:
 
 QWidget *noMatch()
 {
-    auto *label = new QLabel(translated("Resources.Sections.empty"));
+    auto *label = new PlainLabel(translated("Resources.Sections.empty"));
     label->setObjectName(QStringLiteral("noMatchText"));
     label->setAlignment(Qt::AlignCenter);
     return label;

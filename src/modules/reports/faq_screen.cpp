@@ -9,6 +9,7 @@
 #include "shared/components/scroll_column.h"
 #include "shared/local/cache_helper.h"
 #include "shared/utilities/app_theme.h"
+#include "widgets/text/plain_label.h"
 
 #include <QImage>
 #include <QLabel>
@@ -48,7 +49,7 @@ const QString unreadable = QStringLiteral("The server's answer could not be read
 
 QWidget *centredText(const QString &text, int pixelSize, const QColor &color, const QString &family = {})
 {
-    auto *label = new QLabel(text);
+    auto *label = new PlainLabel(text);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     QFont font = family.isEmpty() ? label->font() : QFont(family);
@@ -208,7 +209,7 @@ FAQList::FAQList(QList<FAQ> entries, QWidget *parent)
         HtmlView *answer = html(entry.answer, QStringLiteral("answer"), 15, false, answerGrey, details);
         detailsColumn->addWidget(answer);
         for (const QString &path : entry.file) {
-            auto *image = new QLabel(details);
+            auto *image = new PlainLabel(details);
             image->setObjectName(QStringLiteral("image"));
             image->hide();
             detailsColumn->addWidget(image);

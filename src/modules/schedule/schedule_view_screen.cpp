@@ -12,6 +12,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
 #include "widgets/calendar/month_calendar.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,7 +123,7 @@ QWidget *ScheduleViewScreen::getKeyWidget(const QString &label, const QColor &co
     font.setPointSize(12);
     text->setFont(font);
     line->addWidget(text, 1);
-    auto *swatch = new QLabel(row);
+    auto *swatch = new PlainLabel(row);
     swatch->setObjectName(QStringLiteral("legendSwatch"));
     swatch->setFixedSize(20, 20);
     swatch->setProperty("swatchColour", colour);

@@ -11,6 +11,7 @@
 #include "widgets/actions/send_fax_using_number_widget.h"
 #include "widgets/actions/send_sms_using_number_widget.h"
 #include "widgets/container/custom_container_border.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,7 +86,7 @@ ServiceContactDetailsScreen::ServiceContactDetailsScreen(Json::Object contact, Q
     boxes->addSpacing(16);
     boxes->addWidget(box("whatForBox", "Models.ServiceContact.what_for", na("what_for"), true));
     boxes->addSpacing(16);
-    auto *heading = new QLabel(translated("Resources.Sections.contact_information"), body);
+    auto *heading = new PlainLabel(translated("Resources.Sections.contact_information"), body);
     heading->setObjectName(QStringLiteral("heading"));
     heading->setFont(FormPage::dmSans(16, QFont::Bold));
     heading->setAlignment(Qt::AlignCenter);

@@ -90,7 +90,9 @@ ServiceContactCard::ServiceContactCard(const Json::Object &contact, int index, s
     column->addLayout(values);
     column->addStretch(1);
 
-    _created = new QLabel(ServiceRecord::datePart(contact, "created_at"), this);
+    _created = new QLabel(this);
+    _created->setTextFormat(Qt::PlainText);
+    _created->setText(ServiceRecord::datePart(contact, "created_at"));
     _created->setObjectName(QStringLiteral("created"));
     _created->setFont(FormPage::dmSans(10));
     _created->setStyleSheet(QStringLiteral("color: grey;"));

@@ -11,6 +11,7 @@
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/labelled_dropdown.h"
+#include "widgets/text/plain_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -69,7 +70,7 @@ ServiceForm::ServiceForm(const QString &title, const Start &start, QWidget *pare
     _activeBox->setChecked(_active);
     connect(_activeBox, &QCheckBox::toggled, this, [this](bool on) { _active = on; });
     activeRow->addWidget(_activeBox);
-    auto *activeLabel = new QLabel(translated("Models.Service.active"), content);
+    auto *activeLabel = new PlainLabel(translated("Models.Service.active"), content);
     activeLabel->setFont(FormPage::dmSans(14));
     activeRow->addWidget(activeLabel);
     activeRow->addStretch(1);

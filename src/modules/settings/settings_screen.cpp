@@ -22,6 +22,7 @@
 #include "shared/components/screen_drawers.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ QString storedLanguage()
 
 QLabel *heading(const QString &text, bool rightToLeft)
 {
-    auto *label = new QLabel(text);
+    auto *label = new PlainLabel(text);
     label->setObjectName(QStringLiteral("heading"));
     QFont font(QStringLiteral("DMSans"));
     font.setPixelSize(18);
@@ -190,7 +191,7 @@ LanguageSheet *SettingsScreen::LangBottomSheet(const QList<LangModel> &languages
 QWidget *SettingsScreen::buildLangItem(const LangModel &language)
 {
     QPushButton *button = rowButton(QStringLiteral("lang_") + language.code);
-    auto *code = new QLabel(language.code.toUpper());
+    auto *code = new PlainLabel(language.code.toUpper());
     code->setObjectName(QStringLiteral("code"));
     code->setFixedWidth(36);
     QFont bold(QStringLiteral("DMSans"));
@@ -268,7 +269,7 @@ void SettingsScreen::_build()
     if (_isLoading) {
         column->addWidget(new ProgressCircle, 0, Qt::AlignHCenter);
     } else {
-        auto *version = new QLabel(QStringLiteral("v ") + _version);
+        auto *version = new PlainLabel(QStringLiteral("v ") + _version);
         version->setObjectName(QStringLiteral("version"));
         version->setAlignment(Qt::AlignCenter);
         column->addWidget(version);

@@ -13,6 +13,7 @@
 #include "shared/network/color_manager.h"
 #include "shared/utilities/messenger.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -140,7 +141,7 @@ QWidget *TaskFormFrame::_buildDueDateField()
     auto *row = new QHBoxLayout(_dueDateField);
     row->setContentsMargins(12, 14, 12, 14);
     row->setSpacing(12);
-    _dueDateText = new QLabel(_dueDateField);
+    _dueDateText = new PlainLabel(_dueDateField);
     _dueDateText->setObjectName(QStringLiteral("dueDateText"));
     _dueDateText->setFont(dmSans(16));
     paint(_dueDateText, ColorManager::mainColor);
@@ -179,7 +180,7 @@ QWidget *TaskFormFrame::_buildDropdown(const QString &label)
     auto *place = new QWidget;
     auto *column = new QVBoxLayout(place);
     column->setContentsMargins(0, 0, 0, 0);
-    _ownersEmpty = new QLabel(_differences.ownersEmptyText, place);
+    _ownersEmpty = new PlainLabel(_differences.ownersEmptyText, place);
     _ownersEmpty->setObjectName(QStringLiteral("ownersEmpty"));
     _ownersEmpty->setAlignment(Qt::AlignCenter);
     _ownersEmpty->setFont(dmSans(16));
@@ -190,7 +191,7 @@ QWidget *TaskFormFrame::_buildDropdown(const QString &label)
     row->setContentsMargins(12, 14, 12, 14);
     row->setSpacing(12);
     row->addWidget(MaterialIcon::label(MaterialIcon::group, 22, ColorManager::mainColor, _ownersBox), 0, Qt::AlignTop);
-    _ownersText = new QLabel(_ownersBox);
+    _ownersText = new PlainLabel(_ownersBox);
     _ownersText->setObjectName(QStringLiteral("ownersText"));
     _ownersText->setFont(dmSans(16));
     alignToLeadingEdge(_ownersText);

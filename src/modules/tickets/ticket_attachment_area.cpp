@@ -6,6 +6,7 @@
 #include "platform/tinted_picture.h"
 #include "shared/components/attachment_sheet.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -66,7 +67,7 @@ QVBoxLayout *buildTicketAttachmentFrame(QWidget *owner, std::function<void()> on
     auto *column = new QVBoxLayout(owner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto *heading = new QLabel(translated("Models.Ticket.files"), owner);
+    auto *heading = new PlainLabel(translated("Models.Ticket.files"), owner);
     heading->setObjectName(QStringLiteral("attachmentsHeading"));
     heading->setFont(dmSans(16, QFont::Medium));
     column->addWidget(heading);

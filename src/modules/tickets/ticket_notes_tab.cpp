@@ -8,6 +8,7 @@
 #include "shared/components/dialogs.h"
 #include "shared/components/html_view.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,7 +78,7 @@ TicketNotesTab::TicketNotesTab(QWidget *parent) : QWidget(parent)
     page->setSpacing(12);
 
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(AppTranslations::tr(QStringLiteral("Resources.Labels.notes")), this);
+    auto *title = new PlainLabel(AppTranslations::tr(QStringLiteral("Resources.Labels.notes")), this);
     title->setObjectName(QStringLiteral("notesTitle"));
     QFont bold = title->font();
     bold.setBold(true);

@@ -1,4 +1,5 @@
 #include "modules/tickets/video_player_screen.h"
+#include "widgets/text/plain_label.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -19,7 +20,7 @@ ChewieVideoWidget::ChewieVideoWidget(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("videoTile"));
     // As wide as the layout allows up to the box's width; the height follows the width.
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    _label = new QLabel(this);
+    _label = new PlainLabel(this);
     _label->setObjectName(QStringLiteral("notSupported"));
     _label->setAlignment(Qt::AlignCenter);
     _label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));

@@ -10,6 +10,7 @@
 #include "shared/network/color_manager.h"
 #include "shared/utilities/date_text.h"
 #include "widgets/formFields/text_custom_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +43,7 @@ QString formatted(const Json::Value *value, QStringView pattern)
 
 QLabel *text(const QString &shown, const QString &name, int size, const QColor &color, int weight = QFont::Normal)
 {
-    auto *label = new QLabel(shown);
+    auto *label = new PlainLabel(shown);
     label->setObjectName(name);
     label->setFont(FormPage::dmSans(size, weight));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));

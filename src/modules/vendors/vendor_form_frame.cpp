@@ -14,6 +14,7 @@
 #include "widgets/address/other_address_blocks.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -36,7 +37,7 @@ QString translated(const char *key)
 // The bordered box that stands in for an empty list.
 QWidget *emptyNotice()
 {
-    auto *text = new QLabel(translated("Resources.Sections.empty"));
+    auto *text = new PlainLabel(translated("Resources.Sections.empty"));
     text->setFont(FormPage::dmSans(12));
     text->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
     text->setWordWrap(true);

@@ -17,6 +17,7 @@
 #include "shared/network/color_manager.h"
 #include "shared/utilities/messenger.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QAction>
 #include <QEvent>
@@ -89,7 +90,7 @@ VendorInvoiceFormFrame::VendorInvoiceFormFrame(Differences differences, QWidget 
                                  return std::nullopt;
                              }));
 
-    auto *caption = new QLabel(translated("Models.VendorForm.invoice_date"));
+    auto *caption = new PlainLabel(translated("Models.VendorForm.invoice_date"));
     caption->setFont(FormPage::dmSans(14, QFont::Medium));
     column->addWidget(caption);
     _date = new QLineEdit;
@@ -116,7 +117,7 @@ VendorInvoiceFormFrame::VendorInvoiceFormFrame(Differences differences, QWidget 
     box->setStyleSheet(QStringLiteral("QFrame#filesBox { border: 1px solid #BDBDBD; border-radius: 8px; }"));
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(12, 12, 12, 12);
-    auto *boxTitle = new QLabel(_differences.boxTitle, box);
+    auto *boxTitle = new PlainLabel(_differences.boxTitle, box);
     boxTitle->setObjectName(QStringLiteral("filesTitle"));
     boxTitle->setFont(FormPage::dmSans(16, QFont::Medium));
     boxColumn->addWidget(boxTitle);
@@ -138,7 +139,7 @@ VendorInvoiceFormFrame::VendorInvoiceFormFrame(Differences differences, QWidget 
     _tileRow->setSpacing(8);
     _strip->setWidget(_tiles);
     column->addWidget(_strip);
-    _empty = new QLabel(translated("Resources.Sections.empty"));
+    _empty = new PlainLabel(translated("Resources.Sections.empty"));
     _empty->setObjectName(QStringLiteral("noAttachments"));
     _empty->setAlignment(Qt::AlignCenter);
     _empty->setFont(FormPage::dmSans(14));
@@ -284,7 +285,7 @@ QWidget *VendorInvoiceFormFrame::_tile(int index)
     });
     column->addWidget(remove, 0, Qt::AlignTrailing);
 
-    auto *picture = new QLabel(tile);
+    auto *picture = new PlainLabel(tile);
     picture->setObjectName(QStringLiteral("tilePicture"));
     picture->setAlignment(Qt::AlignCenter);
     picture->setFixedSize(tileWidth - 8, 120);
@@ -311,7 +312,7 @@ QWidget *VendorInvoiceFormFrame::_tile(int index)
         tile->setObjectName(QStringLiteral("fileTile"));
         picture->setPixmap(MaterialIcon::pixmap(MaterialIcon::insertDriveFile, 56, ColorManager::mainColor));
         column->addWidget(picture);
-        auto *name = new QLabel(VendorInvoiceBody::fileName(entry.path), tile);
+        auto *name = new PlainLabel(VendorInvoiceBody::fileName(entry.path), tile);
         name->setObjectName(QStringLiteral("tileName"));
         name->setAlignment(Qt::AlignCenter);
         name->setFont(FormPage::dmSans(12));

@@ -18,6 +18,7 @@
 #include "shared/utilities/date_text.h"
 #include "shared/utilities/list_page_model.h"
 #include "widgets/formFields/text_custom_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -101,7 +102,7 @@ VendorCard::VendorCard(const Json::Object &vendor, int index, std::function<void
     column->addLayout(contact);
     column->addStretch(1);
 
-    _created = new QLabel(VendorViewScreen::createdDay(vendor), this);
+    _created = new PlainLabel(VendorViewScreen::createdDay(vendor), this);
     _created->setObjectName(QStringLiteral("vendorCreated"));
     _created->setFont(FormPage::dmSans(10));
     _created->setStyleSheet(QStringLiteral("color: grey;"));

@@ -2,6 +2,7 @@
 
 #include "platform/leading_edge.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ DefaultFormField::DefaultFormField(TextEditingController *controller, const QStr
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
 
-    _label = new QLabel(label, this);
+    _label = new PlainLabel(label, this);
     alignToLeadingEdge(_label);
     _label->setFont(dmSans(15, QFont::DemiBold));
     _label->setStyleSheet(QStringLiteral("color: %1;").arg(hex(ColorManager::mainColor)));
@@ -74,7 +75,7 @@ DefaultFormField::DefaultFormField(TextEditingController *controller, const QStr
     }
     column->addLayout(row);
 
-    _error = new QLabel(this);
+    _error = new PlainLabel(this);
     alignToLeadingEdge(_error);
     _error->setFont(dmSans(12, QFont::Normal));
     _error->setStyleSheet(QStringLiteral("color: %1;").arg(hex(errorColor)));
@@ -113,7 +114,9 @@ bool DefaultFormField::eventFilter(QObject *watched, QEvent *event)
 void DefaultFormField::_updateLook()
 {
     const bool focused = _edit->hasFocus();
-    const QColor line = !_error->isHidden() ? errorColor : focused ? ColorManager::mainColor : ColorManager::mainColorDark;
+    const QColor line = !_error->isHidden() ? errorColor
+                        : focused           ? ColorManager::mainColor
+                                            : ColorManager::mainColorDark;
     _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: black; border: none; "
                                         "border-bottom: %1px solid %2; border-radius: 0px; padding: 6px 0px; "
                                         "selection-background-color: %3; }")
@@ -125,6 +128,5 @@ DefaultFormField *defaultFormField(TextEditingController *controller, const QStr
                                    std::function<void(const QString &)> onSubmitted, KeyboardType keyboardType,
                                    FieldValidator validator, const DefaultFormFieldOptions &options)
 {
-    return new DefaultFormField(controller, label, std::move(onSubmitted), keyboardType, std::move(validator),
-                                options);
+    return new DefaultFormField(controller, label, std::move(onSubmitted), keyboardType, std::move(validator), options);
 }

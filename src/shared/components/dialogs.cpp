@@ -10,6 +10,7 @@
 #include "platform/toast.h"
 #include "shared/components/default_button.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -29,7 +30,7 @@ const QString busyText = QStringLiteral("Please try again later few minutes.");
 
 QLabel *text(const QString &content, const QString &family, int size, int weight, QWidget *parent = nullptr)
 {
-    auto *label = new QLabel(content, parent);
+    auto *label = new PlainLabel(content, parent);
     QFont font(family);
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
@@ -135,9 +136,9 @@ void showDeleteConfirmationDialog(QObject *context)
     AlertDialog::Style style;
     style.background = QColor::fromRgba(0xFFEEEEEE);
     style.radius = 40;
-    auto *dialog = new AlertDialog(text(strings.c_delete(), QStringLiteral("DMSans"), 24, QFont::Normal),
-                                   text(strings.sure_delete(), QStringLiteral("DMSans"), 14, QFont::Normal),
-                                   {actions}, style);
+    auto *dialog =
+        new AlertDialog(text(strings.c_delete(), QStringLiteral("DMSans"), 24, QFont::Normal),
+                        text(strings.sure_delete(), QStringLiteral("DMSans"), 14, QFont::Normal), {actions}, style);
     dialog->setObjectName(QStringLiteral("deleteConfirmationDialog"));
     actions->setMinimumWidth(300);
 

@@ -8,6 +8,7 @@
 #include "shared/components/app_bars/details_app_bar.h"
 #include "shared/components/default_button.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -56,7 +57,7 @@ QFont dmSans(int size, int weight)
 
 QLabel *sectionHeader(const QString &text)
 {
-    auto *header = new QLabel(text);
+    auto *header = new PlainLabel(text);
     header->setObjectName(QStringLiteral("sectionHeader"));
     header->setAlignment(Qt::AlignCenter);
     header->setFont(dmSans(18, QFont::Bold));

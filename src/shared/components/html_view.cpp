@@ -4,12 +4,15 @@
 #include "platform/url_launcher.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcHtmlView, "orvane.html")
 
 namespace {
 
@@ -72,11 +75,22 @@ HtmlView::HtmlView(const QString &html, QWidget *parent) : QTextBrowser(parent)
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
         if (_linkHandler && _linkHandler(url))
             return;
+        if (!isOutgoingLink(url)) {
+            qCInfo(lcHtmlView).noquote() << "Link not opened, its scheme is not allowed:" << url.scheme();
+            return;
+        }
         UrlLauncher::instance().open(url);
     });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &HtmlView::_fitHeight);
     setHtml(html);
+}
+
+bool HtmlView::isOutgoingLink(const QUrl &url)
+{
+    static const QStringList allowed{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                                     QStringLiteral("tel")};
+    return allowed.contains(url.scheme().toLower());
 }
 
 std::optional<QString> HtmlView::firstLink(const QString &html)

@@ -7,8 +7,8 @@
 #include <optional>
 
 // Server HTML shown as rich text: no scripts, nothing loaded from anywhere
-// (images and style sheets the text refers to stay empty); links go to the
-// URL launcher, which opens only http, https, mailto and tel. It grows to the
+// (images and style sheets the text refers to stay empty); links of http,
+// https, mailto and tel go to the URL launcher. It grows to the
 // height of its text. In picture mode its images are drawn at a fixed width,
 // those at web addresses fetched, and a tap on one reports its "src".
 class HtmlView : public QTextBrowser {
@@ -18,6 +18,10 @@ public:
 
     // The "href" of the first link of the HTML; nothing when it has none.
     static std::optional<QString> firstLink(const QString &html);
+
+    // Whether a pressed link may leave the view: http, https, mailto and tel.
+    // Any other is dropped, with a line on the console.
+    static bool isOutgoingLink(const QUrl &url);
 
     // Called first for every link pressed; when it answers true the link
     // counts as handled and is not handed to the launcher.

@@ -3,6 +3,7 @@
 #include "platform/material_icon.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/list_page_model.h"
+#include "widgets/text/plain_label.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -34,7 +35,7 @@ ListFooter::ListFooter(ListPageModel *model, Options options, QWidget *parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
-    _label = new QLabel(this);
+    _label = new PlainLabel(this);
     _label->setObjectName(QStringLiteral("footer"));
     row->addWidget(_label);
     if (_options.onRefresh) {
@@ -50,7 +51,7 @@ ListFooter::ListFooter(ListPageModel *model, Options options, QWidget *parent)
     _pointArrows();
     row->addWidget(_previous);
     if (_options.pageOfLast) {
-        _page = new QLabel(this);
+        _page = new PlainLabel(this);
         _page->setObjectName(QStringLiteral("pageOfLast"));
         row->addWidget(_page);
         const QString look = QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; padding: "

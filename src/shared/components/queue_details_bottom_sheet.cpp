@@ -7,6 +7,7 @@
 #include "shared/components/queue_views.h"
 #include "shared/local/manager_queue.h"
 #include "shared/local/queue_alert_service.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -220,7 +221,7 @@ QWidget *QueueDetailsBottomSheet::_buildQueueItem(const QueueItem &item)
     row->setContentsMargins(12, 12, 8, 12);
     row->setSpacing(12);
 
-    auto *badge = new QLabel(card);
+    auto *badge = new PlainLabel(card);
     badge->setFixedSize(40, 40);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(

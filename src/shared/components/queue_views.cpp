@@ -2,6 +2,7 @@
 
 #include "platform/alert_dialog.h"
 #include "platform/navigator.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +26,7 @@ MaterialIcon::Glyph actionGlyph(QueueActionIcon icon)
 
 QLabel *textLabel(const QString &text, int size, int weight, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new PlainLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
@@ -47,7 +48,7 @@ QCoro::Task<bool> askToConfirm(QObject *context, QString title, QString text, QS
     if (!navigator)
         co_return false;
 
-    auto *heading = new QLabel(title);
+    auto *heading = new PlainLabel(title);
     QFont font = heading->font();
     font.setPixelSize(20);
     font.setWeight(QFont::DemiBold);
@@ -55,7 +56,7 @@ QCoro::Task<bool> askToConfirm(QObject *context, QString title, QString text, QS
     heading->setWordWrap(true);
     QLabel *body = nullptr;
     if (!text.isEmpty()) {
-        body = new QLabel(text);
+        body = new PlainLabel(text);
         body->setWordWrap(true);
     }
     auto *cancel = new QPushButton(cancelText);

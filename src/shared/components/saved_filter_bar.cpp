@@ -8,6 +8,7 @@
 #include "shared/network/color_manager.h"
 #include "shared/utilities/generic_data_fetcher.h"
 #include "shared/utilities/messenger.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -89,7 +90,7 @@ SavedFilterChip::SavedFilterChip(Json::Object filter, qsizetype position, QWidge
     label->setFont(font);
     row->addWidget(label);
     if (const std::optional<QString> count = countText(_filter)) {
-        _count = new QLabel(*count, this);
+        _count = new PlainLabel(*count, this);
         _count->setObjectName(QStringLiteral("chipCount"));
         _count->setAlignment(Qt::AlignCenter);
         _count->setMinimumWidth(20);

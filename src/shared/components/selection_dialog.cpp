@@ -4,6 +4,7 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -146,11 +147,11 @@ public:
             auto *panel = new QVBoxLayout(_empty);
             panel->addStretch();
             if (!options.emptyIcon.isNull()) {
-                auto *icon = new QLabel(_empty);
+                auto *icon = new PlainLabel(_empty);
                 icon->setPixmap(options.emptyIcon);
                 panel->addWidget(icon, 0, Qt::AlignHCenter);
             }
-            auto *text = new QLabel(options.emptyText, _empty);
+            auto *text = new PlainLabel(options.emptyText, _empty);
             text->setObjectName(QStringLiteral("emptyText"));
             text->setAlignment(Qt::AlignCenter);
             text->setWordWrap(true);
@@ -239,7 +240,7 @@ QString confirmLabel(const SelectionDialogOptions &options)
 
 QWidget *titleOf(const SelectionDialogOptions &options)
 {
-    auto *text = new QLabel(options.title);
+    auto *text = new PlainLabel(options.title);
     text->setObjectName(QStringLiteral("title"));
     text->setFont(abeeZee(20, QFont::DemiBold, options.titleFamily));
     QPalette palette = text->palette();
@@ -249,7 +250,7 @@ QWidget *titleOf(const SelectionDialogOptions &options)
         return text;
     auto *title = new QWidget;
     text->setParent(title);
-    auto *icon = new QLabel(title);
+    auto *icon = new PlainLabel(title);
     icon->setObjectName(QStringLiteral("titleIcon"));
     icon->setPixmap(options.titleIcon);
     auto *row = new QHBoxLayout(title);

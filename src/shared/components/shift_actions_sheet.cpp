@@ -6,6 +6,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/messenger.h"
+#include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -28,7 +29,7 @@ HttpHeaders shiftHeaders(const QString &token, bool post)
 
 QLabel *redText(const QString &text)
 {
-    auto *label = new QLabel(text);
+    auto *label = new PlainLabel(text);
     label->setObjectName(QStringLiteral("message"));
     label->setAlignment(Qt::AlignCenter);
     QPalette palette = label->palette();
@@ -183,7 +184,7 @@ QPushButton *ShiftActionsSheet::_buildRow(const Action &action, bool enabled)
     QLabel *icon = MaterialIcon::label(MaterialIcon::Glyph(action.glyph), 24, enabled ? enabledIcon : Qt::gray);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(icon);
-    auto *label = new QLabel(action.label);
+    auto *label = new PlainLabel(action.label);
     label->setObjectName(QStringLiteral("label"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = label->font();

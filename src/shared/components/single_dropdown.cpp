@@ -3,6 +3,7 @@
 #include "platform/alert_dialog.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
+#include "widgets/text/plain_label.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -76,8 +77,7 @@ public:
 class ChoiceList : public QWidget {
     Q_OBJECT
 public:
-    ChoiceList(const QList<Json::Object> &items, const Json::Value &selectedId)
-        : _items(items), _selectedId(selectedId)
+    ChoiceList(const QList<Json::Object> &items, const Json::Value &selectedId) : _items(items), _selectedId(selectedId)
     {
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -141,16 +141,17 @@ QCoro::Task<Json::Value> showSingleSelectionDialog(QObject *context, QList<Json:
     Navigator *navigator = Navigator::of(context);
     if (!navigator)
         co_return Json::Value();
-    auto *title = new QLabel(titleText);
+    auto *title = new PlainLabel(titleText);
     title->setFont(dmSans(22));
     title->setWordWrap(true);
     auto *choices = new ChoiceList(items, selectedId);
     auto *dialog = new AlertDialog(title, choices, {}, {});
     dialog->setObjectName(QStringLiteral("singleSelectionDialog"));
-    QObject::connect(choices, &ChoiceList::chosen, dialog, [navigator = QPointer<Navigator>(navigator), dialog](int index) {
-        if (navigator)
-            navigator->close(dialog, index);
-    });
+    QObject::connect(choices, &ChoiceList::chosen, dialog,
+                     [navigator = QPointer<Navigator>(navigator), dialog](int index) {
+                         if (navigator)
+                             navigator->close(dialog, index);
+                     });
     RouteOptions options;
     options.kind = RouteKind::Dialog;
     const QVariant chosen = co_await navigator->push(dialog, options);
@@ -242,8 +243,7 @@ QCoro::Task<> SingleDropdown::_choose()
 SingleDropdown *buildSingleDropdown(QObject *context, QList<Json::Object> items, QString hint,
                                     std::function<void(const Json::Value &)> onSelected, Json::Value selectedId)
 {
-    return new SingleDropdown(context, std::move(items), std::move(hint), std::move(onSelected),
-                              std::move(selectedId));
+    return new SingleDropdown(context, std::move(items), std::move(hint), std::move(onSelected), std::move(selectedId));
 }
 
 #include "single_dropdown.moc"

@@ -10,6 +10,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -218,7 +219,7 @@ QWidget *SideMenuDrawer::_buildSection(const SideMenuSection &section)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     if (!section.title.isEmpty()) {
-        auto *header = new QLabel(section.title.toUpper());
+        auto *header = new PlainLabel(section.title.toUpper());
         header->setObjectName(QStringLiteral("sectionTitle"));
         // The accent bar on the leading side.
         const QString side = layoutDirection() == Qt::LeftToRight ? QStringLiteral("left") : QStringLiteral("right");
@@ -261,7 +262,7 @@ QWidget *SideMenuDrawer::_buildMenuItem(const SideMenuEntry &entry)
     icon->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(tile.name(QColor::HexArgb)));
     row->addWidget(icon);
-    auto *label = new QLabel(entry.label);
+    auto *label = new PlainLabel(entry.label);
     label->setObjectName(QStringLiteral("label"));
     label->setStyleSheet(selected ? QStringLiteral("QLabel { color: white; font-weight: 600; }")
                                   : QStringLiteral("QLabel { color: #212121; }"));
@@ -303,7 +304,7 @@ QCoro::Task<> SideMenuDrawer::_handleNavigation(QString routeName, std::function
 
 QWidget *SideMenuDrawer::_buildOrgName(const QString &name)
 {
-    auto *card = new QLabel(name.toUpper());
+    auto *card = new PlainLabel(name.toUpper());
     card->setObjectName(QStringLiteral("organizationName"));
     card->setAlignment(Qt::AlignCenter);
     card->setWordWrap(true);
@@ -365,7 +366,7 @@ QWidget *SideMenuDrawer::_buildUserProfile()
     avatar->setPixmap(defaultAvatar(avatarSize));
     row->addWidget(avatar);
     const QString name = stored("name");
-    auto *label = new QLabel(name.isEmpty() ? QStringLiteral("User") : name);
+    auto *label = new PlainLabel(name.isEmpty() ? QStringLiteral("User") : name);
     label->setObjectName(QStringLiteral("userName"));
     alignToLeadingEdge(label);
     label->setStyleSheet(QStringLiteral("QLabel { font-weight: 600; font-size: 15px; }"));

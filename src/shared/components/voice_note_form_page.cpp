@@ -16,6 +16,7 @@
 #include "shared/network/color_manager.h"
 #include "shared/utilities/messenger.h"
 #include "widgets/chat/voice_recorder.h"
+#include "widgets/text/plain_label.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -409,7 +410,7 @@ QWidget *VoiceNoteFormPage::_buildNoteField()
     column->setSpacing(8);
     QHBoxLayout *row = nullptr;
     labelRow(place, MaterialIcon::description, translated("Models.TaskNote.description"), &row);
-    auto *star = new QLabel(QStringLiteral("*"), place);
+    auto *star = new PlainLabel(QStringLiteral("*"), place);
     star->setStyleSheet(QStringLiteral("color: red;"));
     row->addWidget(star);
     row->addStretch();

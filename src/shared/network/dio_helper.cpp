@@ -27,6 +27,15 @@ HttpHeaders requestHeaders(const QString &token)
     return headers;
 }
 
+// The stored "link" followed by "api/": the server the user signed in to last.
+std::optional<QString> signedInApiBase()
+{
+    const Json::Value link = CacheHelper::getData(QStringLiteral("link"));
+    if (!link.is_string() || link.get_string().empty())
+        return std::nullopt;
+    return Json::toQString(link.get_string()) + QStringLiteral("api/");
+}
+
 } // namespace
 
 DioHelper::DioHelper(QString baseUrl) : _baseUrl(std::move(baseUrl)) {}
@@ -40,7 +49,8 @@ QCoro::Task<Result<DioResponse>> DioHelper::postData(QString endpoint, Json::Obj
 {
     Client &shared = client();
     shared.headers = requestHeaders(token);
-    const QUrl url(shared.baseUrl + endpoint);
+    // Read at each call: a sign-in may have picked another server since start-up.
+    const QUrl url(signedInApiBase().value_or(shared.baseUrl) + endpoint);
     const Json::Value body(std::move(data));
     const ApiResponse response = co_await ApiClient::postJson(url, shared.headers, body);
     if (!response.answered())

@@ -14,9 +14,10 @@ struct DioResponse {
     Json::Value data;
 };
 
-// The second, small HTTP client of the account calls: JSON posts to one base
-// address with the token and the stored language, through the shared client
-// of the whole run.
+// The second, small HTTP client of the account calls: JSON posts with the
+// token and the stored language, through the shared client of the whole run,
+// to the stored "link" followed by "api/" of the moment of the call (the base
+// address of init() while no link is stored).
 class DioHelper {
 public:
     explicit DioHelper(QString baseUrl = {});
@@ -24,7 +25,7 @@ public:
     // Makes this helper's base address the shared client's.
     void init();
 
-    // POSTs the data as JSON to the base address followed by the endpoint.
+    // POSTs the data as JSON to the server's address followed by the endpoint.
     // Every status below 500 is an answer; 500 and above, and a failure to
     // get an answer at all, are errors.
     static QCoro::Task<Result<DioResponse>> postData(QString endpoint, Json::Object data, QString token);

@@ -4,6 +4,7 @@
 #include "shared/network/color_manager.h"
 #include "widgets/address/province_lookup.h"
 #include "widgets/container/custom_container_border.h"
+#include "widgets/text/plain_label.h"
 
 #include <QLabel>
 
@@ -90,7 +91,7 @@ void AddressLeadsViewWidget::_show(const Json::Array &provinces)
                {QStringLiteral("Country"), valueOf(_address, "country")},
                {QStringLiteral("Postal Code"), valueOf(_address, "postal")}};
     for (const auto &[label, value] : _values) {
-        auto *text = new QLabel(value);
+        auto *text = new PlainLabel(value);
         text->setObjectName(QStringLiteral("value"));
         QFont font = text->font();
         font.setBold(true);

@@ -2,6 +2,7 @@
 
 #include "platform/material_icon.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -246,7 +247,7 @@ MonthCalendar::MonthCalendar(QDate firstDay, QDate lastDay, QDate focusedDay, QW
     _previous->setAutoRaise(true);
     _previous->setIconSize(QSize(28, 28));
     connect(_previous, &QToolButton::clicked, this, &MonthCalendar::showPreviousMonth);
-    _title = new QLabel(_header);
+    _title = new PlainLabel(_header);
     _title->setObjectName(QStringLiteral("calendarTitle"));
     _title->setAlignment(Qt::AlignCenter);
     QFont titleFont = _title->font();

@@ -6,6 +6,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/base64.h"
+#include "widgets/text/plain_label.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -68,7 +69,7 @@ protected:
 
 QLabel *timeLabel()
 {
-    auto *label = new QLabel(QStringLiteral("0:00"));
+    auto *label = new PlainLabel(QStringLiteral("0:00"));
     QFont font = label->font();
     font.setPixelSize(12);
     label->setFont(font);

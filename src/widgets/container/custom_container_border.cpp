@@ -1,4 +1,5 @@
 #include "widgets/container/custom_container_border.h"
+#include "widgets/text/plain_label.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -30,7 +31,7 @@ CustomContainerBorder::CustomContainerBorder(QColor borderColor, CrossAxisAlignm
     column->setSpacing(0);
     const Qt::Alignment align = alignmentOf(alignment);
     if (title) {
-        _title = new QLabel(*title, this);
+        _title = new PlainLabel(*title, this);
         QFont font(QStringLiteral("DMSans"));
         font.setPixelSize(10);
         font.setWeight(QFont::DemiBold);

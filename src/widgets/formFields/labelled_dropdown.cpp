@@ -2,6 +2,7 @@
 
 #include "platform/material_icon.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/plain_label.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -28,8 +29,8 @@ LabelledDropdown::LabelledDropdown(const QString &label, ChangeHandler onChanged
 }
 
 LabelledDropdown::LabelledDropdown(const QString &label, ChangeHandler onChanged, Options options, QWidget *parent)
-    : QWidget(parent), _options(std::move(options)), _onChanged(std::move(onChanged)), _label(new QLabel(label)),
-      _marker(new QLabel(QStringLiteral(" *"))), _box(new QWidget), _combo(new QComboBox), _clear(new QToolButton),
+    : QWidget(parent), _options(std::move(options)), _onChanged(std::move(onChanged)), _label(new PlainLabel(label)),
+      _marker(new PlainLabel(QStringLiteral(" *"))), _box(new QWidget), _combo(new QComboBox), _clear(new QToolButton),
       _errorLine(new QLabel)
 {
     auto *column = new QVBoxLayout(this);
@@ -52,7 +53,7 @@ LabelledDropdown::LabelledDropdown(const QString &label, ChangeHandler onChanged
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(0);
     if (!_options.icon.isNull()) {
-        auto *icon = new QLabel(_box);
+        auto *icon = new PlainLabel(_box);
         icon->setObjectName(QStringLiteral("icon"));
         icon->setPixmap(_options.icon);
         row->addSpacing(8);

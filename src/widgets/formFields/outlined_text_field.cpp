@@ -1,4 +1,5 @@
 #include "widgets/formFields/outlined_text_field.h"
+#include "widgets/text/plain_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -42,7 +43,7 @@ OutlinedTextField::OutlinedTextField(TextEditingController *controller, const QS
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(_look.padding);
     row->setSpacing(0);
-    _prefix = new QLabel(box);
+    _prefix = new PlainLabel(box);
     _prefix->hide();
     row->addWidget(_prefix, 0, multiLine ? Qt::AlignTop : Qt::AlignVCenter);
 
@@ -78,14 +79,14 @@ OutlinedTextField::OutlinedTextField(TextEditingController *controller, const QS
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(12, 0, 12, 0);
-    _error = new QLabel(this);
+    _error = new PlainLabel(this);
     _error->setWordWrap(true);
     _error->setFont(family(_look.labelFamily, 12));
     _error->setStyleSheet(QStringLiteral("color: %1;").arg(css(_look.errorBorder)));
     _error->hide();
     footer->addWidget(_error, 1);
     footer->addStretch();
-    _counter = new QLabel(this);
+    _counter = new PlainLabel(this);
     _counter->setFont(family(_look.labelFamily, 12));
     _counter->setStyleSheet(QStringLiteral("color: %1;").arg(css(_look.counterColor)));
     _counter->setVisible(_maxLength > 0);

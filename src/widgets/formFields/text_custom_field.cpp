@@ -16,8 +16,10 @@ QFont dmSans(int size, int weight)
 
 } // namespace
 
-ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent), _full(text)
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent), _full(text)
 {
+    setTextFormat(Qt::PlainText);
+    setText(text);
     setAlignment(Qt::AlignCenter);
 }
 

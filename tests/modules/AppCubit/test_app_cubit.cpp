@@ -1,5 +1,6 @@
 // The account state holder and its second HTTP client against the stand-in backend.
 #include "modules/AppCubit/app_cubit.h"
+#include "modules/login/cubit/login_cubit.h"
 #include "modules/login/login_screen.h"
 #include "platform/account_screens.h"
 #include "platform/app_session.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -74,7 +76,9 @@ private slots:
     void profileUpdateAfterARefusedUpload();
     void profileUpdateFailures_data();
     void profileUpdateFailures();
-    void withoutAServerAtCreationUpdatesFail();
+    void callsGoToTheServerStoredAtTheirMoment();
+    void accountCallsGoToTheServerSignedInTo();
+    void tokenFollowsNoRedirectToAnotherHost();
     void pickedPictureIsForgottenOnceSent_data();
     void pickedPictureIsForgottenOnceSent();
 
@@ -476,17 +480,83 @@ void TestAppCubit::profileUpdateFailures()
     QVERIFY(CacheHelper::getData(QStringLiteral("email")).is_null());
 }
 
-void TestAppCubit::withoutAServerAtCreationUpdatesFail()
+void TestAppCubit::callsGoToTheServerStoredAtTheirMoment()
 {
     QVERIFY(QCoro::waitFor(CacheHelper::removeData(QStringLiteral("link"))));
     makeCubit();
-    QCOMPARE(_cubit->baseUrl(), QString());
-    store(QStringLiteral("link"), Json::fromQString(_api.server->baseUrl().toString()));
     AppCubit::ProfileUpdate update;
     update.name = QStringLiteral("Dana");
     QCoro::waitFor(_cubit->updateUserData(update));
     QCOMPARE(states(), QStringList{QStringLiteral("AppErrorUpdateUserState")});
     QVERIFY(_api.server->requests().isEmpty());
+
+    // A first sign-in stores the server after the holder was made.
+    _api.server->script("POST", QStringLiteral("/api/updateUserProfile"), ScriptedAnswer::jsonText(200, userAnswer));
+    store(QStringLiteral("link"), Json::fromQString(_api.server->baseUrl().toString()));
+    QVERIFY(QCoro::waitFor(_cubit->updateUserData(update)));
+    QCOMPARE(_api.server->requestsTo(QStringLiteral("/api/updateUserProfile")).size(), 1);
+}
+
+void TestAppCubit::accountCallsGoToTheServerSignedInTo()
+{
+    // Start-up pointed everything at the first server; the sign-in picks the second candidate.
+    StandInBackend second;
+    QVERIFY(second.start() != 0);
+    const QString secondLink = second.baseUrl().toString();
+    _api.server->script("GET", QStringLiteral("/domains.txt"),
+                        ScriptedAnswer::text(200, (secondLink + QStringLiteral("\n")).toUtf8()));
+    LoginCubit::setCandidatesForTesting(
+        LoginCubit::Candidates{_api.server->baseUrl().resolved(QUrl(QStringLiteral("domains.txt"))), {}});
+    const auto restore = qScopeGuard([] { LoginCubit::setCandidatesForTesting(std::nullopt); });
+    second.script(
+        "POST", QStringLiteral("/api/login"),
+        ScriptedAnswer::json(200, parsed(R"({"status":true,"data":{"id":5,"name":"Dana","email":"dana@example.com",
+                      "username":"dana","phone":"+1 416","roles":[],"roles_name":[],"permissions":[],
+                      "image":"","lang":"en","token":"tok-2"}})")));
+    second.script("POST", QStringLiteral("/api/updateLang"), ScriptedAnswer::jsonText(200, R"({"status":true})"));
+    second.script("POST", QStringLiteral("/api/deleteUser"), ScriptedAnswer::jsonText(200, userAnswer));
+    makeCubit();
+    {
+        LoginCubit login;
+        run(login.userLogin(nullptr, QStringLiteral("dana"), QStringLiteral("pw")));
+        QVERIFY(std::holds_alternative<LoginSuccessState>(login.state()));
+    }
+    QCOMPARE(CacheHelper::getData(QStringLiteral("link")), Json::fromQString(secondLink));
+    // As the sign-in screen does with the new token.
+    AppSession::instance().setToken(QStringLiteral("tok-2"));
+    const qsizetype firstSeen = _api.server->requests().size();
+
+    QVERIFY(QCoro::waitFor(_cubit->changeLanguageServer(QStringLiteral("en"))));
+    _cubit->deleteUser(nullptr);
+    QTRY_COMPARE(_ui->signOuts, 1);
+
+    for (const char *path : {"/api/updateLang", "/api/deleteUser"}) {
+        const QList<RecordedRequest> sent = second.requestsTo(QLatin1String(path));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().header("Authorization"), QByteArray("Bearer tok-2"));
+    }
+    const QList<RecordedRequest> all = _api.server->requests();
+    QCOMPARE(all.size(), firstSeen);
+    for (const RecordedRequest &request : all)
+        QVERIFY2(request.header("Authorization").isEmpty(), qPrintable(request.path));
+}
+
+void TestAppCubit::tokenFollowsNoRedirectToAnotherHost()
+{
+    // The server sends the account call on to another host: the token stays behind.
+    StandInBackend elsewhere;
+    QVERIFY(elsewhere.start() != 0);
+    elsewhere.script("POST", QStringLiteral("/api/deleteUser"), ScriptedAnswer::jsonText(200, userAnswer));
+    ScriptedAnswer moved = ScriptedAnswer::text(307, QByteArray());
+    moved.headers.append(
+        {"Location", elsewhere.baseUrl().resolved(QUrl(QStringLiteral("api/deleteUser"))).toEncoded()});
+    _api.server->script("POST", QStringLiteral("/api/deleteUser"), moved);
+    makeCubit();
+    _cubit->deleteUser(nullptr);
+    QTRY_COMPARE(states().size(), 2);
+    QCOMPARE(states().last(), QStringLiteral("AppErrorDeleteUserState"));
+    QCOMPARE(_ui->signOuts, 0);
+    QVERIFY(elsewhere.requests().isEmpty());
 }
 
 void TestAppCubit::pickedPictureIsForgottenOnceSent_data()

@@ -85,6 +85,7 @@ private slots:
     void disabledButtonsAreFaded();
     void peerTextsShowAsTyped();
     void pollRedrawsInPlace();
+    void plainHttpPbxShowsTheFailure();
     void closingLeavesThePhoneRunning();
 
 private:
@@ -668,6 +669,16 @@ void TestCallsScreen::pollRedrawsInPlace()
     QCOMPARE(screen->extensionsList()->rows()[1], before[1]);
     QVERIFY(screen->findChildren<QWidget *>() == widgets);
     QCOMPARE(int(_api.server->requestsTo(pbxPath).size()), 2);
+}
+
+void TestCallsScreen::plainHttpPbxShowsTheFailure()
+{
+    scriptSettings(R"({"api_base_url":"http://pbx.northwind.example/pbx"})");
+    scriptPbx();
+    CallsScreen *screen = open();
+    QCOMPARE(screen->pbxBadge()->value(), QStringLiteral("PBX error"));
+    QCOMPARE(screen->pbxBadge()->dotColor(), orange);
+    QVERIFY(_api.server->requestsTo(pbxPath).isEmpty());
 }
 
 void TestCallsScreen::closingLeavesThePhoneRunning()

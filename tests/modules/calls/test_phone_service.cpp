@@ -13,8 +13,11 @@
 #include "support/fake_timer_source.h"
 
 #include <QDirIterator>
+#include <QNetworkProxy>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -46,6 +49,39 @@ SipCall outgoingCall(const QString &id = QStringLiteral("c2"))
     return SipCall{id, SipCallDirection::Outgoing, QString(), QStringLiteral("1001")};
 }
 
+// An HTTP proxy on loopback that answers nothing and keeps every byte sent to it.
+class RecordingProxy {
+public:
+    RecordingProxy()
+    {
+        _server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] {
+            while (QTcpSocket *socket = _server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket] { received += socket->readAll(); });
+            }
+        });
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), _server.serverPort()));
+    }
+    ~RecordingProxy() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
+    RecordingProxy(const RecordingProxy &) = delete;
+    RecordingProxy &operator=(const RecordingProxy &) = delete;
+
+    bool listening() const { return _server.isListening(); }
+    // Drops every connection, so that a request waiting on it fails.
+    void hangUp()
+    {
+        for (QTcpSocket *socket : _server.findChildren<QTcpSocket *>())
+            socket->abort();
+    }
+
+    QByteArray received;
+
+private:
+    QTcpServer _server;
+};
+
 } // namespace
 
 class TestPhoneService : public QObject {
@@ -63,6 +99,8 @@ private slots:
     void pbxAnswers_data();
     void pbxAnswers();
     void pbxThatNeverAnswersGetsOneRequest();
+    void pbxTokenOnlyOverHttpsOrToThisComputer_data();
+    void pbxTokenOnlyOverHttpsOrToThisComputer();
 
     // initialize and stop.
     void twoInitializeCallsFetchOnce();
@@ -370,6 +408,53 @@ void TestPhoneService::pbxThatNeverAnswersGetsOneRequest()
     QTest::qWait(100);
     QCOMPARE(requestsTo(pbxPath), 2);
     QCOMPARE(_phone->pbxStatus().message, QStringLiteral("Live"));
+}
+
+void TestPhoneService::pbxTokenOnlyOverHttpsOrToThisComputer_data()
+{
+    QTest::addColumn<QString>("base"); // empty: the stand-in backend's "pbx"
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("plain http elsewhere") << "http://pbx.northwind.example/pbx" << false;
+    QTest::newRow("plain http in capitals") << "HTTP://pbx.northwind.example/pbx" << false;
+    QTest::newRow("no scheme") << "pbx.northwind.example/pbx" << false;
+    QTest::newRow("https") << "https://pbx.northwind.example/pbx" << true;
+    QTest::newRow("http to this computer") << QString() << true;
+}
+
+void TestPhoneService::pbxTokenOnlyOverHttpsOrToThisComputer()
+{
+    QFETCH(QString, base);
+    QFETCH(bool, sent);
+    // Whatever goes to another host passes this proxy and is kept there;
+    // Qt reaches this computer without it.
+    RecordingProxy proxy;
+    QVERIFY(proxy.listening());
+    const QString url = base.isEmpty() ? _api.server->baseUrl().toString() + QStringLiteral("pbx") : base;
+    scriptSettings(QStringLiteral(R"({"api_base_url":"%1"})").arg(url).toUtf8().constData());
+    scriptPbx();
+    QCoro::Task<> started = _phone->initialize();
+
+    if (base.isEmpty()) {
+        // The local demo and tests: answered as before.
+        QTRY_VERIFY(started.isReady());
+        QCOMPARE(_phone->pbxStatus().message, QStringLiteral("Live"));
+        QCOMPARE(requestsTo(pbxPath), 1);
+    } else if (sent) {
+        // Over TLS: the proxy only sees the tunnel asked for, never the token.
+        QTRY_VERIFY(proxy.received.startsWith("CONNECT pbx.northwind.example:443"));
+        proxy.hangUp();
+        QTRY_VERIFY(started.isReady());
+        QVERIFY(!proxy.received.contains(pbxSecret.toUtf8()));
+    } else {
+        QTRY_VERIFY(started.isReady());
+        run(_phone->refreshPbxStatus());
+        QCOMPARE(_phone->pbxStatus().message, QStringLiteral("PBX error"));
+        QVERIFY(!_phone->pbxStatus().isLive);
+        QCOMPARE(_phone->statusText(),
+                 QStringLiteral("PBX status failed: The PBX status address is not https; its token was not sent"));
+        QVERIFY(proxy.received.isEmpty());
+    }
 }
 
 void TestPhoneService::twoInitializeCallsFetchOnce()

@@ -14,6 +14,7 @@
 #include "modules/login/cubit/role_manager.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "platform/navigator.h"
+#include "platform/snack_bar_host.h"
 #include "shared/components/app_bars/details_app_bar.h"
 #include "shared/local/app_logger.h"
 #include "shared/utilities/document_download.h"
@@ -24,7 +25,10 @@
 #include "widgets/actions/send_sms_using_number_widget.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -83,6 +87,34 @@ QStringList texts(const QWidget *widget)
     return all;
 }
 
+// The process's resident memory in kilobytes; 0 when it cannot be read.
+qint64 residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression line(QStringLiteral("VmRSS:\\s+(\\d+)"));
+    return line.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+}
+
+// The longest time between two turns of the event loop while it lives.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        _clock.start();
+        _tick.setInterval(5);
+        QObject::connect(&_tick, &QTimer::timeout, [this] { _longest = std::max(_longest, _clock.restart()); });
+        _tick.start();
+    }
+    qint64 longestMs() const { return _longest; }
+
+private:
+    QElapsedTimer _clock;
+    QTimer _tick;
+    qint64 _longest = 0;
+};
+
 } // namespace
 
 class TestCustomerDetailsScreen : public QObject {
@@ -116,6 +148,7 @@ private slots:
     void downloadOpensTheDocumentPage();
     void downloadFailuresShowPlainText_data();
     void downloadFailuresShowPlainText();
+    void largeErrorBodyShowsAShortBarAtOnce();
     void invoiceIdIsOneQueryValue();
     void downloadAfterClosingShowsNothing();
 
@@ -736,6 +769,47 @@ void TestCustomerDetailsScreen::downloadFailuresShowPlainText()
     QCOMPARE(lines.size(), message == QLatin1String("Error viewing file") ? 2 : 0);
     if (!lines.isEmpty())
         QVERIFY(lines.first().startsWith(QStringLiteral("Error viewing invoice: ")));
+}
+
+void TestCustomerDetailsScreen::largeErrorBodyShowsAShortBarAtOnce()
+{
+    // A 1 MB error page: the bar shows the start of it in a few lines, and the window stays responsive.
+    QByteArray page = QByteArrayLiteral("<h1>Not found</h1>");
+    while (page.size() < 1024 * 1024)
+        page += QByteArrayLiteral("<p>The invoice you asked for is not here, and neither is this sentence.</p>\n");
+    _api.server->script("GET", downloadRoute, ScriptedAnswer::text(404, page, "text/html"));
+    open(record(R"({"id":42})"));
+    auto *host = new SnackBarHost(_window.get());
+    Messenger::setApplication(host);
+    settleEventLoop();
+
+    // Takes the console's lines, the whole page among them, without printing them.
+    ConsoleRecorder console;
+    const qint64 before = residentKilobytes();
+    StallWatch stalls;
+    QElapsedTimer shown;
+    shown.start();
+    QCoro::Task<> download = _screen->_viewInvoice(QStringLiteral("7"));
+    QVERIFY(QTest::qWaitFor([host] { return host->current() != nullptr; }, 500));
+    QVERIFY2(shown.elapsed() <= 500, qPrintable(QString::number(shown.elapsed())));
+    // Painted a few times over.
+    QTest::qWait(300);
+    QVERIFY2(stalls.longestMs() <= 200, qPrintable(QString::number(stalls.longestMs())));
+    const qint64 grown = residentKilobytes() - before;
+    QVERIFY2(grown < 50 * 1024, qPrintable(QString::number(grown)));
+
+    auto *text = host->current()->findChild<QLabel *>(QStringLiteral("snackBarText"));
+    QVERIFY(text);
+    QCOMPARE(text->textFormat(), Qt::PlainText);
+    QVERIFY(text->text().startsWith(QStringLiteral("Failed to get file from server: <h1>Not found</h1>")));
+    QVERIFY(text->text().endsWith(QChar(0x2026)));
+    QVERIFY(text->text().count(QLatin1Char('\n')) < 4);
+    // Four lines, short of a fifth.
+    QVERIFY2(text->height() < 5 * text->fontMetrics().lineSpacing(), qPrintable(QString::number(text->height())));
+    QVERIFY(host->current()->height() < 200);
+    QTRY_VERIFY(download.isReady());
+    QVERIFY(console.containsText(QString::fromUtf8(page)));
+    Messenger::setApplication(_api.messenger.get());
 }
 
 void TestCustomerDetailsScreen::invoiceIdIsOneQueryValue()

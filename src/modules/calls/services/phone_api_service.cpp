@@ -1,6 +1,7 @@
 #include "modules/calls/services/phone_api_service.h"
 
 #include "shared/local/cache_helper.h"
+#include "shared/network/network_access.h"
 
 #include <QUrl>
 
@@ -92,6 +93,8 @@ QCoro::Task<Result<PbxLiveStatusModel>> PhoneApiService::fetchPbxStatus(PhoneSet
         co_return PbxLiveStatusModel::empty(settings.pbxAccessMessage());
     // The PBX gets its own token, never the backend's.
     const QUrl url(*settings.apiBaseUrl() + QStringLiteral("/api/dev-orvane/organization-status"));
+    if (!carriesCredentialsSafely(url))
+        co_return Error{QStringLiteral("The PBX status address is not https; its token was not sent")};
     const HttpHeaders headers{ApiHeaders::acceptJson, ApiHeaders::authorization(*settings.pbxApiToken())};
     const ApiResponse response = co_await ApiClient::get(url, headers, pbxTimeout);
     if (!response.answered())

@@ -31,7 +31,9 @@ public:
     // The PBX snapshot under the settings' own base address, with their PBX
     // token. Expected faults come as empty snapshots ("PBX disabled", the
     // access message, "PBX fetch failed", "PBX invalid response"); fails on a
-    // transport failure, a body that is not JSON and a malformed section.
+    // transport failure, a body that is not JSON and a malformed section, and
+    // without sending anything when the address is neither https nor http to
+    // this computer.
     QCoro::Task<Result<PbxLiveStatusModel>> fetchPbxStatus(PhoneSettingsModel settings) const;
 
     // A decoded PBX answer as a live snapshot; an answer that is not an

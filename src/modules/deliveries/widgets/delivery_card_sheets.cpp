@@ -13,6 +13,7 @@
 #include "shared/components/navigation.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/date_text.h"
+#include "widgets/text/plain_label.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,7 +89,7 @@ void collectTexts(const QWidget *widget, QStringList &texts)
 QToolButton *addFilterSheetHeader(QWidget *sheet, QVBoxLayout *column, QWidget *beside)
 {
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(deliveryText("Models.ListPolicies.filters"), sheet);
+    auto *title = new PlainLabel(deliveryText("Models.ListPolicies.filters"), sheet);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #0F172A;"));
     header->addWidget(title, 1);
     if (beside)
@@ -325,7 +326,7 @@ void DeliveryPhotoSheet::_showPicked()
         delete item;
     }
     for (int index = 0; index < _picked.size(); ++index) {
-        auto *thumb = new QLabel(_strip->widget());
+        auto *thumb = new PlainLabel(_strip->widget());
         thumb->setObjectName(QStringLiteral("pickedThumb"));
         thumb->setFixedSize(120, 120);
         const QImage image(_picked[index]);

@@ -6,6 +6,7 @@
 #include "platform/network_image_loader.h"
 #include "platform/progress_circle.h"
 #include "widgets/image_viewer/zoomable_image_view.h"
+#include "widgets/text/plain_label.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,7 +54,7 @@ DeliveryImagePage::DeliveryImagePage(const QUrl &address, QWidget *parent)
     auto *failed = new QVBoxLayout(_failed);
     failed->addStretch(1);
     failed->addWidget(MaterialIcon::label(MaterialIcon::brokenImage, 64, Qt::white, _failed), 0, Qt::AlignCenter);
-    auto *text = new QLabel(QStringLiteral("Failed to load image"), _failed);
+    auto *text = new PlainLabel(QStringLiteral("Failed to load image"), _failed);
     text->setObjectName(QStringLiteral("failedText"));
     text->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
     failed->addWidget(text, 0, Qt::AlignCenter);
@@ -110,7 +111,7 @@ DeliveryImageViewer::DeliveryImageViewer(const QList<QUrl> &addresses, int index
       _close(roundButton(MaterialIcon::close, QStringLiteral("closeViewer"), this)),
       _previous(roundButton(MaterialIcon::arrowBackIos, QStringLiteral("previousImage"), this)),
       _next(roundButton(MaterialIcon::arrowForwardIos, QStringLiteral("nextImage"), this)), _band(new QWidget(this)),
-      _counter(new QLabel(_band))
+      _counter(new PlainLabel(_band))
 {
     setObjectName(QStringLiteral("deliveryImageViewer"));
     setFocusPolicy(Qt::StrongFocus);

@@ -8,9 +8,9 @@
 #include "platform/app_session.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
+#include "shared/network/network_access.h"
 
 #include <QDateTime>
-#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -30,17 +30,6 @@ std::optional<LoginCubit::Candidates> &candidatesOverride()
 QString listText(const QStringList &list)
 {
     return QLatin1Char('[') + list.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
-// Credentials travel only over https, or to this computer (the local demo and tests).
-bool carriesCredentialsSafely(const QUrl &url)
-{
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    const QString host = url.host();
-    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
 }
 
 // The messenger of the screen nearest above the context, else the application's.

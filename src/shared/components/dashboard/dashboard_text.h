@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/text/plain_label.h"
+
 #include <QColor>
 #include <QLabel>
 
@@ -14,7 +16,7 @@ inline QColor withOpacity(QColor color, double opacity)
 inline QLabel *dashboardLabel(const QString &text, const QString &family, const QColor &color, int pixelSize,
                               bool bold = false)
 {
-    auto *label = new QLabel(text);
+    auto *label = new PlainLabel(text);
     QFont font(family);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
