@@ -7,6 +7,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <utility>
+
 namespace {
 
 QByteArray md5Hex(const QByteArray &text)
@@ -267,6 +269,7 @@ QByteArray StandInSipServer::sendInvite(const QByteArray &from, const QByteArray
     text += "Max-Forwards: 70\r\nFrom: " + dialog.local + "\r\nTo: " + dialog.remote + "\r\nCall-ID: " + callId +
             "\r\nCSeq: 1 INVITE\r\nContact: <sip:server@127.0.0.1;transport=ws>\r\n";
     text += "Content-Type: application/sdp\r\nContent-Length: " + QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
+    dialog.inviteText = text;
     _dialogs.insert(callId, dialog);
     _send(connection, text);
     return callId;
@@ -304,6 +307,19 @@ bool StandInSipServer::sendCancel(const QByteArray &callId)
     return _send(found->connection, text);
 }
 
+bool StandInSipServer::resendInvite(const QByteArray &callId)
+{
+    const auto found = _dialogs.constFind(callId);
+    return found != _dialogs.constEnd() && found->serverCalled && _send(found->connection, found->inviteText);
+}
+
+bool StandInSipServer::resendInviteAnswer(const QByteArray &callId)
+{
+    const auto found = _dialogs.constFind(callId);
+    return found != _dialogs.constEnd() && !found->finalAnswer.isEmpty() &&
+           _send(found->connection, found->finalAnswer);
+}
+
 QList<SipServerRecord> StandInSipServer::responsesTo(const QByteArray &callId, const QByteArray &method) const
 {
     QList<SipServerRecord> out;
@@ -337,10 +353,13 @@ void StandInSipServer::_received2xxForInvite(int connection, const OsipMessage &
     }
     if (!_acknowledgeAnswers)
         return;
+    const QByteArray body = std::exchange(_answerInAck, {});
     QByteArray text = "ACK " + dialog.target + " SIP/2.0\r\n" + _viaLine();
     text += "Max-Forwards: 70\r\nFrom: " + dialog.local + "\r\nTo: " + dialog.remote +
-            "\r\nCall-ID: " + response.callId + "\r\nCSeq: " + response.cseqNumber +
-            " ACK\r\nContent-Length: 0\r\n\r\n";
+            "\r\nCall-ID: " + response.callId + "\r\nCSeq: " + response.cseqNumber + " ACK\r\n";
+    if (!body.isEmpty())
+        text += "Content-Type: application/sdp\r\n";
+    text += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     _send(connection, text);
 }
 
@@ -471,7 +490,7 @@ void StandInSipServer::_received(int connection, const QByteArray &frame)
         dialog.cseq = 0;
         _dialogs.insert(message.callId, dialog);
     }
-    if (message.method == "INVITE" && !message.proxyAuthorizations.isEmpty())
+    if ((message.method == "INVITE" || message.method == "BYE") && !message.proxyAuthorizations.isEmpty())
         _checkCredentials(record, message.proxyAuthorizations);
     if (newInvite && _inviteHandler) {
         _records.append(record);
@@ -628,7 +647,13 @@ void StandInSipServer::_deliver(int connection, const OsipMessage &request, cons
         if (request.method == "INVITE")
             _dialogs[request.callId].answered = false;
     }
-    socket->sendTextMessage(QString::fromUtf8(_responseText(request, sent)));
+    const QByteArray text = _responseText(request, sent);
+    if (request.method == "INVITE" && answer.status >= 200) {
+        const auto dialog = _dialogs.find(request.callId);
+        if (dialog != _dialogs.end() && !dialog->serverCalled)
+            dialog->finalAnswer = text;
+    }
+    socket->sendTextMessage(QString::fromUtf8(text));
     if (answer.next)
         _schedule(connection, request, *answer.next);
 }

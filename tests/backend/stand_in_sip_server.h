@@ -127,6 +127,12 @@ public:
                      const QByteArray &contentType = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {});
     // CANCEL of an INVITE the server placed.
     bool sendCancel(const QByteArray &callId);
+    // The INVITE the server placed, sent again as it was.
+    bool resendInvite(const QByteArray &callId);
+    // The last final answer to the client's INVITE, sent again as it was.
+    bool resendInviteAnswer(const QByteArray &callId);
+    // The ACK of the next 2xx to an INVITE the server sent carries this SDP.
+    void setAnswerInAck(const QByteArray &sdp) { _answerInAck = sdp; }
     // False: 2xx answers to the server's INVITEs get no ACK.
     void setAcknowledgeAnswers(bool acknowledge) { _acknowledgeAnswers = acknowledge; }
     // Closes every connection from the server's side.
@@ -177,6 +183,8 @@ private:
         QByteArray remote;   // the client's name-addr, with its tag once known
         QByteArray routeSet; // Record-Route of the server's INVITE, for its requests (none)
         QByteArray inviteVia;
+        QByteArray inviteText;  // of the server's INVITE
+        QByteArray finalAnswer; // the last one to the client's INVITE, as sent
         int cseq = 1;
         bool answered = false; // a final answer to the INVITE went out (or came back)
     };
@@ -226,6 +234,7 @@ private:
     QHash<QByteArray, Dialog> _dialogs;
     QHash<QByteArray, OsipMessage> _invites; // the client's INVITEs, by Call-ID
     bool _acknowledgeAnswers = true;
+    QByteArray _answerInAck;
     int _sent = 0;
     InviteHandler _inviteHandler;
 };

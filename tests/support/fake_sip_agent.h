@@ -54,8 +54,20 @@ public:
         callOptions.append(options);
     }
     void hangup(const SipCall &call) override { operations.append(QStringLiteral("hangup ") + call.id); }
-    void mute(const SipCall &call) override { operations.append(QStringLiteral("mute ") + call.id); }
-    void unmute(const SipCall &call) override { operations.append(QStringLiteral("unmute ") + call.id); }
+    QCoro::Task<Status> mute(SipCall call) override
+    {
+        operations.append(QStringLiteral("mute ") + call.id);
+        if (muteFailure)
+            co_return Error{*muteFailure};
+        co_return Status();
+    }
+    QCoro::Task<Status> unmute(SipCall call) override
+    {
+        operations.append(QStringLiteral("unmute ") + call.id);
+        if (muteFailure)
+            co_return Error{*muteFailure};
+        co_return Status();
+    }
     void sendDtmf(const SipCall &call, QString tone) override
     {
         operations.append(QStringLiteral("dtmf ") + call.id + QLatin1Char(' ') + tone);
@@ -112,6 +124,8 @@ public:
     QList<SipRegistrationState> reportsOnStart;
     // When set, call starts nothing and gives false.
     bool refuseCalls = false;
+    // When set, mute and unmute fail with this text.
+    std::optional<QString> muteFailure;
 
     int count(const QString &operation) const
     {

@@ -53,6 +53,8 @@ public:
     void fail(const QString &reason) { emit failed(reason); }
     // Raises audioStarted(), as an engine whose stream came up.
     void startAudio() { emit audioStarted(); }
+    // Raises microphoneSilent(), as an engine whose capture gave nothing.
+    void silenceMicrophone() { emit microphoneSilent(); }
 
 private:
     std::optional<Error> _failure(const QString &operation, const QString &entry);

@@ -13,7 +13,10 @@
 # leg to plain RTP; baresip registered over UDP as 1002 with auto answer,
 # a 440 Hz sine as microphone (ausine), what it hears recorded as WAV
 # files in <folder>/recordings (sndfile) and its control socket (ctrl_tcp);
-# coturn with user "u", password "p@ss:w/rd". The tools' logs are in the folder.
+# coturn with user "u", password "p@ss:w/rd"; and, when it is installed,
+# PulseAudio on <folder>/pulse/native with a null sink "orvane_mic" whose
+# monitor is the default source: what is played into that sink is the
+# microphone. The tools' logs are in the folder.
 # When the process that started them ends without a stop, they are stopped.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -26,20 +29,27 @@ control="unix:$folder/kamailio_ctl"
 
 rpc() { kamcmd -s "$control" "$@"; }
 
-wait_until_up() {
+# Waits until the command succeeds, while the process of <name>.pid runs.
+wait_until() {
+  local name=$1
+  shift
   for _ in $(seq 1 600); do
-    if rpc core.uptime >/dev/null 2>&1; then
+    if "$@" >/dev/null 2>&1; then
       return 0
     fi
-    if ! kill -0 "$(cat "$folder/kamailio.pid")" 2>/dev/null; then
-      echo "kamailio ended; its log:" >&2
-      cat "$folder/kamailio.log" >&2
+    if ! kill -0 "$(cat "$folder/$name.pid")" 2>/dev/null; then
+      echo "$name ended; its log:" >&2
+      cat "$folder/$name.log" >&2
       return 1
     fi
     sleep 0.1
   done
-  echo "kamailio did not come up within 60 s" >&2
+  echo "$name did not come up within 60 s" >&2
   return 1
+}
+
+wait_until_up() {
+  wait_until kamailio rpc core.uptime
 }
 
 # Waits until the process of the pid file listens on the port.
@@ -96,6 +106,19 @@ start_turn() {
     < /dev/null > "$folder/turnserver.log" 2>&1 &
   echo $! > "$folder/turnserver.pid"
   wait_for_port turnserver u "$turn"
+}
+
+start_pulse() {
+  local runtime="$folder/pulse"
+  mkdir -p "$runtime"
+  rm -f "$runtime/native"
+  HOME="$folder" XDG_RUNTIME_DIR="$runtime" PULSE_RUNTIME_PATH="$runtime" \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=no \
+    -L "module-native-protocol-unix socket=$runtime/native auth-anonymous=1" \
+    -L "module-null-sink sink_name=orvane_mic" \
+    < /dev/null > "$folder/pulseaudio.log" 2>&1 &
+  echo $! > "$folder/pulseaudio.pid"
+  wait_until pulseaudio env PULSE_SERVER="unix:$runtime/native" pactl set-default-source orvane_mic.monitor
 }
 
 start_baresip() {
@@ -216,6 +239,7 @@ stop() {
   stop_kamailio
   stop_process rtpengine
   stop_process turnserver
+  stop_process pulseaudio
 }
 
 case "$command" in
@@ -229,6 +253,9 @@ case "$command" in
       done
       start_rtpengine
       start_turn
+      if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
+        start_pulse
+      fi
     fi
     watch_parent "$PPID"
     start

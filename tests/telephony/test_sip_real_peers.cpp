@@ -3,7 +3,8 @@
 // bridging our WebRTC leg to plain RTP, and baresip as extension 1002 (a
 // 440 Hz sine as its microphone, what it hears recorded), driven over its
 // control socket. Every case runs once with baresip limited to Opus and once
-// to PCMU.
+// to PCMU. Calls through the real capture element take their sound from a
+// PulseAudio null sink that the test plays a tone into.
 #include "modules/calls/services/phone_service.h"
 #include "platform/app_session.h"
 #include "platform/media/webrtc_call_media.h"
@@ -32,6 +33,13 @@
 namespace {
 
 const QString modulesFolder = QStringLiteral("/usr/lib/x86_64-linux-gnu/kamailio/modules/");
+
+// Where a call's sound comes from.
+enum class Capture {
+    Tone,       // a test tone element in place of the microphone
+    Microphone, // the system's default source, PulseAudio's null sink here
+    Silent,     // a live source that never gives a buffer
+};
 constexpr int ourTone = 1000;
 constexpr int baresipTone = 440;
 
@@ -209,16 +217,22 @@ private slots:
     void callToBaresip();
     void callFromBaresip_data();
     void callFromBaresip();
+    void tenCallsThroughTheMicrophone();
+    void silentMicrophoneIsReported();
 
 private:
     bool peers(const QStringList &arguments);
     void useCodec(const QString &codec);
     // The phone service on the real agent, registered as 201; with TURN, the
     // settings name coturn and the test's media takes relayed pairs only.
-    void startPhone(bool turn = false);
+    void startPhone(bool turn = false, Capture capture = Capture::Tone);
+    // Plays our tone into the null sink the default source records, while it lives.
+    bool playIntoMicrophone();
     WebRtcStats stats();
 
     QTemporaryDir _folder;
+    QString _pulseSocket; // empty without PulseAudio
+    GstElement *_microphoneTone = nullptr;
     quint16 _ws = 0;
     quint16 _control = 0;
     quint16 _turn = 0;
@@ -273,10 +287,18 @@ void TestSipRealPeers::initTestCase()
                    QString::number(_turn)}));
     _codec = QStringLiteral("opus");
     _recording = std::make_unique<Recording>(_folder.filePath(QStringLiteral("recordings")));
+    if (QFile::exists(_folder.filePath(QStringLiteral("pulse/native")))) {
+        _pulseSocket = _folder.filePath(QStringLiteral("pulse/native"));
+        qputenv("PULSE_SERVER", "unix:" + _pulseSocket.toUtf8());
+    }
 }
 
 void TestSipRealPeers::cleanupTestCase()
 {
+    if (_microphoneTone) {
+        gst_element_set_state(_microphoneTone, GST_STATE_NULL);
+        gst_object_unref(std::exchange(_microphoneTone, nullptr));
+    }
     if (_ws)
         peers({QStringLiteral("stop"), _folder.path()});
 }
@@ -325,20 +347,47 @@ void TestSipRealPeers::useCodec(const QString &codec)
     _recording->reset();
 }
 
-void TestSipRealPeers::startPhone(bool turn)
+bool TestSipRealPeers::playIntoMicrophone()
+{
+    if (_microphoneTone)
+        return true;
+    GError *error = nullptr;
+    const QByteArray description = "audiotestsrc is-live=true volume=0.5 freq=" + QByteArray::number(ourTone) +
+                                   " ! audioconvert ! pulsesink device=orvane_mic";
+    _microphoneTone = gst_parse_launch(description.constData(), &error);
+    if (error) {
+        qWarning() << "The microphone's tone did not start:" << error->message;
+        g_clear_error(&error);
+        return false;
+    }
+    return gst_element_set_state(_microphoneTone, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+}
+
+void TestSipRealPeers::startPhone(bool turn, Capture capture)
 {
     _speaker = std::make_unique<MediaSession>(0);
     GstElement *speaker = _speaker->sink;
-    _agent = std::make_unique<WebSocketSipAgent>([this, speaker](const SipCallOptions &options) {
+    _agent = std::make_unique<WebSocketSipAgent>([this, speaker, capture](const SipCallOptions &options) {
         WebRtcMediaOptions media;
         media.iceServers = options.iceServers;
         media.localAddresses = {QStringLiteral("127.0.0.1")};
         media.relayOnly = !options.iceServers.isEmpty();
-        media.capture = [] {
-            GstElement *tone = gst_element_factory_make("audiotestsrc", nullptr);
-            g_object_set(tone, "freq", double(ourTone), "volume", 0.5, "is-live", TRUE, nullptr);
-            return tone;
-        };
+        if (capture == Capture::Tone) {
+            media.capture = [] {
+                GstElement *tone = gst_element_factory_make("audiotestsrc", nullptr);
+                g_object_set(tone, "freq", double(ourTone), "volume", 0.5, "is-live", TRUE, nullptr);
+                return tone;
+            };
+        } else if (capture == Capture::Silent) {
+            media.capture = [] {
+                GstElement *nothing = gst_element_factory_make("appsrc", nullptr);
+                GstCaps *caps =
+                    gst_caps_from_string("audio/x-raw,format=S16LE,layout=interleaved,rate=8000,channels=1");
+                g_object_set(nothing, "is-live", TRUE, "format", GST_FORMAT_TIME, "caps", caps, nullptr);
+                gst_caps_unref(caps);
+                return nothing;
+            };
+        }
         media.playback = [speaker] { return GST_ELEMENT(gst_object_ref(speaker)); };
         auto made = std::make_unique<WebRtcCallMedia>(std::move(media));
         QMutexLocker lock(&_mutex);
@@ -447,7 +496,8 @@ void TestSipRealPeers::callToBaresip()
     // A muted stretch is silent in the recording; unmuted, the tone is back.
     const double loud = tonePower(_recording->listen(600), ourTone, _recording->rate());
     _phone->toggleMute();
-    QTRY_COMPARE_WITH_TIMEOUT(_phone->statusText(), QStringLiteral("Muted"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(_phone->isMuted(), 10000);
+    QCOMPARE(_phone->statusText(), QStringLiteral("Microphone muted"));
     double muted = loud;
     QVERIFY2(QTest::qWaitFor(
                  [&] {
@@ -457,7 +507,8 @@ void TestSipRealPeers::callToBaresip()
                  10000),
              qPrintable(QStringLiteral("%1 vs %2").arg(muted).arg(loud)));
     _phone->toggleMute();
-    QTRY_COMPARE_WITH_TIMEOUT(_phone->statusText(), QStringLiteral("Unmuted"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!_phone->isMuted(), 10000);
+    QCOMPARE(_phone->statusText(), QStringLiteral("Microphone unmuted"));
     QVERIFY(QTest::qWaitFor([&] { return _recording->heard(ourTone); }, 10000));
 
     // baresip holds and resumes.
@@ -514,6 +565,47 @@ void TestSipRealPeers::callFromBaresip()
     _phone->hangupCall();
     QTRY_COMPARE_WITH_TIMEOUT(_baresip.count(QStringLiteral("CALL_CLOSED")), 2, 15000);
     disconnect(_phone.get(), &PhoneService::changed, this, nullptr);
+}
+
+void TestSipRealPeers::tenCallsThroughTheMicrophone()
+{
+    if (_pulseSocket.isEmpty())
+        QSKIP("PulseAudio is not installed");
+    // PCMU: baresip pairs key events with it.
+    useCodec(QStringLiteral("pcmu"));
+    QVERIFY(playIntoMicrophone());
+    startPhone(false, Capture::Microphone);
+    for (int call = 1; call <= 10; ++call) {
+        const QString which = QStringLiteral("call %1").arg(call);
+        _recording->reset();
+        QVERIFY2(QCoro::waitFor(_phone->makeCall(QStringLiteral("1002"))), qPrintable(which));
+        QTRY_COMPARE_WITH_TIMEOUT(_baresip.count(QStringLiteral("CALL_ESTABLISHED")), call, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(_phone->statusText(), QStringLiteral("Audio connected"), 30000);
+        // The peer hears the microphone, and our key.
+        QVERIFY2(QTest::qWaitFor([&] { return _recording->heard(ourTone); }, 15000), qPrintable(which));
+        _phone->sendDtmf(QStringLiteral("5"));
+        QTRY_COMPARE_WITH_TIMEOUT(_baresip.count(QStringLiteral("CALL_DTMF_END")), call, 10000);
+        QCOMPARE(_baresip.params(QStringLiteral("CALL_DTMF_START")).last(), QStringLiteral("5"));
+        QVERIFY2(_phone->statusText() != QStringLiteral("No sound from the microphone"), qPrintable(which));
+        _phone->hangupCall();
+        QTRY_COMPARE_WITH_TIMEOUT(_baresip.count(QStringLiteral("CALL_CLOSED")), call, 15000);
+    }
+}
+
+void TestSipRealPeers::silentMicrophoneIsReported()
+{
+    useCodec(QStringLiteral("pcmu"));
+    startPhone(false, Capture::Silent);
+    QVERIFY(QCoro::waitFor(_phone->makeCall(QStringLiteral("1002"))));
+    QTRY_COMPARE_WITH_TIMEOUT(_phone->statusText(), QStringLiteral("Audio connected"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(_phone->statusText(), QStringLiteral("No sound from the microphone"),
+                              int(WebRtcCallMedia::captureWait.count()) + 5000);
+    // Said, not ended: the call goes on.
+    QCOMPARE(_phone->callState(), SipCallState::MicrophoneSilent);
+    QVERIFY(_phone->currentCall());
+    QVERIFY(QTest::qWaitFor([&] { return heardTone(*_speaker, baresipTone); }, 15000));
+    _phone->hangupCall();
+    QTRY_COMPARE_WITH_TIMEOUT(_baresip.count(QStringLiteral("CALL_CLOSED")), 1, 15000);
 }
 
 QTEST_GUILESS_MAIN(TestSipRealPeers)

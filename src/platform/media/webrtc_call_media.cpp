@@ -115,6 +115,8 @@ struct WebRtcCallMedia::Guard {
     std::atomic<bool> decodedSeen{false};
     std::atomic<quint32> lastEventTimestamp{0};
     std::atomic<bool> anyEvent{false};
+    // The capture gave a buffer.
+    std::atomic<bool> captured{false};
 };
 
 WebRtcCallMedia::WebRtcCallMedia(WebRtcMediaOptions options, QObject *parent)
@@ -333,6 +335,29 @@ Status WebRtcCallMedia::_buildSendChain()
     g_object_set(_sendValve, "drop", TRUE, "drop-mode", 1 /* forward sticky events */, nullptr);
     if (!source || !encoder || !payloader || !mux)
         return Error{QStringLiteral("The call's audio chain could not be made")};
+    if (GstPad *captured = gst_element_get_static_pad(source, "src")) {
+        gst_pad_add_probe(
+            captured, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad *, GstPadProbeInfo *, gpointer data) -> GstPadProbeReturn {
+                static_cast<Guard *>(data)->captured = true;
+                return GST_PAD_PROBE_REMOVE;
+            },
+            _guard.get(), nullptr);
+        // A reconfigure from downstream that reaches a live source before
+        // its first read leaves it without caps: that read answers
+        // "flushing" and its task stops for good. It negotiates as it
+        // starts anyway, so none goes up before its first buffer.
+        gst_pad_add_probe(
+            captured, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
+            [](GstPad *, GstPadProbeInfo *info, gpointer data) -> GstPadProbeReturn {
+                if (static_cast<Guard *>(data)->captured)
+                    return GST_PAD_PROBE_REMOVE;
+                return GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_RECONFIGURE ? GST_PAD_PROBE_DROP
+                                                                                               : GST_PAD_PROBE_OK;
+            },
+            _guard.get(), nullptr);
+        gst_object_unref(captured);
+    }
     gst_bin_add_many(GST_BIN(_pipeline), source, convert, resample, format, _volume, encoder, payloader, mux,
                      _sendValve, nullptr);
     if (!gst_element_link_many(source, convert, resample, format, _volume, encoder, payloader, nullptr) ||
@@ -616,6 +641,13 @@ void WebRtcCallMedia::_verified()
     if (_audioSeen && !_audioReported) {
         _audioReported = true;
         emit audioStarted();
+        QTimer::singleShot(captureWait, this, [this] {
+            if (_closed || _failure || _guard->captured)
+                return;
+            qCWarning(lcMedia) << "The microphone gave no sound within" << captureWait.count() / 1000
+                               << "s of the call's audio starting";
+            emit microphoneSilent();
+        });
     }
 }
 

@@ -46,6 +46,8 @@ public:
     static constexpr std::chrono::milliseconds gatherWait{15000};
     // From both descriptions to a checked secure connection.
     static constexpr std::chrono::milliseconds connectWait{15000};
+    // From the audio starting to the first sound of the microphone.
+    static constexpr std::chrono::milliseconds captureWait{5000};
 
     explicit WebRtcCallMedia(WebRtcMediaOptions options, QObject *parent = nullptr);
     ~WebRtcCallMedia() override;

@@ -33,6 +33,8 @@ public:
 
 signals:
     void audioStarted();
+    // The microphone gave nothing since the audio started; the call goes on.
+    void microphoneSilent();
     // The agent hangs the call up and reports it failed.
     void failed(const QString &reason);
 };

@@ -28,6 +28,7 @@ QString identifierText(SipCallState state)
     case SipCallState::Held: return QStringLiteral("HELD");
     case SipCallState::Resumed: return QStringLiteral("RESUMED");
     case SipCallState::New: return QStringLiteral("NEW");
+    case SipCallState::MicrophoneSilent: return QStringLiteral("MICROPHONE_SILENT");
     }
     return {};
 }

@@ -40,17 +40,18 @@ enum class SipCallState {
     Ended,
     Accepted,  // the call was answered
     Confirmed, // the answer was confirmed
-    Transfer,  // the peer asked to transfer the call
+    Transfer,  // the peer asked to transfer the call; the agent declined
     Held,
     Resumed,
-    New, // the agent created the call: the first report of every call
+    New,              // the agent created the call: the first report of every call
+    MicrophoneSilent, // the microphone gave no sound since the audio started
 };
 
 enum class SipTransportState { Connecting, Connected, Disconnected };
 
 // "NONE", "REGISTRATION_FAILED", "REGISTERED", "UNREGISTERED".
 QString identifierText(SipRegistrationState state);
-// "IDLE", "STREAM", … "NEW": the state's name in upper case.
+// "IDLE", "STREAM", … "NEW", "MICROPHONE_SILENT": the state's name in upper case.
 QString identifierText(SipCallState state);
 // "CONNECTING", "CONNECTED", "DISCONNECTED".
 QString identifierText(SipTransportState state);
@@ -150,8 +151,10 @@ public:
     // The outcome arrives as call-state reports.
     virtual void answer(const SipCall &call, SipCallOptions options) = 0;
     virtual void hangup(const SipCall &call) = 0;
-    virtual void mute(const SipCall &call) = 0;
-    virtual void unmute(const SipCall &call) = 0;
+    // The microphone of the call, muted also when asked before the call is
+    // answered. Fails, changing nothing, when the media refuses.
+    virtual QCoro::Task<Status> mute(SipCall call) = 0;
+    virtual QCoro::Task<Status> unmute(SipCall call) = 0;
     // One key's text, sent as an RFC 2833 telephone event.
     virtual void sendDtmf(const SipCall &call, QString tone) = 0;
 };

@@ -72,6 +72,9 @@ struct SipCalls::Call {
     QByteArray localSdp;
     QByteArray remoteSdp;
     bool held = false;
+    bool muted = false;
+    // The CSeq of the far end's re-INVITE without an offer: our 200 offered, its ACK answers.
+    std::optional<quint32> offeredIn;
 
     // Outgoing: the INVITE as last sent, without Via, and its branch.
     SipMessage invite;
@@ -79,9 +82,13 @@ struct SipCalls::Call {
     bool challenged = false;
     bool provisionalSeen = false; // CANCEL waits for one
     bool progressReported = false;
+    // Our ACK of the 2xx, sent again when the 2xx comes again.
+    SipMessage ack;
+    QByteArray ackBranch;
 
-    // Incoming: the INVITE, and our 200 until it is acknowledged.
+    // Incoming: the INVITE, our 180, and our 200 until it is acknowledged.
     SipMessage incomingInvite;
+    SipMessage ringing;
     SipMessage ok;
     std::chrono::milliseconds resendInterval{0};
     std::unique_ptr<SingleShotTimer> resendTimer;
@@ -207,19 +214,11 @@ void SipCalls::_inviteAnswered(quint64 serial, const Result<SipMessage> &result)
         _confirmOutgoing(serial, response);
         return;
     }
-    if ((status == 401 || status == 407) && !cancelling && !call.challenged) {
-        const bool proxy = status == 407;
-        std::optional<SipDigestChallenge> challenge;
-        for (const QByteArray &value : response.values(proxy ? "Proxy-Authenticate" : "WWW-Authenticate")) {
-            if ((challenge = SipDigestChallenge::parse(value)))
-                break;
-        }
-        if (challenge) {
+    if (!cancelling && !call.challenged) {
+        if (const std::optional<SipHeader> credentials =
+                _credentialsFor(response, "INVITE", call.remoteTarget.toBytes())) {
             call.challenged = true;
-            const QByteArray credentials =
-                SipDigest::authorization(*challenge, "INVITE", call.remoteTarget.toBytes(), _account.authorizationUser,
-                                         _account.password, 1, SipTransactions::randomToken(16));
-            _sendInvite(proxy ? QByteArray("Proxy-Authorization") : QByteArray("Authorization"), credentials);
+            _sendInvite(credentials->name, credentials->value);
             return;
         }
     }
@@ -238,8 +237,9 @@ QCoro::Task<> SipCalls::_confirmOutgoing(quint64 serial, SipMessage response)
     QList<QByteArray> routes = response.values("Record-Route");
     std::reverse(routes.begin(), routes.end());
     call.routeSet = routes;
-    SipMessage ack = _inDialog("ACK", response.cseq() ? std::optional(response.cseq()->number) : std::nullopt);
-    if (const Status sent = _transactions.sendAlone(std::move(ack)); !sent)
+    call.ack = _inDialog("ACK", response.cseq() ? std::optional(response.cseq()->number) : std::nullopt);
+    call.ackBranch = SipTransactions::newBranch();
+    if (const Status sent = _transactions.sendAlone(call.ack, call.ackBranch); !sent)
         qCWarning(lcSip).noquote() << "SIP ACK not sent:" << sent.error();
     if (call.phase == Phase::Cancelling) {
         // Answered as our CANCEL crossed it: the call is ended with a BYE.
@@ -271,12 +271,23 @@ void SipCalls::answer(const QString &id, const SipCallOptions &options)
 
 QCoro::Task<> SipCalls::_answerIncoming(quint64 serial, SipCallOptions options)
 {
-    Call &call = *_call;
-    call.phase = Phase::Answering;
+    _call->phase = Phase::Answering;
     _attachMedia(options);
     const QPointer<SipCalls> self(this);
-    const QByteArray offer = call.remoteSdp;
-    Result<QByteArray> answer = co_await call.media->createAnswer(offer);
+    if (_call->muted) {
+        // Muted while it rang: the microphone opens muted.
+        const bool muted = true;
+        const Status kept = co_await _call->media->setMuted(muted);
+        if (!self || !_current(serial) || _call->phase != Phase::Answering)
+            co_return;
+        if (!kept) {
+            qCWarning(lcSip).noquote() << "The microphone could not be kept muted:" << kept.error();
+            _call->muted = false;
+            _report(SipCallState::Unmuted);
+        }
+    }
+    const QByteArray offer = _call->remoteSdp;
+    Result<QByteArray> answer = co_await _call->media->createAnswer(offer);
     if (!self || !_current(serial) || _call->phase != Phase::Answering)
         co_return;
     if (!answer) {
@@ -295,6 +306,10 @@ void SipCalls::_attachMedia(const SipCallOptions &options)
     connect(_call->media.get(), &CallMedia::audioStarted, this, [this, serial] {
         if (_current(serial))
             _report(SipCallState::Stream);
+    });
+    connect(_call->media.get(), &CallMedia::microphoneSilent, this, [this, serial] {
+        if (_current(serial))
+            _report(SipCallState::MicrophoneSilent);
     });
     connect(_call->media.get(), &CallMedia::failed, this,
             [this, serial](const QString &reason) { _mediaFailed(serial, reason); });
@@ -352,23 +367,26 @@ void SipCalls::hangup(const QString &id)
     _finish(SipCallState::Ended);
 }
 
-void SipCalls::setMuted(const QString &id, bool muted)
+QCoro::Task<Status> SipCalls::setMuted(QString id, bool muted)
 {
-    if (_call && _call->handle.id == id && _call->media)
-        _mute(_call->serial, muted);
-}
-
-QCoro::Task<> SipCalls::_mute(quint64 serial, bool muted)
-{
+    if (!_call || _call->handle.id != id)
+        co_return Error{QStringLiteral("The call is not there")};
+    if (!_call->media) {
+        _call->muted = muted;
+        co_return Status();
+    }
     const QPointer<SipCalls> self(this);
+    const quint64 serial = _call->serial;
     const Status done = co_await _call->media->setMuted(muted);
     if (!self || !_current(serial))
-        co_return;
+        co_return Error{QStringLiteral("The call ended")};
     if (!done) {
         qCWarning(lcSip).noquote() << "Mute not changed:" << done.error();
-        co_return;
+        co_return done;
     }
+    _call->muted = muted;
     _report(muted ? SipCallState::Muted : SipCallState::Unmuted);
+    co_return Status();
 }
 
 void SipCalls::sendDtmf(const QString &id, const QString &tone)
@@ -444,7 +462,7 @@ bool SipCalls::handleRequest(const SipMessage &request)
             _call.reset();
             emit callStateChanged(handle, SipCallState::Ended);
         } else if (method == "REFER") {
-            // No transfer of our own: the request is refused and reported.
+            // No transfer of our own: the request is declined and reported.
             _respond(request, 603, "Decline");
             _report(SipCallState::Transfer);
         } else if (call->phase != Phase::Confirmed && call->phase != Phase::AwaitingAck) {
@@ -460,8 +478,21 @@ bool SipCalls::handleRequest(const SipMessage &request)
 void SipCalls::_incomingInvite(const SipMessage &request)
 {
     if (_call) {
-        if (_call->callId != request.callId())
+        if (_call->callId != request.callId()) {
             _respond(request, 486, "Busy Here");
+            return;
+        }
+        const std::optional<SipCSeq> cseq = request.cseq();
+        const std::optional<SipCSeq> first = _call->incomingInvite.cseq();
+        const bool repeated = _call->handle.isIncoming() && cseq && first && cseq->number == first->number;
+        if (!repeated) {
+            // Our own INVITE come back, or another one merged into this call.
+            _respond(request, 482, "Loop Detected");
+        } else if (_call->phase == Phase::AwaitingAck) {
+            _transactions.sendResponse(_call->ok);
+        } else if (_call->phase == Phase::Ringing || _call->phase == Phase::Answering) {
+            _transactions.sendResponse(_call->ringing);
+        }
         return;
     }
     const std::optional<SipNameAddr> from = request.from();
@@ -488,18 +519,30 @@ void SipCalls::_incomingInvite(const SipMessage &request)
         SipCall{QString::fromUtf8(call.callId), SipCallDirection::Incoming, from->displayName, identityOf(from->uri)};
     _respond(request, 100, "Trying");
     _report(SipCallState::New);
-    SipMessage ringing = SipMessage::responseTo(request, 180, "Ringing", call.localTag);
+    call.ringing = SipMessage::responseTo(request, 180, "Ringing", call.localTag);
     for (const QByteArray &route : call.routeSet)
-        ringing.addHeader("Record-Route", route);
-    ringing.addHeader("Contact", SipNameAddr{QString(), _transport.contactUri(_account.address.user), {}}.toBytes());
-    _transactions.sendResponse(ringing);
+        call.ringing.addHeader("Record-Route", route);
+    call.ringing.addHeader("Contact",
+                           SipNameAddr{QString(), _transport.contactUri(_account.address.user), {}}.toBytes());
+    _transactions.sendResponse(call.ringing);
     _report(SipCallState::Progress);
 }
 
 void SipCalls::_incomingAck(const SipMessage &request)
 {
     Call *call = _dialogOf(request);
-    if (!call || call->phase != Phase::AwaitingAck)
+    if (!call)
+        return;
+    if (call->phase == Phase::Confirmed && call->offeredIn) {
+        const std::optional<SipCSeq> cseq = request.cseq();
+        if (!cseq || cseq->number != *call->offeredIn)
+            return;
+        call->offeredIn.reset();
+        if (!request.body().isEmpty())
+            _answerInAck(call->serial, request.body());
+        return;
+    }
+    if (call->phase != Phase::AwaitingAck)
         return;
     call->resendTimer.reset();
     call->deadline.reset();
@@ -532,13 +575,24 @@ QCoro::Task<> SipCalls::_renegotiate(quint64 serial, SipMessage request)
 {
     Call &call = *_call;
     const QByteArray offer = request.body();
-    if (offer.isEmpty() || offer == call.remoteSdp || !call.media) {
+    if (offer.isEmpty()) {
+        // A session refresh. A 2xx to an UPDATE may carry no offer; a
+        // re-INVITE without one asks for ours, answered in its ACK.
+        if (request.method() == "INVITE") {
+            call.offeredIn = request.cseq() ? std::optional(request.cseq()->number) : std::nullopt;
+            _respond(request, 200, "OK", call.localSdp);
+        } else {
+            _respond(request, 200, "OK");
+        }
+        co_return;
+    }
+    if (offer == call.remoteSdp || !call.media) {
         // A refresh: the same answer again, nothing reported.
         _respond(request, 200, "OK", call.localSdp);
         co_return;
     }
     const QPointer<SipCalls> self(this);
-    Result<QByteArray> answer = co_await call.media->renegotiate(offer);
+    Result<QByteArray> answer = co_await _takeRemote(serial, offer);
     if (!self || !_current(serial))
         co_return;
     if (!answer) {
@@ -546,15 +600,60 @@ QCoro::Task<> SipCalls::_renegotiate(quint64 serial, SipMessage request)
         _mediaFailed(serial, answer.error());
         co_return;
     }
-    _call->remoteSdp = offer;
-    _call->localSdp = std::move(answer).value();
     _respond(request, 200, "OK", _call->localSdp);
-    const QByteArray direction = audioDirection(offer);
-    const bool held = direction == "sendonly" || direction == "inactive";
-    if (held != _call->held) {
-        _call->held = held;
-        _report(held ? SipCallState::Held : SipCallState::Resumed);
+    _reportHold();
+}
+
+QCoro::Task<> SipCalls::_answerInAck(quint64 serial, QByteArray answer)
+{
+    if (!_call->media)
+        co_return;
+    const QPointer<SipCalls> self(this);
+    const Result<QByteArray> taken = co_await _takeRemote(serial, answer);
+    if (!self || !_current(serial))
+        co_return;
+    if (!taken) {
+        _mediaFailed(serial, taken.error());
+        co_return;
     }
+    _reportHold();
+}
+
+QCoro::Task<Result<QByteArray>> SipCalls::_takeRemote(quint64 serial, QByteArray description)
+{
+    const QPointer<SipCalls> self(this);
+    Result<QByteArray> answer = co_await _call->media->renegotiate(description);
+    if (!self || !_current(serial))
+        co_return Error{QStringLiteral("The call ended")};
+    if (answer) {
+        _call->remoteSdp = description;
+        _call->localSdp = answer.value();
+    }
+    co_return answer;
+}
+
+void SipCalls::_reportHold()
+{
+    const QByteArray direction = audioDirection(_call->remoteSdp);
+    const bool held = direction == "sendonly" || direction == "inactive";
+    if (held == _call->held)
+        return;
+    _call->held = held;
+    _report(held ? SipCallState::Held : SipCallState::Resumed);
+}
+
+void SipCalls::handleLateAnswer(const SipMessage &response)
+{
+    if (!_call || _call->handle.isIncoming() || _call->callId != response.callId() || _call->ackBranch.isEmpty())
+        return;
+    const std::optional<SipNameAddr> to = response.to();
+    const std::optional<SipCSeq> cseq = response.cseq();
+    const std::optional<SipCSeq> acknowledged = _call->ack.cseq();
+    if (!to || to->params.value("tag") != std::optional(_call->remoteTag) || !cseq || !acknowledged ||
+        cseq->number != acknowledged->number)
+        return;
+    if (const Status sent = _transactions.sendAlone(_call->ack, _call->ackBranch); !sent)
+        qCWarning(lcSip).noquote() << "SIP ACK not sent again:" << sent.error();
 }
 
 void SipCalls::_sendHangup()
@@ -571,7 +670,7 @@ void SipCalls::_sendHangup()
     case Phase::Ringing:
     case Phase::Answering: _respond(call.incomingInvite, 603, "Decline"); break;
     case Phase::AwaitingAck:
-    case Phase::Confirmed: _sendInDialog("BYE"); break;
+    case Phase::Confirmed: _sendBye(_inDialog("BYE"), false); break;
     }
 }
 
@@ -608,9 +707,39 @@ SipMessage SipCalls::_inDialog(const QByteArray &method, std::optional<quint32> 
     return request;
 }
 
-void SipCalls::_sendInDialog(const QByteArray &method)
+void SipCalls::_sendBye(SipMessage bye, bool withCredentials)
 {
-    _transactions.send(_inDialog(method), [](const Result<SipMessage> &) {});
+    // The call is gone by the time the BYE is answered: the retry carries all it needs.
+    const QPointer<SipCalls> self(this);
+    const SipMessage sent = bye;
+    _transactions.send(std::move(bye), [self, sent, withCredentials](const Result<SipMessage> &result) {
+        if (!self || !result || withCredentials)
+            return;
+        const std::optional<SipCSeq> cseq = sent.cseq();
+        const std::optional<SipHeader> credentials = self->_credentialsFor(result.value(), "BYE", sent.uri());
+        if (!cseq || !credentials)
+            return;
+        SipMessage again = sent;
+        again.setHeader("CSeq", QByteArray::number(cseq->number + 1) + " BYE");
+        again.addHeader(credentials->name, credentials->value);
+        self->_sendBye(std::move(again), true);
+    });
+}
+
+std::optional<SipHeader> SipCalls::_credentialsFor(const SipMessage &response, const QByteArray &method,
+                                                   const QByteArray &uri) const
+{
+    const int status = response.status();
+    if (status != 401 && status != 407)
+        return std::nullopt;
+    const bool proxy = status == 407;
+    const std::optional<SipDigestChallenge> challenge =
+        SipDigestChallenge::parseFirst(response.values(proxy ? "Proxy-Authenticate" : "WWW-Authenticate"));
+    if (!challenge)
+        return std::nullopt;
+    return SipHeader{proxy ? QByteArray("Proxy-Authorization") : QByteArray("Authorization"),
+                     SipDigest::authorization(*challenge, method, uri, _account.authorizationUser, _account.password, 1,
+                                              SipTransactions::randomToken(16))};
 }
 
 void SipCalls::_respond(const SipMessage &request, int status, const QByteArray &reason, const QByteArray &sdp)

@@ -18,10 +18,11 @@ class SipTransactions;
 class SipWebSocketTransport;
 
 // The calls of one run, one at a time: outgoing and incoming INVITE
-// dialogs, CANCEL, BYE, the far end's re-INVITE or UPDATE (hold and resume)
-// and REFER (refused, reported as a transfer). The SDP comes from the call's
+// dialogs, CANCEL, BYE (sent again with credentials when challenged), the
+// far end's re-INVITE or UPDATE (hold, resume and session refreshes) and
+// REFER (declined, reported as a transfer). The SDP comes from the call's
 // media. A second INVITE while a call is current is answered 486 and not
-// reported.
+// reported; a repeated one gets its last answer again.
 class SipCalls : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +41,10 @@ public:
     // Of the ringing incoming call only.
     void answer(const QString &id, const SipCallOptions &options);
     void hangup(const QString &id);
-    void setMuted(const QString &id, bool muted);
+    // The microphone of the call. Before the call has media the wish is
+    // kept and applied to the media it gets. Fails when the media refuses
+    // or the call is not there; a change the media made is reported.
+    QCoro::Task<Status> setMuted(QString id, bool muted);
     // One key of "0"–"9", "*", "#"; anything else is ignored.
     void sendDtmf(const QString &id, const QString &tone);
     bool hasCall() const { return _call != nullptr; }
@@ -51,6 +55,9 @@ public:
 
     // Takes the requests that belong to calls and answers them.
     bool handleRequest(const SipMessage &request);
+    // A 2xx to our INVITE that came again after its transaction ended: it is
+    // acknowledged again.
+    void handleLateAnswer(const SipMessage &response);
 
 signals:
     void callStateChanged(const SipCall &call, SipCallState state);
@@ -67,7 +74,11 @@ private:
     QCoro::Task<> _confirmOutgoing(quint64 serial, SipMessage response);
     QCoro::Task<> _answerIncoming(quint64 serial, SipCallOptions options);
     QCoro::Task<> _renegotiate(quint64 serial, SipMessage request);
-    QCoro::Task<> _mute(quint64 serial, bool muted);
+    QCoro::Task<> _answerInAck(quint64 serial, QByteArray answer);
+    // Gives the media the far end's new description; our answer to it.
+    QCoro::Task<Result<QByteArray>> _takeRemote(quint64 serial, QByteArray description);
+    // Held or resumed, when the far end's description changed that.
+    void _reportHold();
     QCoro::Task<> _dtmf(quint64 serial, QChar key);
 
     void _attachMedia(const SipCallOptions &options);
@@ -81,7 +92,11 @@ private:
     void _sendHangup();
     void _sendCancel();
     SipMessage _inDialog(const QByteArray &method, std::optional<quint32> cseq = std::nullopt);
-    void _sendInDialog(const QByteArray &method);
+    void _sendBye(SipMessage bye, bool withCredentials);
+    // The header answering a 401 or 407 to the request; none without a
+    // challenge the agent can answer.
+    std::optional<SipHeader> _credentialsFor(const SipMessage &response, const QByteArray &method,
+                                             const QByteArray &uri) const;
     void _respond(const SipMessage &request, int status, const QByteArray &reason, const QByteArray &sdp = {});
     void _finish(SipCallState state);
     void _mediaFailed(quint64 serial, const QString &reason);

@@ -13,6 +13,15 @@ QByteArray md5Hex(const QByteArray &text)
 
 } // namespace
 
+std::optional<SipDigestChallenge> SipDigestChallenge::parseFirst(const QList<QByteArray> &values)
+{
+    for (const QByteArray &value : values) {
+        if (std::optional<SipDigestChallenge> challenge = parse(value))
+            return challenge;
+    }
+    return std::nullopt;
+}
+
 std::optional<SipDigestChallenge> SipDigestChallenge::parse(QByteArrayView value)
 {
     value = value.trimmed();

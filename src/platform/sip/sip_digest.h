@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -19,6 +20,8 @@ struct SipDigestChallenge {
     // One WWW-Authenticate or Proxy-Authenticate value; none when it is not
     // a Digest challenge the agent can answer.
     static std::optional<SipDigestChallenge> parse(QByteArrayView value);
+    // The first of the values that parses.
+    static std::optional<SipDigestChallenge> parseFirst(const QList<QByteArray> &values);
 };
 
 namespace SipDigest {

@@ -5,13 +5,21 @@
 #include "platform/sip/sip_web_socket_transport.h"
 
 #include <QPointer>
+#include <QRandomGenerator>
 
 #include <algorithm>
+
+std::chrono::seconds SipRegistration::retryWait(int failures)
+{
+    const int exponent = std::clamp(failures, 0, 5) + 1;
+    return std::min(std::chrono::seconds(1 << exponent), std::chrono::seconds(60));
+}
 
 SipRegistration::SipRegistration(SipAccount account, SipWebSocketTransport &transport, SipTransactions &transactions,
                                  TimerSource &timers, QObject *parent)
     : QObject(parent), _account(std::move(account)), _transport(transport), _transactions(transactions),
-      _timers(timers), _callId(SipTransactions::randomToken(24)), _fromTag(SipTransactions::randomToken(10))
+      _timers(timers), _callId(SipTransactions::randomToken(24)), _fromTag(SipTransactions::randomToken(10)),
+      _expires(_account.registerExpires)
 {
     connect(&_transport, &SipWebSocketTransport::stateChanged, this, &SipRegistration::_transportChanged);
 }
@@ -22,7 +30,7 @@ void SipRegistration::start()
 {
     _wanted = true;
     if (_transport.state() == SipTransportState::Connected)
-        _beginExchange(_account.registerExpires);
+        _beginExchange(_expires);
 }
 
 void SipRegistration::unregister()
@@ -45,8 +53,8 @@ void SipRegistration::unregister()
 void SipRegistration::_transportChanged(SipTransportState state)
 {
     if (state == SipTransportState::Connected) {
-        if (_wanted && _phase != Phase::Failed)
-            _beginExchange(_account.registerExpires);
+        if (_wanted && _phase != Phase::Refused)
+            _beginExchange(_expires);
         return;
     }
     if (state != SipTransportState::Disconnected)
@@ -60,7 +68,7 @@ void SipRegistration::_transportChanged(SipTransportState state)
     }
     if (!_wanted || _phase == Phase::Done)
         return;
-    if (_phase != Phase::Failed)
+    if (_phase != Phase::Failed && _phase != Phase::Refused)
         _phase = Phase::Idle;
     if (_reported == SipRegistrationState::Registered)
         _report(SipRegistrationState::Unregistered);
@@ -73,6 +81,7 @@ void SipRegistration::_beginExchange(int expires)
     ++_exchange;
     _refreshTimer.reset();
     _staleRetried = false;
+    _briefRetried = false;
     _challengeFresh = false;
     if (_phase != Phase::Unregistering)
         _phase = Phase::Registering;
@@ -140,18 +149,33 @@ void SipRegistration::_completed(const Result<SipMessage> &result, int expires, 
         _registered(response, expires);
         return;
     }
-    _fail(QStringLiteral("The registrar answered %1 %2").arg(status).arg(QString::fromUtf8(response.reason())));
+    if (status == 423 && !_briefRetried) {
+        if (const std::optional<int> minimum = _minimumExpiry(response, expires)) {
+            _briefRetried = true;
+            _expires = *minimum;
+            _send(_expires);
+            return;
+        }
+    }
+    const QString reason =
+        QStringLiteral("The registrar answered %1 %2").arg(status).arg(QString::fromUtf8(response.reason()));
+    _fail(reason, status == 401 || status == 407 ? Phase::Refused : Phase::Failed);
+}
+
+std::optional<int> SipRegistration::_minimumExpiry(const SipMessage &response, int asked)
+{
+    bool ok = false;
+    const int minimum = response.header("Min-Expires").trimmed().toInt(&ok);
+    if (!ok || minimum <= asked)
+        return std::nullopt;
+    return minimum;
 }
 
 bool SipRegistration::_answerChallenge(const SipMessage &response, bool withCredentials, bool freshCredentials)
 {
     const bool proxy = response.status() == 407;
-    std::optional<SipDigestChallenge> challenge;
-    for (const QByteArray &value : response.values(proxy ? "Proxy-Authenticate" : "WWW-Authenticate")) {
-        challenge = SipDigestChallenge::parse(value);
-        if (challenge)
-            break;
-    }
+    std::optional<SipDigestChallenge> challenge =
+        SipDigestChallenge::parseFirst(response.values(proxy ? "Proxy-Authenticate" : "WWW-Authenticate"));
     if (!challenge)
         return false;
     if (withCredentials && freshCredentials) {
@@ -171,17 +195,25 @@ bool SipRegistration::_answerChallenge(const SipMessage &response, bool withCred
 void SipRegistration::_registered(const SipMessage &response, int expires)
 {
     _phase = Phase::Registered;
+    _failures = 0;
     const std::chrono::milliseconds granted = _grantedExpiry(response, expires);
     qCInfo(lcSip) << "Registered for" << granted.count() / 1000 << "s";
-    _refreshTimer = _timers.startSingleShot(granted / 2, [this] { _beginExchange(_account.registerExpires); });
+    _refreshTimer = _timers.startSingleShot(granted / 2, [this] { _beginExchange(_expires); });
     _report(SipRegistrationState::Registered);
 }
 
-void SipRegistration::_fail(const QString &reason)
+void SipRegistration::_fail(const QString &reason, Phase phase)
 {
     qCWarning(lcSip).noquote() << "Registration failed:" << reason;
-    _phase = Phase::Failed;
+    _phase = phase;
     _refreshTimer.reset();
+    if (phase == Phase::Failed && _transport.state() == SipTransportState::Connected) {
+        const std::chrono::milliseconds longest = retryWait(_failures++);
+        const std::chrono::milliseconds wait =
+            longest - std::chrono::milliseconds(QRandomGenerator::global()->bounded(int(longest.count() / 4)));
+        qCInfo(lcSip) << "Registering again in" << wait.count() << "ms";
+        _refreshTimer = _timers.startSingleShot(wait, [this] { _beginExchange(_expires); });
+    }
     _report(SipRegistrationState::RegistrationFailed);
 }
 

@@ -22,9 +22,17 @@ class SipWebSocketTransport;
 // again after each reconnection. A connection lost while registered is
 // reported unregistered; a first connection that fails, an answer that
 // refuses the registration or no answer within 32 s is registration failed.
+// A failed registration is tried again while connected, after retryWait
+// less up to a quarter of it, and on each reconnection; 423 is retried at
+// once with the registrar's Min-Expires. Refused credentials end it until
+// the next start.
 class SipRegistration : public QObject {
     Q_OBJECT
 public:
+    // The longest wait before the next try after this many failures in a
+    // row: 2, 4, 8 … 60 s.
+    static std::chrono::seconds retryWait(int failures);
+
     SipRegistration(SipAccount account, SipWebSocketTransport &transport, SipTransactions &transactions,
                     TimerSource &timers, QObject *parent = nullptr);
     ~SipRegistration() override;
@@ -43,7 +51,8 @@ signals:
     void unregistered();
 
 private:
-    enum class Phase { Idle, Registering, Registered, Failed, Unregistering, Done };
+    // Refused: the registrar refused our credentials; nothing is retried.
+    enum class Phase { Idle, Registering, Registered, Failed, Refused, Unregistering, Done };
 
     void _transportChanged(SipTransportState state);
     void _beginExchange(int expires);
@@ -51,7 +60,10 @@ private:
     void _completed(const Result<SipMessage> &result, int expires, bool withCredentials, bool freshCredentials);
     bool _answerChallenge(const SipMessage &response, bool withCredentials, bool freshCredentials);
     void _registered(const SipMessage &response, int expires);
-    void _fail(const QString &reason);
+    // Fails the exchange; unless refused, tries again after a wait.
+    void _fail(const QString &reason, Phase phase = Phase::Failed);
+    // The Min-Expires of a 423, when it is above what was asked.
+    static std::optional<int> _minimumExpiry(const SipMessage &response, int asked);
     void _finishUnregistering();
     void _report(SipRegistrationState state);
     std::chrono::milliseconds _grantedExpiry(const SipMessage &response, int requested) const;
@@ -63,6 +75,8 @@ private:
     QByteArray _callId;
     QByteArray _fromTag;
     quint32 _cseq = 0;
+    // What refreshes ask for: the account's expiry, or the registrar's minimum.
+    int _expires;
     Phase _phase = Phase::Idle;
     bool _wanted = false;
     bool _sentOnConnection = false;
@@ -75,6 +89,10 @@ private:
     // The challenge came in answer to the request just sent in this exchange.
     bool _challengeFresh = false;
     bool _staleRetried = false;
+    bool _briefRetried = false;
+    // Failed exchanges in a row.
+    int _failures = 0;
 
+    // The next refresh, or the next try after a failure.
     std::unique_ptr<SingleShotTimer> _refreshTimer;
 };

@@ -56,10 +56,15 @@ SipMessage SipTransactions::_withVia(const SipMessage &request, const QByteArray
     return sent;
 }
 
+QByteArray SipTransactions::newBranch()
+{
+    return branchPrefix + randomToken(16);
+}
+
 QByteArray SipTransactions::send(SipMessage request, Completion completion, Provisional provisional, QByteArray branch)
 {
     if (branch.isEmpty())
-        branch = branchPrefix + randomToken(16);
+        branch = newBranch();
     const SipMessage sent = _withVia(request, branch);
     const Status written = _transport.send(sent);
     if (!written) {
@@ -82,9 +87,9 @@ QByteArray SipTransactions::send(SipMessage request, Completion completion, Prov
     return branch;
 }
 
-Status SipTransactions::sendAlone(SipMessage request)
+Status SipTransactions::sendAlone(SipMessage request, const QByteArray &branch)
 {
-    return _transport.send(_withVia(request, branchPrefix + randomToken(16)));
+    return _transport.send(_withVia(request, branch));
 }
 
 Status SipTransactions::sendResponse(SipMessage response)
@@ -127,7 +132,11 @@ void SipTransactions::_received(const SipMessage &message)
     const QByteArray key = via && cseq ? pendingKey(via->branch(), cseq->method) : QByteArray();
     const auto found = _pending.constFind(key);
     if (key.isEmpty() || found == _pending.constEnd()) {
-        qCDebug(lcSip) << "SIP response without its request dropped";
+        const int status = message.status();
+        if (cseq && cseq->method == "INVITE" && status >= 200 && status < 300 && _lateAnswerHandler)
+            _lateAnswerHandler(message);
+        else
+            qCDebug(lcSip) << "SIP response without its request dropped";
         return;
     }
     if (message.status() < 200) {

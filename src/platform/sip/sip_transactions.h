@@ -18,8 +18,10 @@ class SipWebSocketTransport;
 // without any answer within 32 s has timed out (an INVITE answered
 // provisionally waits for its final answer). Responses match their request
 // by the top Via branch and the CSeq method; a final answer above 299 to an
-// INVITE is acknowledged here. Incoming requests go to the request handler
-// first; OPTIONS and MESSAGE requests it leaves are answered 200, others 405.
+// INVITE is acknowledged here. A 2xx to an INVITE whose transaction has
+// ended (a retransmission) goes to the answer handler. Incoming requests go
+// to the request handler first; OPTIONS and MESSAGE requests it leaves are
+// answered 200, others 405.
 class SipTransactions : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +33,7 @@ public:
     using Provisional = std::function<void(const SipMessage &)>;
     // True when it took the request (and answers it itself).
     using RequestHandler = std::function<bool(const SipMessage &)>;
+    using AnswerHandler = std::function<void(const SipMessage &)>;
 
     SipTransactions(SipWebSocketTransport &transport, TimerSource &timers, QByteArray userAgent,
                     QObject *parent = nullptr);
@@ -40,11 +43,14 @@ public:
     // request; gives the branch. A lost connection ends every pending
     // transaction without completing it.
     QByteArray send(SipMessage request, Completion completion, Provisional provisional = {}, QByteArray branch = {});
-    // A request that has no transaction: the ACK of a 2xx.
-    Status sendAlone(SipMessage request);
+    // A request that has no transaction: the ACK of a 2xx. Sent again with
+    // the same branch, it is the same request.
+    Status sendAlone(SipMessage request, const QByteArray &branch);
+    static QByteArray newBranch();
     // Adds the Server header.
     Status sendResponse(SipMessage response);
     void setRequestHandler(RequestHandler handler) { _requestHandler = std::move(handler); }
+    void setLateAnswerHandler(AnswerHandler handler) { _lateAnswerHandler = std::move(handler); }
     static const char allowedMethods[];
     // Ends every pending transaction without completing it.
     void abandonAll();
@@ -74,5 +80,6 @@ private:
     TimerSource &_timers;
     QByteArray _userAgent;
     RequestHandler _requestHandler;
+    AnswerHandler _lateAnswerHandler;
     QHash<QByteArray, std::shared_ptr<Pending>> _pending; // by branch and method
 };

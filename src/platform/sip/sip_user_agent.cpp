@@ -7,6 +7,7 @@ SipUserAgent::SipUserAgent(SipAccount account, TimerSource &timers, CallMediaFac
       _calls(_account, _transport, _transactions, timers, std::move(media), this)
 {
     _transactions.setRequestHandler([this](const SipMessage &request) { return _calls.handleRequest(request); });
+    _transactions.setLateAnswerHandler([this](const SipMessage &response) { _calls.handleLateAnswer(response); });
     connect(&_transport, &SipWebSocketTransport::stateChanged, this, [this](SipTransportState state) {
         if (state == SipTransportState::Disconnected)
             _calls.connectionLost();

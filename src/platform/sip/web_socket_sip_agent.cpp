@@ -6,6 +6,7 @@
 
 #include <QCoroFuture>
 #include <QFuture>
+#include <QPointer>
 #include <QPromise>
 
 #include <QCoreApplication>
@@ -126,14 +127,51 @@ void WebSocketSipAgent::hangup(const SipCall &call)
     _onCalls([id = call.id](SipCalls &calls) { calls.hangup(id); });
 }
 
-void WebSocketSipAgent::mute(const SipCall &call)
+QCoro::Task<Status> WebSocketSipAgent::mute(SipCall call)
 {
-    _onCalls([id = call.id](SipCalls &calls) { calls.setMuted(id, true); });
+    return _setMuted(std::move(call), true);
 }
 
-void WebSocketSipAgent::unmute(const SipCall &call)
+QCoro::Task<Status> WebSocketSipAgent::unmute(SipCall call)
 {
-    _onCalls([id = call.id](SipCalls &calls) { calls.setMuted(id, false); });
+    return _setMuted(std::move(call), false);
+}
+
+namespace {
+
+// Runs on the telephony thread; the promise is finished when the outcome is in.
+QCoro::Task<> muteOnTelephonyThread(QPointer<SipCalls> calls, QString id, bool muted, std::shared_ptr<Status> outcome,
+                                    std::shared_ptr<QPromise<void>> promise)
+{
+    if (calls)
+        *outcome = co_await calls->setMuted(id, muted);
+    promise->finish();
+}
+
+} // namespace
+
+QCoro::Task<Status> WebSocketSipAgent::_setMuted(SipCall call, bool muted)
+{
+    if (!_activeRun || !_host)
+        co_return Error{QStringLiteral("The phone is not running")};
+    // As with call(): a thread that ends first finishes the promise by destroying it.
+    auto outcome = std::make_shared<Status>(Error{QStringLiteral("The call ended")});
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    QMetaObject::invokeMethod(
+        _host,
+        [host = _host, run = _activeRun, id = call.id, muted, outcome, promise] {
+            SipUserAgent *agent = host->agent(run);
+            if (!agent) {
+                promise->finish();
+                return;
+            }
+            muteOnTelephonyThread(&agent->calls(), id, muted, outcome, promise);
+        },
+        Qt::QueuedConnection);
+    co_await done;
+    co_return *outcome;
 }
 
 void WebSocketSipAgent::sendDtmf(const SipCall &call, QString tone)

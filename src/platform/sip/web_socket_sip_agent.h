@@ -46,8 +46,8 @@ public:
     QCoro::Task<bool> call(QString target, SipCallOptions options) override;
     void answer(const SipCall &call, SipCallOptions options) override;
     void hangup(const SipCall &call) override;
-    void mute(const SipCall &call) override;
-    void unmute(const SipCall &call) override;
+    QCoro::Task<Status> mute(SipCall call) override;
+    QCoro::Task<Status> unmute(SipCall call) override;
     void sendDtmf(const SipCall &call, QString tone) override;
 
     // Stops the run, gives its unregistering at most quitWait and joins the
@@ -60,6 +60,7 @@ private:
     void _deliver(quint64 run, const SipAgentReport &report);
     // Runs the operation on the current run's calls, on the telephony thread.
     void _onCalls(std::function<void(SipCalls &)> operation);
+    QCoro::Task<Status> _setMuted(SipCall call, bool muted);
 
     CallMediaFactory _media;
     QList<SipAgentListener *> _listeners;

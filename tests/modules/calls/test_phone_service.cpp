@@ -126,6 +126,9 @@ private slots:
     void dialTexts_data();
     void dialTexts();
     void incomingCallThroughTheRealAgent();
+    void muteThroughTheRealAgent_data();
+    void muteThroughTheRealAgent();
+    void transferIsDeclinedThroughTheRealAgent();
 
     // Sign-out and secrets.
     void signOutStopsEverything();
@@ -757,11 +760,13 @@ void TestPhoneService::callStateTexts_data()
     QTest::newRow("accepted") << SipCallState::Accepted << false << "In call" << true;
     QTest::newRow("confirmed") << SipCallState::Confirmed << true << "In call" << true;
     QTest::newRow("stream") << SipCallState::Stream << false << "Audio connected" << true;
+    QTest::newRow("microphone silent") << SipCallState::MicrophoneSilent << false << "No sound from the microphone"
+                                       << true;
     QTest::newRow("muted") << SipCallState::Muted << false << "Muted" << true;
     QTest::newRow("unmuted") << SipCallState::Unmuted << false << "Unmuted" << true;
     QTest::newRow("held") << SipCallState::Held << false << "Call on hold" << true;
     QTest::newRow("resumed") << SipCallState::Resumed << false << "Call resumed" << true;
-    QTest::newRow("transfer") << SipCallState::Transfer << false << "Call transferred" << true;
+    QTest::newRow("transfer") << SipCallState::Transfer << false << "Transfer declined" << true;
     QTest::newRow("failed") << SipCallState::Failed << false << "Call failed" << false;
     QTest::newRow("ended") << SipCallState::Ended << true << "Call ended" << false;
     QTest::newRow("idle") << SipCallState::Idle << false << "Phone idle" << false;
@@ -790,7 +795,8 @@ void TestPhoneService::callStateTexts()
     QCOMPARE(_phone->callState(), state);
     QCOMPARE(_phone->statusText(), statusText);
     QCOMPARE(_phone->currentCall().has_value(), keepsCall);
-    QCOMPARE(_phone->isMuted(), keepsCall);
+    // The agent's unmuted report is what the microphone is.
+    QCOMPARE(_phone->isMuted(), keepsCall && state != SipCallState::Unmuted);
     QCOMPARE(_phone->isIncomingCall(), state == SipCallState::Progress && incoming);
     QCOMPARE(_phone->canCall(), !keepsCall);
 }
@@ -926,7 +932,7 @@ void TestPhoneService::callThroughTheRealAgent()
     settleEventLoop();
     QTest::qWait(100);
 
-    QCOMPARE(texts, (QStringList{"Calling 1001", "Connecting call", "Ringing", "In call", "Microphone muted", "Muted",
+    QCOMPARE(texts, (QStringList{"Calling 1001", "Connecting call", "Ringing", "In call", "Muted", "Microphone muted",
                                  "Call ended"}));
     QCOMPARE(_media->entries(), (QStringList{"offer", "apply", "mute", "dtmf 5", "close"}));
     QVERIFY(!_realPhone->currentCall());
@@ -991,6 +997,80 @@ void TestPhoneService::incomingCallThroughTheRealAgent()
     QTRY_COMPARE(_realPhone->callState(), SipCallState::Ended);
     QCOMPARE(_realPhone->statusText(), QStringLiteral("Call ended"));
     QVERIFY(!_realPhone->currentCall());
+}
+
+void TestPhoneService::muteThroughTheRealAgent_data()
+{
+    QTest::addColumn<bool>("whileRinging");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<QStringList>("media");
+
+    QTest::newRow("pressed while ringing, then answered")
+        << true << false << true << QStringList{"mute", "answer sendrecv"};
+    QTest::newRow("pressed while ringing, refused by the media")
+        << true << true << false << QStringList{"mute", "answer sendrecv"};
+    QTest::newRow("refused by the media in the call")
+        << false << true << false << QStringList{"offer", "apply", "mute"};
+    QTest::newRow("in the call") << false << false << true << QStringList{"offer", "apply", "mute"};
+}
+
+void TestPhoneService::muteThroughTheRealAgent()
+{
+    QFETCH(bool, whileRinging);
+    QFETCH(bool, refused);
+    QFETCH(bool, muted);
+    QFETCH(QStringList, media);
+    startRealPhone();
+    if (whileRinging) {
+        _sip->sendInvite(harborDental, ScriptedCallMedia::offer("sendrecv"));
+        QTRY_VERIFY(_realPhone->isIncomingCall());
+        _realPhone->toggleMute();
+        // Kept for the media the answer makes; the call still rings.
+        QTRY_VERIFY(_realPhone->isMuted());
+        QCOMPARE(_realPhone->statusText(), QStringLiteral("Microphone muted"));
+        QVERIFY(_realPhone->isIncomingCall());
+        if (refused)
+            _media->setFailure(QStringLiteral("mute"), QStringLiteral("no microphone"));
+        _realPhone->answerCall();
+        QTRY_COMPARE(_realPhone->callState(), SipCallState::Confirmed);
+    } else {
+        _sip->script("INVITE", {farEndAnswer()});
+        QVERIFY(run(_realPhone->makeCall(QStringLiteral("1001"))));
+        QTRY_COMPARE(_realPhone->callState(), SipCallState::Confirmed);
+        if (refused)
+            _media->setFailure(QStringLiteral("mute"), QStringLiteral("no microphone"));
+        _realPhone->toggleMute();
+        QTRY_COMPARE(_realPhone->statusText(),
+                     refused ? QStringLiteral("Mute failed: no microphone") : QStringLiteral("Microphone muted"));
+    }
+    settleEventLoop();
+    QTest::qWait(50);
+    // The button reads "Unmute" exactly while the media is muted.
+    QCOMPARE(_realPhone->isMuted(), muted);
+    QCOMPARE(_media->entries(), media);
+    if (!muted)
+        return;
+    _realPhone->toggleMute();
+    QTRY_VERIFY(!_realPhone->isMuted());
+    QCOMPARE(_media->entries(), media + QStringList{"unmute"});
+    QCOMPARE(_realPhone->statusText(), QStringLiteral("Microphone unmuted"));
+}
+
+void TestPhoneService::transferIsDeclinedThroughTheRealAgent()
+{
+    startRealPhone();
+    _sip->script("INVITE", {farEndAnswer()});
+    QVERIFY(run(_realPhone->makeCall(QStringLiteral("1001"))));
+    QTRY_COMPARE(_realPhone->callState(), SipCallState::Confirmed);
+    const QByteArray id = _realPhone->currentCall()->id.toUtf8();
+    QVERIFY(_sip->sendInDialog(id, "REFER", {}, {}, {{"Refer-To", "<sip:1002@pbx.test>"}}));
+    QTRY_COMPARE(_realPhone->callState(), SipCallState::Transfer);
+    QCOMPARE(_realPhone->statusText(), QStringLiteral("Transfer declined"));
+    QCOMPARE(_sip->responsesTo(id, "REFER").last().status(), 603);
+    // The call goes on.
+    QVERIFY(_realPhone->currentCall());
+    QVERIFY(_sip->requests("BYE").isEmpty());
 }
 
 void TestPhoneService::signOutStopsEverything()

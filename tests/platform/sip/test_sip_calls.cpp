@@ -1,8 +1,9 @@
 // Calls of one run of the SIP agent against the stand-in SIP server as the
 // far end, on the test's thread with a hand-driven clock and a scripted
 // media: the messages of outgoing and incoming dialogs, what each far-end
-// script makes the agent report and send, hold, transfer, a second call,
-// mute and DTMF, and the media failing.
+// script makes the agent report and send, hold, session refreshes,
+// transfer, a second call, repeated requests and answers, mute and DTMF,
+// and the media failing.
 #include "demo_phone.h"
 #include "platform/sip/sip_user_agent.h"
 #include "sip_far_end.h"
@@ -34,6 +35,13 @@ private slots:
     void callIsRefused();
     void answerOnlyRingsAnIncomingCall();
     void muteAndDtmfGoToTheMedia();
+    void muteWhileRingingReachesTheMedia_data();
+    void muteWhileRingingReachesTheMedia();
+    void refreshWithoutOffer_data();
+    void refreshWithoutOffer();
+    void repeatedAnswerIsAcknowledgedAgain();
+    void challengedByeIsSentAgainWithCredentials();
+    void repeatedInviteGetsItsAnswerAgain();
     void mediaFailureHangsUp_data();
     void mediaFailureHangsUp();
     void audioStartReportsStream();
@@ -535,19 +543,176 @@ void TestSipCalls::muteAndDtmfGoToTheMedia()
     startAgent();
     establish(true);
     _media->clear();
-    _agent->calls().setMuted(callId(), true);
-    _agent->calls().setMuted(callId(), false);
+    QVERIFY(QCoro::waitFor(_agent->calls().setMuted(callId(), true)));
+    QVERIFY(QCoro::waitFor(_agent->calls().setMuted(callId(), false)));
     for (const char *tone : {"5", "*", "#", "0", "A", "12", "", "٣"})
         _agent->calls().sendDtmf(callId(), QString::fromUtf8(tone));
     _agent->calls().sendDtmf(QStringLiteral("another call"), QStringLiteral("7"));
     QTRY_COMPARE(_media->entries(), (QStringList{"mute", "unmute", "dtmf 5", "dtmf *", "dtmf #", "dtmf 0"}));
     QCOMPARE(states().mid(4), (QStringList{"MUTED", "UNMUTED"}));
 
-    // A media that does not confirm changes no state.
+    // A media that does not confirm changes no state, and says why.
     _media->setFailure(QStringLiteral("mute"), QStringLiteral("no microphone"));
-    _agent->calls().setMuted(callId(), true);
+    QCOMPARE(QCoro::waitFor(_agent->calls().setMuted(callId(), true)).error(), QStringLiteral("no microphone"));
+    QVERIFY(!QCoro::waitFor(_agent->calls().setMuted(QStringLiteral("another call"), true)));
     idle();
     QCOMPARE(states().mid(4), (QStringList{"MUTED", "UNMUTED"}));
+}
+
+void TestSipCalls::muteWhileRingingReachesTheMedia_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QStringList>("reports");
+    QTest::newRow("kept") << false << QStringList{"NEW", "PROGRESS", "ACCEPTED", "CONFIRMED"};
+    // The button must not read "Unmute" over an open microphone.
+    QTest::newRow("refused by the new media")
+        << true << QStringList{"NEW", "PROGRESS", "UNMUTED", "ACCEPTED", "CONFIRMED"};
+}
+
+void TestSipCalls::muteWhileRingingReachesTheMedia()
+{
+    QFETCH(bool, refused);
+    QFETCH(QStringList, reports);
+    startAgent();
+    ringIn();
+    QVERIFY(QCoro::waitFor(_agent->calls().setMuted(callId(), true)));
+    QVERIFY(_media->entries().isEmpty());
+    if (refused)
+        _media->setFailure(QStringLiteral("mute"), QStringLiteral("no microphone"));
+    _agent->calls().answer(callId(), SipCallOptions());
+    waitFor(QStringLiteral("CONFIRMED"));
+    // Muted before the answer is made, so the stream starts muted.
+    QCOMPARE(_media->entries(), (QStringList{"mute", "answer sendrecv"}));
+    QCOMPARE(states(), reports);
+}
+
+void TestSipCalls::refreshWithoutOffer_data()
+{
+    QTest::addColumn<bool>("incoming");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("answerInAck");
+    QTest::addColumn<QStringList>("media");
+    QTest::addColumn<QStringList>("reports");
+
+    const QStringList inCall{"NEW", "CONNECTING", "PROGRESS", "ACCEPTED", "CONFIRMED"};
+    const QStringList incoming{"NEW", "PROGRESS", "ACCEPTED", "CONFIRMED"};
+    QTest::newRow("UPDATE") << false << QByteArray("UPDATE") << QByteArray() << QStringList{} << inCall;
+    QTest::newRow("re-INVITE, the ACK answers")
+        << false << QByteArray("INVITE") << ScriptedCallMedia::offer("sendrecv", 2)
+        << QStringList{"renegotiate sendrecv"} << inCall;
+    QTest::newRow("re-INVITE, the ACK puts us on hold")
+        << true << QByteArray("INVITE") << ScriptedCallMedia::offer("sendonly", 2)
+        << QStringList{"renegotiate sendonly"} << incoming + QStringList{"HELD"};
+    QTest::newRow("re-INVITE, an ACK without SDP")
+        << false << QByteArray("INVITE") << QByteArray() << QStringList{} << inCall;
+}
+
+void TestSipCalls::refreshWithoutOffer()
+{
+    QFETCH(bool, incoming);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, answerInAck);
+    QFETCH(QStringList, media);
+    QFETCH(QStringList, reports);
+    startAgent();
+    const QByteArray id = establish(incoming);
+    _media->clear();
+    _server->setAnswerInAck(answerInAck);
+    QVERIFY(_server->sendInDialog(id, method));
+    QTRY_COMPARE(_server->responsesTo(id, method).size(), incoming && method == "INVITE" ? 4 : 1);
+    const OsipMessage ok = *_server->responsesTo(id, method).last().message;
+    QCOMPARE(ok.status, 200);
+    if (method == "UPDATE") {
+        // A 2xx to an UPDATE carries no offer.
+        QVERIFY(ok.body.isEmpty());
+        QVERIFY(ok.contentType.isEmpty());
+    } else {
+        // Our offer, answered in the ACK.
+        QCOMPARE(ok.contentType, QByteArray("application/sdp"));
+        QVERIFY(ok.body.contains("m=audio"));
+    }
+    QTRY_COMPARE(_media->entries(), media);
+    idle();
+    QCOMPARE(_media->entries(), media);
+    QCOMPARE(states(), reports);
+
+    // The call goes on: a later offer is answered as usual.
+    const bool held = reports.contains(QStringLiteral("HELD"));
+    QVERIFY(_server->sendInDialog(id, "UPDATE", ScriptedCallMedia::offer(held ? "sendrecv" : "inactive", 3),
+                                  "application/sdp"));
+    waitFor(held ? QStringLiteral("RESUMED") : QStringLiteral("HELD"));
+}
+
+void TestSipCalls::repeatedAnswerIsAcknowledgedAgain()
+{
+    startAgent();
+    const QByteArray id = establish(false);
+    QTRY_COMPARE(_server->requests("ACK").size(), 1);
+    // The 200 came again after the INVITE's transaction ended: each gets the ACK again.
+    QVERIFY(_server->resendInviteAnswer(id));
+    QVERIFY(_server->resendInviteAnswer(id));
+    QTRY_COMPARE(_server->requests("ACK").size(), 3);
+    const QList<SipServerRecord> acks = _server->requests("ACK");
+    for (const SipServerRecord &ack : acks) {
+        QCOMPARE(ack.message->cseqNumber, QByteArray("1"));
+        QCOMPARE(ack.message->vias.first().param("branch"), acks.first().message->vias.first().param("branch"));
+        QCOMPARE(ack.message->to.param("tag"), acks.first().message->to.param("tag"));
+    }
+    idle();
+    QCOMPARE(_server->requests("ACK").size(), 3);
+    QVERIFY(_server->requests("BYE").isEmpty());
+    QCOMPARE(states().last(), QStringLiteral("CONFIRMED"));
+}
+
+void TestSipCalls::challengedByeIsSentAgainWithCredentials()
+{
+    startAgent();
+    establish(false);
+    // Challenged twice: credentials once, then it is left.
+    _server->script("BYE", {SipServerAnswer::proxyChallenge(), SipServerAnswer::proxyChallenge()});
+    _agent->calls().hangup(callId());
+    waitFor(QStringLiteral("ENDED"));
+    QTRY_COMPARE(_server->requests("BYE").size(), 2);
+    idle();
+    QCOMPARE(_server->requests("BYE").size(), 2);
+    const QList<SipServerRecord> byes = _server->requests("BYE");
+    const OsipMessage &first = *byes.at(0).message;
+    const OsipMessage &second = *byes.at(1).message;
+    QVERIFY(first.proxyAuthorizations.isEmpty());
+    QCOMPARE(second.proxyAuthorizations.size(), 1);
+    QCOMPARE(second.proxyAuthorizations.first().username, QByteArray("201"));
+    QCOMPARE(second.proxyAuthorizations.first().uri, second.requestUri);
+    QVERIFY(byes.at(1).credentialsValid);
+    QCOMPARE(second.callId, first.callId);
+    QCOMPARE(second.to.param("tag"), first.to.param("tag"));
+    QCOMPARE(second.cseqNumber.toInt(), first.cseqNumber.toInt() + 1);
+    QVERIFY(second.vias.first().param("branch") != first.vias.first().param("branch"));
+}
+
+void TestSipCalls::repeatedInviteGetsItsAnswerAgain()
+{
+    _server->setAcknowledgeAnswers(false);
+    startAgent();
+    const QByteArray id = ringIn();
+    const auto answers = [&] {
+        QStringList out;
+        for (const SipServerRecord &record : _server->responsesTo(id, "INVITE"))
+            out.append(QString::number(record.status()));
+        return out;
+    };
+    QTRY_COMPARE(answers(), (QStringList{"100", "180"}));
+    QVERIFY(_server->resendInvite(id));
+    QTRY_COMPARE(answers(), (QStringList{"100", "180", "180"}));
+    _agent->calls().answer(callId(), SipCallOptions());
+    QTRY_COMPARE(answers(), (QStringList{"100", "180", "180", "200"}));
+    QVERIFY(_server->resendInvite(id));
+    QTRY_COMPARE(answers(), (QStringList{"100", "180", "180", "200", "200"}));
+    const QList<SipServerRecord> all = _server->responsesTo(id, "INVITE");
+    QCOMPARE(all.at(2).message->to.param("tag"), all.at(1).message->to.param("tag"));
+    QCOMPARE(all.at(4).message->body, all.at(3).message->body);
+    // Absorbed: one call, reported once.
+    QCOMPARE(states(), (QStringList{"NEW", "PROGRESS", "ACCEPTED"}));
+    QCOMPARE(_media->entries(), QStringList{"answer sendrecv"});
 }
 
 void TestSipCalls::mediaFailureHangsUp_data()
@@ -610,6 +775,11 @@ void TestSipCalls::audioStartReportsStream()
     QCOMPARE(made.size(), 1);
     made.first()->startAudio();
     QCOMPARE(states().last(), QStringLiteral("STREAM"));
+    // A silent microphone is said, and the call goes on.
+    made.first()->silenceMicrophone();
+    QCOMPARE(states().last(), QStringLiteral("MICROPHONE_SILENT"));
+    idle();
+    QVERIFY(_server->requests("BYE").isEmpty());
     // A call that ended reports nothing more of its media.
     _agent->calls().hangup(callId());
     waitFor(QStringLiteral("ENDED"));

@@ -1,6 +1,7 @@
 // One run of the SIP agent against the stand-in SIP server on loopback, on
 // the test's thread with a hand-driven clock: the handshake, REGISTER and
-// its digest, refreshes, time-outs, stop, and the connection lost and found.
+// its digest, refreshes, time-outs, failures tried again, stop, and the
+// connection lost and found.
 #include "platform/sip/sip_user_agent.h"
 #include "sip_test_fixture.h"
 #include "stand_in_sip_server.h"
@@ -67,6 +68,9 @@ private slots:
     void staleNonceIsRetriedOnce();
     void wrongPasswordFails();
     void noAnswerFailsAfter32Seconds();
+    void failureRecoversByItself_data();
+    void failureRecoversByItself();
+    void failuresAreTriedAgainAfterGrowingWaits();
     void refreshesAtHalfTheGrantedExpiry();
     void stopUnregistersAndCloses();
     void stopBeforeStartIsHarmless();
@@ -76,13 +80,14 @@ private slots:
     void noPongWithin10SecondsIsALoss();
 
 private:
-    void startAgent(const QString &password = sipPassword);
+    void startAgent(const QString &password = sipPassword, int expires = 600);
     void waitRegistered();
     // Runs the event loop a while, for what must not happen.
     static void idle(int ms = 150) { QTest::qWait(ms); }
     // Moves the clock a second at a time, letting the network answer in
     // between, so a ping's pong arrives before its wait runs out.
-    void advance(std::chrono::milliseconds target);
+    void advance(std::chrono::milliseconds target, std::chrono::milliseconds step = std::chrono::seconds(1));
+    int registers() const { return int(_server->requests("REGISTER").size()); }
 
     std::unique_ptr<ConsoleRecorder> _console;
     std::unique_ptr<LogRecorder> _log;
@@ -116,9 +121,11 @@ void TestSipRegistration::cleanup()
     _timers.reset();
 }
 
-void TestSipRegistration::startAgent(const QString &password)
+void TestSipRegistration::startAgent(const QString &password, int expires)
 {
-    const Result<SipAccount> account = SipAccount::fromSettings(sipSettings(_server->url(), password));
+    SipAgentSettings settings = sipSettings(_server->url(), password);
+    settings.registerExpires = expires;
+    const Result<SipAccount> account = SipAccount::fromSettings(settings);
     QVERIFY(account);
     _agent = std::make_unique<SipUserAgent>(account.value(), *_timers, UnavailableCallMedia::factory());
     connect(_agent.get(), &SipUserAgent::registrationStateChanged, this,
@@ -130,10 +137,10 @@ void TestSipRegistration::startAgent(const QString &password)
     _agent->start();
 }
 
-void TestSipRegistration::advance(std::chrono::milliseconds target)
+void TestSipRegistration::advance(std::chrono::milliseconds target, std::chrono::milliseconds step)
 {
     while (_timers->now() < target) {
-        _timers->advanceTo(std::min<std::chrono::milliseconds>(_timers->now() + 1s, target));
+        _timers->advanceTo(std::min<std::chrono::milliseconds>(_timers->now() + step, target));
         QTest::qWait(10);
     }
 }
@@ -265,8 +272,18 @@ void TestSipRegistration::wrongPasswordFails()
     startAgent(QStringLiteral("not-the-password"));
     QTRY_COMPARE(_reports.registrations(), QStringList{"registration REGISTRATION_FAILED"});
     idle();
-    QCOMPARE(_server->requests("REGISTER").size(), 2);
+    QCOMPARE(registers(), 2);
     QVERIFY(!_server->requests("REGISTER").last().credentialsValid);
+    // Refused credentials are not tried again, in time or on a new connection.
+    advance(10min, 5s);
+    idle();
+    QCOMPARE(registers(), 2);
+    _server->dropConnections();
+    advance(_timers->now() + 5s);
+    QTRY_COMPARE(_server->openConnections(), 1);
+    idle();
+    QCOMPARE(registers(), 2);
+    QCOMPARE(_reports.registrations(), QStringList{"registration REGISTRATION_FAILED"});
 }
 
 void TestSipRegistration::noAnswerFailsAfter32Seconds()
@@ -280,6 +297,102 @@ void TestSipRegistration::noAnswerFailsAfter32Seconds()
     advance(32s);
     QCOMPARE(_reports.registrations(), QStringList{"registration REGISTRATION_FAILED"});
     QCOMPARE(_server->requests("REGISTER").size(), 1);
+}
+
+void TestSipRegistration::failureRecoversByItself_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QStringList>("reports");
+    const QStringList recovered{"registration REGISTERED", "registration REGISTRATION_FAILED",
+                                "registration REGISTERED"};
+    QTest::newRow("a refresh answered 503") << "503" << recovered;
+    QTest::newRow("a refresh answered 403") << "403" << recovered;
+    QTest::newRow("a refresh unanswered") << "silence" << recovered;
+    QTest::newRow("a connection lost while failed") << "drop" << recovered;
+    QTest::newRow("423 Interval Too Brief") << "423" << QStringList{"registration REGISTERED"};
+}
+
+void TestSipRegistration::failureRecoversByItself()
+{
+    QFETCH(QString, failure);
+    QFETCH(QStringList, reports);
+    if (failure == QLatin1String("423")) {
+        // Asked for 300 s; the registrar wants at least 600.
+        _server->script("REGISTER", {SipServerAnswer::respond(423, "Interval Too Brief").with("Min-Expires", "600")});
+        startAgent(sipPassword, 300);
+        waitRegistered();
+        const QList<SipServerRecord> sent = _server->requests("REGISTER");
+        QCOMPARE(sent.size(), 3); // 423, challenged, registered
+        QCOMPARE(sent.at(0).message->header("expires"), QByteArray("300"));
+        QCOMPARE(sent.at(1).message->header("expires"), QByteArray("600"));
+        // Refreshes keep to the registrar's minimum.
+        advance(300s, 5s);
+        QTRY_COMPARE(registers(), 4);
+        QCOMPARE(_server->requests("REGISTER").last().message->header("expires"), QByteArray("600"));
+        idle();
+        QCOMPARE(_reports.registrations(), reports);
+        return;
+    }
+    startAgent();
+    waitRegistered();
+    if (failure == QLatin1String("silence") || failure == QLatin1String("drop"))
+        _server->script("REGISTER", {SipServerAnswer::silence()});
+    else
+        _server->script("REGISTER", {SipServerAnswer::respond(failure.toInt(), "Refused")});
+    // The refresh, at half the granted 600 s.
+    advance(300s, 5s);
+    QTRY_COMPARE(registers(), 3);
+    if (failure == QLatin1String("silence") || failure == QLatin1String("drop"))
+        advance(300s + SipTransactions::timeout, 5s);
+    QTRY_COMPARE(_reports.lastRegistration(), QStringLiteral("registration REGISTRATION_FAILED"));
+    if (failure == QLatin1String("drop")) {
+        _server->dropConnections();
+        QTRY_COMPARE(_server->openConnections(), 0);
+        QTRY_VERIFY(_reports.reports.contains(QStringLiteral("transport DISCONNECTED")));
+    }
+    // No one presses anything: at most the first retry wait, or the reconnection's.
+    advance(_timers->now() + SipRegistration::retryWait(0), 250ms);
+    waitRegistered();
+    QCOMPARE(_reports.registrations(), reports);
+    QCOMPARE(_server->requests("REGISTER").last().connection, failure == QLatin1String("drop") ? 2 : 1);
+    // And only once: no second try runs after the recovery.
+    const int sent = registers();
+    advance(_timers->now() + 100s, 5s);
+    idle();
+    QCOMPARE(registers(), sent);
+}
+
+void TestSipRegistration::failuresAreTriedAgainAfterGrowingWaits()
+{
+    startAgent();
+    waitRegistered();
+    // The clock when the last REGISTER came: its 503 follows at once.
+    std::chrono::milliseconds sentAt{0};
+    connect(_server.get(), &StandInSipServer::recorded, this, [&](const SipServerRecord &record) {
+        if (record.method() == "REGISTER")
+            sentAt = _timers->now();
+    });
+    _server->scriptAlways("REGISTER", SipServerAnswer::respond(503, "Service Unavailable"));
+    advance(300s, 5s);
+    QTRY_COMPARE(registers(), 3);
+    QTRY_COMPARE(_reports.lastRegistration(), QStringLiteral("registration REGISTRATION_FAILED"));
+    for (const int wait : {2, 4, 8, 16, 32, 60, 60}) {
+        QCOMPARE(SipRegistration::retryWait(registers() - 3), std::chrono::seconds(wait));
+        const std::chrono::milliseconds from = sentAt;
+        const int sent = registers();
+        // Jitter takes up to a quarter off the wait, never more.
+        advance(from + std::chrono::milliseconds(wait * 750) - 250ms, 5s);
+        idle(30);
+        QCOMPARE(registers(), sent);
+        advance(from + std::chrono::seconds(wait) + 500ms, 250ms);
+        QTRY_COMPARE(registers(), sent + 1);
+    }
+    // Failures in a row are one report.
+    QCOMPARE(_reports.registrations(), (QStringList{"registration REGISTERED", "registration REGISTRATION_FAILED"}));
+    // Once the registrar accepts again, the waits start over.
+    _server->clearScripts();
+    advance(_timers->now() + 60s, 250ms);
+    waitRegistered();
 }
 
 void TestSipRegistration::refreshesAtHalfTheGrantedExpiry()

@@ -193,16 +193,26 @@ void PhoneService::hangupCall()
 
 void PhoneService::toggleMute()
 {
-    if (!_currentCall)
-        return;
-    if (_isMuted) {
-        _sipAgent.unmute(*_currentCall);
-        _isMuted = false;
-        _statusText = QStringLiteral("Microphone unmuted");
+    if (_currentCall)
+        _changeMute(*_currentCall, !_isMuted);
+}
+
+QCoro::Task<> PhoneService::_changeMute(SipCall call, bool muted)
+{
+    const QPointer<PhoneService> self(this);
+    const quint64 epoch = _epoch;
+    Status done;
+    if (muted)
+        done = co_await _sipAgent.mute(call);
+    else
+        done = co_await _sipAgent.unmute(call);
+    if (!self || _epoch != epoch || !_currentCall || _currentCall->id != call.id)
+        co_return;
+    if (!done) {
+        _statusText = (muted ? QStringLiteral("Mute failed: ") : QStringLiteral("Unmute failed: ")) + done.error();
     } else {
-        _sipAgent.mute(*_currentCall);
-        _isMuted = true;
-        _statusText = QStringLiteral("Microphone muted");
+        _isMuted = muted;
+        _statusText = muted ? QStringLiteral("Microphone muted") : QStringLiteral("Microphone unmuted");
     }
     emit changed();
 }
@@ -255,6 +265,8 @@ void PhoneService::callStateChanged(const SipCall &call, SipCallState state)
                                                                  : QStringLiteral("Incoming call");
         LocalNotificationService::showCallNotification(call.id, caller);
     }
+    if (state == SipCallState::Muted || state == SipCallState::Unmuted)
+        _isMuted = state == SipCallState::Muted;
     if (state == SipCallState::Ended || state == SipCallState::Failed || state == SipCallState::Idle) {
         _currentCall.reset();
         _isMuted = false;
@@ -346,10 +358,12 @@ QString PhoneService::_mapCallState(SipCallState state, const SipCall &call)
     case SipCallState::Ended: return QStringLiteral("Call ended");
     case SipCallState::Accepted:
     case SipCallState::Confirmed: return QStringLiteral("In call");
-    case SipCallState::Transfer: return QStringLiteral("Call transferred");
+    // The agent declines every transfer.
+    case SipCallState::Transfer: return QStringLiteral("Transfer declined");
     case SipCallState::Held: return QStringLiteral("Call on hold");
     case SipCallState::Resumed: return QStringLiteral("Call resumed");
     case SipCallState::New: return QStringLiteral("Connecting call");
+    case SipCallState::MicrophoneSilent: return QStringLiteral("No sound from the microphone");
     }
     return QStringLiteral("Connecting call");
 }

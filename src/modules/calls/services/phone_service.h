@@ -85,6 +85,8 @@ private:
     static QString _buildMissingConfigMessage(const PhoneSettingsModel &settings);
     static QString _mapCallState(SipCallState state, const SipCall &call);
     void _startPbxPolling();
+    // isMuted follows what the agent did, not what was asked.
+    QCoro::Task<> _changeMute(SipCall call, bool muted);
     SipCallOptions _callOptions() const;
     void _endSession();
 
