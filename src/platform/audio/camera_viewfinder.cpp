@@ -91,6 +91,9 @@ CameraViewfinder::CameraViewfinder(const QList<QCameraDevice> &cameras, CameraCa
             if (state == QMediaRecorder::RecordingState) {
                 _captureButton->setText(QStringLiteral("Stop"));
                 _captureButton->setEnabled(true);
+                // One recording, one camera.
+                if (_cameraChooser)
+                    _cameraChooser->setEnabled(false);
             } else if (state == QMediaRecorder::StoppedState) {
                 _recordingStopped();
             }
