@@ -17,14 +17,6 @@ FilePicker *&installed()
     return picker;
 }
 
-QWidget *windowOf(QObject *context)
-{
-    if (auto *widget = qobject_cast<QWidget *>(context))
-        return widget->window();
-    Navigator *navigator = Navigator::of(context);
-    return navigator ? navigator->window() : nullptr;
-}
-
 QString filterName(FilePicker::Kind kind)
 {
     switch (kind) {
@@ -80,7 +72,7 @@ QCoro::Task<std::optional<QStringList>> FilePicker::pick(Request request, QPoint
 {
     if (!context)
         co_return std::nullopt;
-    auto *dialog = new QFileDialog(windowOf(context), request.title, startFolder(request.kind));
+    auto *dialog = new QFileDialog(Navigator::windowOf(context), request.title, startFolder(request.kind));
     dialog->setObjectName(QStringLiteral("filePicker"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

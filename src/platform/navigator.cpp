@@ -224,6 +224,14 @@ Navigator *Navigator::of(const QObject *context)
     return navigatorKey();
 }
 
+QWidget *Navigator::windowOf(QObject *context)
+{
+    if (auto *widget = qobject_cast<QWidget *>(context))
+        return widget->window();
+    Navigator *navigator = of(context);
+    return navigator ? navigator->window() : nullptr;
+}
+
 Navigator *Navigator::navigatorKey()
 {
     return applicationNavigator();

@@ -58,6 +58,9 @@ public:
     // The navigator of the context: the nearest one above it, else the
     // application's navigator.
     static Navigator *of(const QObject *context);
+    // The window a dialog for the context opens over: the context's own
+    // window, else its navigator's; null without either.
+    static QWidget *windowOf(QObject *context);
     // The application's navigator, for code without a screen at hand.
     static Navigator *navigatorKey();
     static void setNavigatorKey(Navigator *navigator);

@@ -1,11 +1,12 @@
-// The file picker and the camera: the desktop dialog, the desktop camera's
-// refusal, and the recording stand-ins the screens' tests use.
+// The file picker and the camera: the desktop dialog, the desktop camera on
+// a machine without one, and the recording stand-ins the screens' tests use.
 #include "platform/account_screens.h"
 #include "support/picker_fakes.h"
 #include "support/test_support.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -41,6 +42,12 @@ QFileDialog *openDialog()
             return dialog;
     }
     return nullptr;
+}
+
+bool mappedLibrary(const char *library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
 QString touch(const QString &path)
@@ -221,10 +228,18 @@ void TestPickers::desktopCameraRefusesEveryCapture_data()
 void TestPickers::desktopCameraRefusesEveryCapture()
 {
     QFETCH(CameraCapture::Mode, mode);
+    if (!QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System).isEmpty())
+        QSKIP("this machine has a camera");
     const Result<std::optional<QString>> captured = capture(mode, _window.get());
-    QVERIFY(!captured.ok());
-    QVERIFY(!captured.error().isEmpty());
-    QVERIFY(!openDialog());
+    // Qt Multimedia was asked and found no video input.
+    QVERIFY(mappedLibrary("libQt6Multimedia"));
+    QCOMPARE(captured.error(), CameraCapture::unavailable(mode));
+    QCOMPARE(CameraCapture::unavailable(CameraCapture::Mode::Photo),
+             QStringLiteral("camera capture is not available on this device"));
+    QCOMPARE(CameraCapture::unavailable(CameraCapture::Mode::Video),
+             QStringLiteral("video recording is not available on this device"));
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<QDialog *>(widget) || !widget->isVisible(), qPrintable(widget->objectName()));
 }
 
 void TestPickers::fakesRecordWhatWasAsked()

@@ -399,34 +399,46 @@ void TestCustomerTicketCreateScreen::sheetAndPicker()
 void TestCustomerTicketCreateScreen::camera_data()
 {
     QTest::addColumn<bool>("fails");
-    QTest::addColumn<QString>("taken");
+    QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("line");
-    QTest::newRow("a photo") << false << "/tmp/shot.jpg"
-                             << "";
-    QTest::newRow("nothing taken") << false << ""
-                                   << "No photo taken.";
-    QTest::newRow("an error") << true << ""
-                              << "Error taking photo: no camera";
+    QTest::newRow("a photo") << false << true << "";
+    QTest::newRow("nothing taken") << false << false << "No photo taken.";
+    QTest::newRow("an error") << true << false << "Error taking photo: no camera";
 }
 
 void TestCustomerTicketCreateScreen::camera()
 {
     QFETCH(bool, fails);
-    QFETCH(QString, taken);
+    QFETCH(bool, taken);
     QFETCH(QString, line);
     RecordingCamera camera;
+    const QString shot = writeFile(QStringLiteral("shot.jpg"), "jpeg-shot");
     if (fails)
         camera.answer = Error{QStringLiteral("no camera")};
     else
-        camera.answer = taken.isEmpty() ? std::optional<QString>() : std::optional<QString>(taken);
+        camera.answer = taken ? std::optional<QString>(shot) : std::optional<QString>();
     CustomerTicketCreateScreen *form = open();
     QVERIFY(form);
     const ConsoleRecorder console;
     run(form->_takePhoto());
     QCOMPARE(camera.modes, QList<CameraCapture::Mode>{CameraCapture::Mode::Photo});
-    QCOMPARE(form->images(), taken.isEmpty() ? QStringList() : QStringList{taken});
+    QCOMPARE(form->images(), taken ? QStringList{shot} : QStringList());
     if (!line.isEmpty())
         QVERIFY2(console.containsText(line), qPrintable(line));
+
+    // The photo goes up with the ticket like a picked image.
+    _fx.server->script("POST", imagePath, ScriptedAnswer::jsonText(200, R"({"imageUrl":"u1"})"));
+    fill(form);
+    QVERIFY(createAndClose(form));
+    const QList<RecordedRequest> uploads = _fx.server->requestsTo(imagePath);
+    QCOMPARE(uploads.size(), taken ? 1 : 0);
+    if (taken) {
+        QCOMPARE(uploads.front().parts.front().fileName, QByteArray("shot.jpg"));
+        QCOMPARE(uploads.front().parts.front().data, QByteArray("jpeg-shot"));
+    }
+    QVERIFY2(
+        queuedBody().startsWith(taken ? QStringLiteral(R"({"images":["u1"],)") : QStringLiteral(R"({"images":[],)")),
+        qPrintable(queuedBody()));
 }
 
 QTEST_MAIN(TestCustomerTicketCreateScreen)

@@ -73,7 +73,7 @@ private slots:
     void tiles();
     void storedPictureComesFromStorage();
     void removeTakesThatEntry();
-    void cameraAppendsItsPhoto();
+    void cameraPhotoIsUploaded();
     void secondPressWhileSavingSendsNothing();
     void refusedCreateKeepsTheForm();
     void editSuccessAndRefusal();
@@ -574,7 +574,7 @@ void TestVendorInvoiceForms::removeTakesThatEntry()
     QCOMPARE(form->findChildren<QToolButton *>(QStringLiteral("remove")).size(), 2);
 }
 
-void TestVendorInvoiceForms::cameraAppendsItsPhoto()
+void TestVendorInvoiceForms::cameraPhotoIsUploaded()
 {
     VendorInvoiceCreateScreen *form = openCreate();
     const auto takePhoto = [&] {
@@ -590,11 +590,22 @@ void TestVendorInvoiceForms::cameraAppendsItsPhoto()
     QTest::ignoreMessage(QtWarningMsg, "Error taking photo: no camera");
     takePhoto();
     QVERIFY(form->attachments().isEmpty());
-    _camera->answer = Result<std::optional<QString>>(std::optional<QString>(localFile(QStringLiteral("shot.jpg"))));
+    _camera->answer =
+        Result<std::optional<QString>>(std::optional<QString>(localFile(QStringLiteral("shot.jpg"), "jpeg-shot")));
     takePhoto();
     QCOMPARE(form->attachments().size(), 1);
     QVERIFY(form->attachments().front().picked);
     QCOMPARE(_camera->modes, QList<CameraCapture::Mode>(3, CameraCapture::Mode::Photo));
+
+    // The photo goes up like a picked file, and the invoice carries the stored path.
+    _fx.server->script("POST", uploadPath, ScriptedAnswer::jsonText(200, R"("inv/shot.jpg")"));
+    save(form);
+    QTRY_VERIFY(!isOpen(form));
+    const QList<RecordedRequest> uploads = _fx.server->requestsTo(uploadPath);
+    QCOMPARE(uploads.size(), 1);
+    QCOMPARE(uploads.front().parts.front().fileName, QByteArray("shot.jpg"));
+    QCOMPARE(uploads.front().parts.front().data, QByteArray("jpeg-shot"));
+    QCOMPARE(written(sentBody(addPath).at("files")), QStringLiteral(R"(["inv/shot.jpg"])"));
 }
 
 void TestVendorInvoiceForms::secondPressWhileSavingSendsNothing()
