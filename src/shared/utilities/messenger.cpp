@@ -43,4 +43,25 @@ SnackBar updated()
     return {QStringLiteral("Updated successfully"), QColor(0xFF43A047u), 3s, true, 10};
 }
 
+QString serverText(const QString &text)
+{
+    constexpr qsizetype maxLines = 4;
+    constexpr qsizetype maxCharacters = 300;
+    const QString trimmed = text.trimmed();
+    QStringList lines = trimmed.split(QLatin1Char('\n'));
+    const bool tooManyLines = lines.size() > maxLines;
+    if (tooManyLines)
+        lines.resize(maxLines);
+    QString shown = lines.join(QLatin1Char('\n'));
+    if (shown.size() > maxCharacters) {
+        qsizetype cut = maxCharacters - 1;
+        if (shown.at(cut - 1).isHighSurrogate())
+            --cut; // never half a character
+        shown.truncate(cut);
+    } else if (!tooManyLines) {
+        return shown;
+    }
+    return shown.trimmed() + QChar(0x2026);
+}
+
 } // namespace Bars

@@ -58,4 +58,8 @@ namespace Bars {
 SnackBar rateLimited();
 SnackBar created();
 SnackBar updated();
+
+// A server's text as a bar shows it: its first four lines and at most 300
+// characters, cut with an ellipsis. The caller prints the whole to the console.
+QString serverText(const QString &text);
 } // namespace Bars
