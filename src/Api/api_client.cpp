@@ -198,10 +198,16 @@ QCoro::Task<ApiResponse> ApiClient::_send(QByteArray verb, QUrl url, HttpHeaders
     });
     if (limit == Limit::Total && timeout != noTimeout)
         deadline.start(limitTime);
+    bool requestSent = false;
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &deadline, [&requestSent](qint64 sent, qint64 total) {
+        if (total > 0 && sent >= total)
+            requestSent = true;
+    });
 
     co_await reply.get();
     deadline.stop();
 
+    response.requestSent = requestSent;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Nothing but a stalled transfer cancels a call under a stall limit.
     if (limit == Limit::Stall && reply->error() == QNetworkReply::OperationCanceledError)

@@ -31,6 +31,9 @@ struct ApiResponse {
     int status = 0;
     QByteArray body;
     QString error; // why it failed, for the log; empty when answered
+    // The whole request body went out: a failure after it may have reached
+    // the server. False for a request without a body.
+    bool requestSent = false;
 
     bool answered() const { return failure == Failure::None; }
     bool isSuccess() const { return answered() && status == 200; }

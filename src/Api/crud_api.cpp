@@ -85,8 +85,9 @@ QCoro::Task<std::optional<Result<Json::Object>>> refreshStoredPage(const QString
     co_return entry;
 }
 
-// The edit call's failure path: keep the request and ask for a replay.
-// Tells whether the outbox holds the request now.
+// The edit call's failure path: keep the request and start a replay without
+// waiting for it, so that the screen hears at once. Tells whether the outbox
+// holds the request now.
 QCoro::Task<bool> queueFailedEdit(QPointer<Messenger> screen, QString model, QString id, Json::Object loaded,
                                   Json::Object changes, QString why)
 {
@@ -94,9 +95,15 @@ QCoro::Task<bool> queueFailedEdit(QPointer<Messenger> screen, QString model, QSt
     const Status queued = co_await QueueSystem::add(std::move(request));
     qCWarning(lcCrud).noquote() << "Edit failed, queued for replay:" << why
                                 << (queued ? QString() : QStringLiteral("(not queued: %1)").arg(queued.error()));
-    co_await QueueSystem::processQueue(screen);
+    QueueSystem::processQueue(screen);
     LogSink::write(QStringLiteral("❗ Error updating %1: %2").arg(model, why), error);
     co_return queued.ok();
+}
+
+// 502, 503 and 504: a gateway or the server says it did not take the create.
+bool createNotTaken(int status)
+{
+    return status == 502 || status == 503 || status == 504;
 }
 
 // The page fetch: stores the normalised page under the key and registers it.
@@ -201,8 +208,19 @@ QCoro::Task<Json::Object> CrudApi::getData(QString key, Json::Object query, QStr
 
 std::optional<QString> CrudApi::WriteOutcome::answerText() const
 {
-    if (kind != Kind::Accepted && kind != Kind::Rejected)
+    if (!answered || kind == Kind::RateLimited)
         return std::nullopt;
+    return body;
+}
+
+QString CrudApi::WriteOutcome::serverMessage() const
+{
+    const std::optional<Json::Value> answer = Json::parse(body.toUtf8());
+    if (answer && answer->is_object()) {
+        const Json::Value *message = answer->get_object().if_contains("message");
+        if (message && message->is_string() && !message->get_string().empty())
+            return Json::toQString(message->get_string());
+    }
     return body;
 }
 
@@ -226,18 +244,26 @@ QCoro::Task<CrudApi::WriteOutcome> CrudApi::createWithOutcome(QPointer<Messenger
     const QUrl url = ApiClient::endpoint(QStringLiteral("create"), {{QStringLiteral("model"), model}});
     const ApiResponse response = co_await ApiClient::postJson(url, ApiHeaders::withToken(token), record);
     const std::optional<Json::Value> decoded = response.json();
-    if (!response.answered() || !decoded) {
-        const QString why = response.answered() ? QStringLiteral("the answer is not JSON") : response.error;
-        LogSink::write(QStringLiteral("❗ Error creating %1: %2").arg(model, why), error);
-        co_return WriteOutcome{};
+    if (!response.answered()) {
+        LogSink::write(QStringLiteral("❗ Error creating %1: %2").arg(model, response.error), error);
+        // Once the whole body went out the server may hold the record.
+        co_return WriteOutcome{response.requestSent ? WriteOutcome::Kind::Uncertain : WriteOutcome::Kind::NotDelivered};
+    }
+    if (!decoded) {
+        LogSink::write(QStringLiteral("❗ Error creating %1: the answer is not JSON").arg(model), error);
+        co_return WriteOutcome{createNotTaken(response.status) ? WriteOutcome::Kind::NotDelivered
+                                                               : WriteOutcome::Kind::Uncertain};
     }
     if (isRateLimited(response, decoded)) {
         Messenger::show(screen, Bars::rateLimited());
-        co_return WriteOutcome{WriteOutcome::Kind::RateLimited, {}};
+        co_return WriteOutcome{WriteOutcome::Kind::RateLimited, {}, true};
     }
     if (response.status != 200) {
         LogSink::write(QStringLiteral("❌ Failed to create %1: %2").arg(model, mapText(*decoded)), error);
-        co_return WriteOutcome{WriteOutcome::Kind::Rejected, response.bodyText()};
+        const WriteOutcome::Kind kind = createNotTaken(response.status) ? WriteOutcome::Kind::NotDelivered
+                                        : response.status >= 500        ? WriteOutcome::Kind::Uncertain
+                                                                        : WriteOutcome::Kind::Rejected;
+        co_return WriteOutcome{kind, response.bodyText(), true};
     }
 
     const Json::Value registry = co_await HiveService::readData(QStringLiteral("listModules"));
@@ -252,36 +278,41 @@ QCoro::Task<CrudApi::WriteOutcome> CrudApi::createWithOutcome(QPointer<Messenger
         // The server holds the record already: a failed refresh is only logged.
         const Status refreshed = co_await loadModulesData(std::move(entries));
         if (!refreshed)
-            LogSink::write(QStringLiteral("❗ Error refreshing pages after creating %1: %2").arg(model, refreshed.error()),
-                           error);
+            LogSink::write(
+                QStringLiteral("❗ Error refreshing pages after creating %1: %2").arg(model, refreshed.error()), error);
     }
     Messenger::show(screen, Bars::created());
-    co_return WriteOutcome{WriteOutcome::Kind::Accepted, response.bodyText()};
+    co_return WriteOutcome{WriteOutcome::Kind::Accepted, response.bodyText(), true};
 }
 
-QCoro::Task<CrudApi::WriteOutcome> CrudApi::editWithOutcome(QPointer<Messenger> screen, QString token,
-                                                            QString model, QString id, Json::Object loaded,
-                                                            Json::Object changes)
+QCoro::Task<CrudApi::WriteOutcome> CrudApi::editWithOutcome(QPointer<Messenger> screen, QString token, QString model,
+                                                            QString id, Json::Object loaded, Json::Object changes,
+                                                            FailedEdit failed)
 {
-    const QUrl url = ApiClient::endpoint(QStringLiteral("edit"), {{QStringLiteral("model"), model}, {QStringLiteral("id"), id}});
+    const QUrl url =
+        ApiClient::endpoint(QStringLiteral("edit"), {{QStringLiteral("model"), model}, {QStringLiteral("id"), id}});
     const ApiResponse response = co_await ApiClient::postJson(url, ApiHeaders::withToken(token), changes);
     const std::optional<Json::Value> decoded = response.json();
     if (!response.answered() || !decoded) {
         const QString why = response.answered() ? QStringLiteral("the answer is not JSON") : response.error;
+        if (failed == FailedEdit::Report) {
+            LogSink::write(QStringLiteral("❗ Error updating %1: %2").arg(model, why), error);
+            co_return WriteOutcome{};
+        }
         const bool queued = co_await queueFailedEdit(screen, model, id, std::move(loaded), std::move(changes), why);
-        co_return WriteOutcome{queued ? WriteOutcome::Kind::Queued : WriteOutcome::Kind::NotDelivered, {}};
+        co_return WriteOutcome{queued ? WriteOutcome::Kind::Queued : WriteOutcome::Kind::NotDelivered};
     }
     if (isRateLimited(response, decoded)) {
         Messenger::show(screen, Bars::rateLimited());
-        co_return WriteOutcome{WriteOutcome::Kind::RateLimited, {}};
+        co_return WriteOutcome{WriteOutcome::Kind::RateLimited, {}, true};
     }
     if (response.status != 200) {
         LogSink::write(QStringLiteral("❌ Failed to update %1: %2").arg(model, mapText(*decoded)), error);
-        co_return WriteOutcome{WriteOutcome::Kind::Rejected, response.bodyText()};
+        co_return WriteOutcome{WriteOutcome::Kind::Rejected, response.bodyText(), true};
     }
     co_await SyncStreamManager::instance().triggerManualSync();
     Messenger::show(screen, Bars::updated());
-    co_return WriteOutcome{WriteOutcome::Kind::Accepted, response.bodyText()};
+    co_return WriteOutcome{WriteOutcome::Kind::Accepted, response.bodyText(), true};
 }
 
 QCoro::Task<Json::Array> CrudApi::getChangedModules(Json::Array entries)

@@ -35,14 +35,23 @@ public:
             Rejected,     // a JSON answer with another status
             RateLimited,  // the rate-limit refusal
             Queued,       // an edit that failed without an answer the outbox now holds
-            NotDelivered, // a create that failed without an answer, an edit the outbox refused
+            NotDelivered, // failed before the server took it: sending it again makes nothing twice
+            Uncertain,    // a create that may have reached the server (a time-out or a drop after
+                          // the whole body went out, a server error other than 502 to 504)
         };
         Kind kind = Kind::NotDelivered;
         QString body;
+        bool answered = false; // the server answered with JSON: body is its text
 
-        // The answer body text of an accepted or rejected request.
+        // The answer body text of every JSON answer but the rate-limit refusal.
         std::optional<QString> answerText() const;
+        // The answer's "message" when it is a text that is not empty, else the answer text.
+        QString serverMessage() const;
     };
+
+    // What becomes of an edit that fails without an answer: queued in the
+    // outbox, or only reported, when it is sent from the outbox already.
+    enum class FailedEdit { Queue, Report };
 
     // The answer body text for every answer but a rate-limit refusal; nothing
     // on a refusal or a failure.
@@ -53,7 +62,8 @@ public:
     static QCoro::Task<WriteOutcome> createWithOutcome(QPointer<Messenger> screen, QString token, QString model,
                                                        Json::Object record);
     static QCoro::Task<WriteOutcome> editWithOutcome(QPointer<Messenger> screen, QString token, QString model,
-                                                     QString id, Json::Object loaded, Json::Object changes);
+                                                     QString id, Json::Object loaded, Json::Object changes,
+                                                     FailedEdit failed = FailedEdit::Queue);
 
     // Page registry refresh: asks which registered pages changed and stores them.
     // Fails only on an item of the page data answer that cannot be stored.

@@ -48,6 +48,8 @@ private slots:
 
     void statusClasses_data();
     void statusClasses();
+    void createOutcomes_data();
+    void createOutcomes();
     void editOutcomes_data();
     void editOutcomes();
     void reloadPageReadsTheServerFirst();
@@ -417,8 +419,13 @@ void TestCrudApi::editOutcomes()
     QFETCH(CrudApi::WriteOutcome::Kind, kind);
     QFETCH(QString, text);
     QFETCH(int, queued);
-    // The outbox's replay waits pass at once.
-    QueueSystem::setClock({&QueueTime::now, [](std::chrono::milliseconds) { return finished(); }});
+    // The outbox's replay waits pass at once; the one after the queued edit's
+    // attempt ends the replay that the edit started.
+    int waits = 0;
+    QueueSystem::setClock({&QueueTime::now, [&waits](std::chrono::milliseconds) {
+                               ++waits;
+                               return finished();
+                           }});
     const QString notAFolder = _api.home->path() + QStringLiteral("/not-a-folder");
     if (!outboxWritable) {
         QFile file(notAFolder);
@@ -433,6 +440,7 @@ void TestCrudApi::editOutcomes()
         CrudApi::editWithOutcome(nullptr, "tok", QStringLiteral("Customer"), QStringLiteral("57"), loaded, changes));
     QCOMPARE(outcome.kind, kind);
     QCOMPARE(outcome.answerText().value_or(QStringLiteral("-")), text);
+    QTRY_COMPARE(waits, queued);
 
     BoxDatabase::shared().setFolder(_api.boxFolder());
     run(QueueSystem::resetForTesting());
@@ -441,6 +449,54 @@ void TestCrudApi::editOutcomes()
     QCOMPARE(items.value().size(), queued);
     run(QueueSystem::clearAll());
     run(QueueSystem::resetForTesting());
+}
+
+void TestCrudApi::createOutcomes_data()
+{
+    using Kind = CrudApi::WriteOutcome::Kind;
+    QTest::addColumn<ScriptedAnswer>("answer"); // a status of 0: the port is closed
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("text"); // the answer text; "-" for none
+
+    QTest::newRow("200") << ScriptedAnswer::jsonText(200, R"({"id":7})") << Kind::Accepted << R"({"id":7})";
+    QTest::newRow("422") << ScriptedAnswer::jsonText(422, R"({"message":"No"})") << Kind::Rejected
+                         << R"({"message":"No"})";
+    QTest::newRow("429") << ScriptedAnswer::jsonText(429, R"({"message":"Slow down"})") << Kind::RateLimited << "-";
+    // The server says it did not take it: sending it again makes nothing twice.
+    for (int status : {502, 503, 504}) {
+        QTest::addRow("%d, JSON", status) << ScriptedAnswer::jsonText(status, R"({"message":"Down"})")
+                                          << Kind::NotDelivered << R"({"message":"Down"})";
+        QTest::addRow("%d, not JSON", status)
+            << ScriptedAnswer::text(status, "<html>Unavailable</html>", "text/html") << Kind::NotDelivered << "-";
+    }
+    QTest::newRow("connection refused") << ScriptedAnswer{0} << Kind::NotDelivered << "-";
+    // The body arrived: the record may exist.
+    QTest::newRow("500, JSON") << ScriptedAnswer::jsonText(500, R"({"message":"Oops"})") << Kind::Uncertain
+                               << R"({"message":"Oops"})";
+    QTest::newRow("500, not JSON") << ScriptedAnswer::text(500, "<html>oops</html>", "text/html") << Kind::Uncertain
+                                   << "-";
+    QTest::newRow("no answer until the time-out")
+        << ScriptedAnswer::failing(ScriptedAnswer::Fault::Hang) << Kind::Uncertain << "-";
+    QTest::newRow("dropped after the body")
+        << ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset) << Kind::Uncertain << "-";
+}
+
+void TestCrudApi::createOutcomes()
+{
+    QFETCH(ScriptedAnswer, answer);
+    QFETCH(CrudApi::WriteOutcome::Kind, kind);
+    QFETCH(QString, text);
+    ApiClient::setTimeoutOverride(300ms);
+    if (answer.status == 0)
+        QVERIFY(_api.pointAtClosedPort());
+    else
+        _api.server->script("POST", QStringLiteral("/api/create"), answer);
+
+    const Json::Object record = parsed(R"({"name":"Ann"})").get_object();
+    const CrudApi::WriteOutcome outcome =
+        run(CrudApi::createWithOutcome(nullptr, "tok", QStringLiteral("Lead"), record));
+    QCOMPARE(outcome.kind, kind);
+    QCOMPARE(outcome.answerText().value_or(QStringLiteral("-")), text);
 }
 
 void TestCrudApi::reloadPageReadsTheServerFirst()

@@ -229,6 +229,17 @@ Json::Object DemoBackend::page(const QString &model, const Json::Object &query) 
         else if (attribute == QLatin1String("sort_type"))
             descending = criterionText(*criterion).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
     }
+    // A saved filter's sorting: the first entry that names an attribute.
+    if (const Json::Array *sorting = Json::array(query, "sorting"); sortBy.isEmpty() && sorting) {
+        for (const Json::Value &entry : *sorting) {
+            const Json::Object *order = entry.if_object();
+            if (!order || Json::text(*order, "attribute").isEmpty())
+                continue;
+            sortBy = Json::text(*order, "attribute");
+            descending = Json::text(*order, "direction").compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+            break;
+        }
+    }
     for (const Json::Value &row : _models.value(model)) {
         const Json::Object &record = row.get_object();
         if (!search.isEmpty() && !rowMatchesSearch(record, search))

@@ -1,5 +1,9 @@
 #include "support/api_fixture.h"
 
+#include "shared/local/manager_queue.h"
+
+#include <QTcpServer>
+
 Json::Value parsed(const QString &text)
 {
     return parsed(text.toUtf8().constData());
@@ -41,6 +45,8 @@ bool ApiFixture::setUp(const QString &token)
 
 void ApiFixture::tearDown()
 {
+    // A replay that a failed edit started without waiting ends before the home goes.
+    run(QueueSystem::resetForTesting());
     ApiClient::setTimeoutOverride(std::nullopt);
     Messenger::setApplication(nullptr);
     messenger.reset();
@@ -49,6 +55,24 @@ void ApiFixture::tearDown()
     CacheHelper::resetForTesting();
     log.reset();
     home.reset();
+}
+
+bool ApiFixture::pointAtClosedPort()
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return false;
+        port = probe.serverPort();
+    } // closed again: connecting is refused
+    const QString link = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    return run(CacheHelper::saveData(QStringLiteral("link"), Json::fromQString(link)));
+}
+
+bool ApiFixture::pointAtServer()
+{
+    return run(CacheHelper::saveData(QStringLiteral("link"), Json::fromQString(server->baseUrl().toString())));
 }
 
 ScriptedAnswer faultyAnswer(Fault fault)

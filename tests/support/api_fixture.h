@@ -48,6 +48,11 @@ public:
 
     Json::Value stored(const QString &key) { return run(HiveService::readData(key)); }
 
+    // Points "link" at a loopback port that nothing listens on, so that every
+    // call is refused before anything is sent; pointAtServer undoes it.
+    bool pointAtClosedPort();
+    bool pointAtServer();
+
     std::unique_ptr<TemporaryHome> home;
     std::unique_ptr<LogRecorder> log;
     std::unique_ptr<StandInBackend> server;

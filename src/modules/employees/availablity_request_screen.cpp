@@ -81,18 +81,6 @@ QFrame *boxFrame(const QString &name, QWidget *parent)
     return box;
 }
 
-// The message a refused create answered with; its body text when it has none.
-QString serverMessage(const QString &body)
-{
-    const std::optional<Json::Value> answer = Json::parse(body.toUtf8());
-    if (answer && answer->is_object()) {
-        const Json::Value *message = answer->get_object().if_contains("message");
-        if (message && message->is_string() && !message->get_string().empty())
-            return Json::toQString(message->get_string());
-    }
-    return body;
-}
-
 } // namespace
 
 AvailabilityRequestScreen::AvailabilityRequestScreen(QDateTime selectedDate, QWidget *parent)
@@ -447,11 +435,10 @@ QCoro::Task<> AvailabilityRequestScreen::_submitForm()
     case Kind::RateLimited:
         // The create call showed its own bar; the input stays.
         break;
-    case Kind::Rejected:
-        _showErrorSnackBar(QStringLiteral("Error submitting form: ") + serverMessage(outcome.body));
-        break;
+    case Kind::Rejected: _showErrorSnackBar(QStringLiteral("Error submitting form: ") + outcome.serverMessage()); break;
     case Kind::Queued:
     case Kind::NotDelivered:
+    case Kind::Uncertain:
         _showErrorSnackBar(QStringLiteral("Error submitting form: ") +
                            QStringLiteral("the server could not be reached"));
         break;

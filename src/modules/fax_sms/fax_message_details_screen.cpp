@@ -282,6 +282,7 @@ QCoro::Task<> NoteScreen::_addNote()
         // The edit showed its rate-limit bar; the text stays for another try.
         break;
     case Kind::Rejected:
-    case Kind::NotDelivered: Messenger::show(nullptr, failureBar()); break;
+    case Kind::NotDelivered:
+    case Kind::Uncertain: Messenger::show(nullptr, failureBar()); break;
     }
 }

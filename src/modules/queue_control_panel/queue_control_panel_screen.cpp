@@ -1,6 +1,5 @@
 #include "modules/queue_control_panel/queue_control_panel_screen.h"
 
-#include "Api/crud_api.h"
 #include "core/translations/app_translations.h"
 #include "modules/queue_control_panel/queue_item_card.h"
 #include "platform/material_icon.h"
@@ -8,7 +7,6 @@
 #include "platform/progress_circle.h"
 #include "platform/start_edge.h"
 #include "shared/components/queue_views.h"
-#include "shared/local/cache_helper.h"
 #include "shared/local/manager_queue.h"
 #include "shared/local/queue_alert_service.h"
 #include "shared/utilities/app_theme.h"
@@ -58,49 +56,6 @@ const std::array<TabDefinition, 3> &tabDefinitions()
     }};
     return specs;
 }
-
-QString storedToken()
-{
-    const Json::Value token = CacheHelper::getData(QStringLiteral("token"));
-    return token.is_string() ? Json::toQString(token.get_string()) : QString();
-}
-
-bool accepted(const CrudApi::WriteOutcome &outcome)
-{
-    // A JSON refusal is no delivery: the item keeps its state.
-    return outcome.kind == CrudApi::WriteOutcome::Kind::Accepted;
-}
-
-} // namespace
-
-QCoro::Task<bool> QueueControlPanelScreen::_sendCreate(QPointer<QueueControlPanelScreen> screen, QString model,
-                                                       Json::Object body)
-{
-    const QString token = storedToken();
-    if (!screen || token.isEmpty())
-        co_return false;
-    const QPointer<Messenger> messenger; // the application's bars
-    const CrudApi::WriteOutcome outcome =
-        co_await CrudApi::createWithOutcome(messenger, token, std::move(model), std::move(body));
-    co_return accepted(outcome);
-}
-
-QCoro::Task<bool> QueueControlPanelScreen::_sendEdit(QPointer<QueueControlPanelScreen> screen, QueueItem item,
-                                                     Json::Object body)
-{
-    const QString token = storedToken();
-    // An edit without a record id has nothing to go to.
-    if (!screen || token.isEmpty() || item.recordId.is_null())
-        co_return false;
-    const QPointer<Messenger> messenger; // the application's bars
-    const QString id = QueueItem::recordIdText(item.recordId);
-    Json::Object loaded;
-    const CrudApi::WriteOutcome outcome =
-        co_await CrudApi::editWithOutcome(messenger, token, item.model, id, std::move(loaded), std::move(body));
-    co_return accepted(outcome);
-}
-
-namespace {
 
 QLabel *badgeLabel(const QColor &color)
 {
@@ -450,27 +405,10 @@ void QueueControlPanelScreen::_buildFilterSheet()
 QCoro::Task<> QueueControlPanelScreen::_executeItem(QueueItem item)
 {
     const QPointer<QueueControlPanelScreen> self(this);
-    // Built before the awaits: GCC 12 mishandles temporaries in co_await arguments.
-    QueueSystem::SendOperation send;
-    if (item.action == QLatin1String("create")) {
-        send = [self, model = item.model](Json::Object body) { return _sendCreate(self, model, std::move(body)); };
-    } else if (item.action == QLatin1String("edit")) {
-        send = [self, item](Json::Object body) { return _sendEdit(self, item, std::move(body)); };
-    }
-    bool delivered = false;
-    if (send) {
-        const QString id = item.id;
-        delivered = co_await QueueSystem::executeManual(id, std::move(send));
-    }
+    const QPointer<QObject> owner(this);
+    co_await QueueViews::executeItem(std::move(item), owner);
     if (!self)
         co_return;
-    if (delivered) {
-        qCDebug(lcQueuePanel) << "Execution successful!";
-        QueueViews::showBar(QStringLiteral("%1 %2 executed successfully!").arg(item.model, item.action),
-                            QueueViews::green);
-    } else {
-        QueueViews::showBar(QStringLiteral("Failed to execute %1 %2").arg(item.model, item.action), QueueViews::red);
-    }
     co_await _loadQueue();
 }
 

@@ -62,9 +62,6 @@ private:
     void _fillPage(int tab, const QString &state);
     void _placeRefreshButton();
     QCoro::Task<> _deleteAll(int doneCount);
-    // Send operations of an execution by hand: true when the server accepted.
-    static QCoro::Task<bool> _sendCreate(QPointer<QueueControlPanelScreen> screen, QString model, Json::Object body);
-    static QCoro::Task<bool> _sendEdit(QPointer<QueueControlPanelScreen> screen, QueueItem item, Json::Object body);
 
     QList<QueueItem> _queueItems;
     bool _isLoading = true;

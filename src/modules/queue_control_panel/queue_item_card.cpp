@@ -143,6 +143,14 @@ QueueItemCard::QueueItemCard(const QueueItem &item, const QueueTime &now, QWidge
     chips->addStretch();
     column->addLayout(chips);
 
+    if (item.isParked()) {
+        auto *parked = new QLabel(QueueAlertService::parkedText(), this);
+        parked->setObjectName(QStringLiteral("parked"));
+        parked->setWordWrap(true);
+        parked->setStyleSheet(QStringLiteral("color: %1;").arg(QueueViews::orange.name()));
+        column->addWidget(parked);
+    }
+
     if (item.passwordLost) {
         auto *lost =
             new PlainLabel(QStringLiteral("The password in this request can no longer be read on this computer, "

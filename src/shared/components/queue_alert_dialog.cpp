@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 using QueueViews::textLabel;
@@ -66,7 +68,10 @@ QWidget *content(int count, const QList<QueueItem> &unfinished)
     QLabel *heading = textLabel(QStringLiteral("⚠️ Server Connection Lost"), 16, QFont::DemiBold, darkRed, content);
     heading->setObjectName(QStringLiteral("heading"));
     column->addWidget(heading);
-    QLabel *message = textLabel(QueueAlertService::messageText(count), 14, QFont::Normal, Qt::black, content);
+    const auto parked =
+        std::count_if(unfinished.begin(), unfinished.end(), [](const QueueItem &item) { return item.isParked(); });
+    QLabel *message =
+        textLabel(QueueAlertService::messageText(count, int(parked)), 14, QFont::Normal, Qt::black, content);
     message->setObjectName(QStringLiteral("message"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);

@@ -137,8 +137,10 @@ QueueDetailsBottomSheet::QueueDetailsBottomSheet(QWidget *parent) : QWidget(pare
                                     QueueViews::red));
     stats->addWidget(_buildStatItem(MaterialIcon::pendingActions, QStringLiteral("Status"), QStringLiteral("Waiting"),
                                     QueueViews::orange));
-    stats->addWidget(
-        _buildStatItem(MaterialIcon::sync, QStringLiteral("Auto Retry"), QStringLiteral("Enabled"), QueueViews::green));
+    QWidget *autoRetry =
+        _buildStatItem(MaterialIcon::sync, QStringLiteral("Auto Retry"), QStringLiteral("Enabled"), QueueViews::green);
+    _autoRetry = autoRetry->findChild<QLabel *>(QStringLiteral("value"));
+    stats->addWidget(autoRetry);
     column->addLayout(stats);
 
     auto *buttons = new QHBoxLayout;
@@ -206,6 +208,7 @@ QWidget *QueueDetailsBottomSheet::_buildStatItem(int glyph, const QString &label
     name->setAlignment(Qt::AlignCenter);
     column->addWidget(name);
     QLabel *shown = textLabel(value, 14, QFont::DemiBold, color);
+    shown->setObjectName(QStringLiteral("value"));
     shown->setAlignment(Qt::AlignCenter);
     column->addWidget(shown);
     return stat;
@@ -241,10 +244,16 @@ QWidget *QueueDetailsBottomSheet::_buildQueueItem(const QueueItem &item)
     small.setPixelSize(12);
     body->setFont(small);
     texts->addWidget(body);
+    if (item.isParked()) {
+        QLabel *parked = textLabel(QueueAlertService::parkedText(), 12, QFont::Medium, QueueViews::orange);
+        parked->setObjectName(QStringLiteral("parked"));
+        parked->setWordWrap(true);
+        texts->addWidget(parked);
+    }
     row->addLayout(texts, 1);
 
     QToolButton *retry = iconButton(MaterialIcon::refresh, QueueViews::blue, QStringLiteral("retry"));
-    connect(retry, &QToolButton::clicked, this, [this] { _retrySingleItem(); });
+    connect(retry, &QToolButton::clicked, this, [this, item] { _retrySingleItem(item); });
     QToolButton *remove = iconButton(MaterialIcon::deleteIcon, QueueViews::red, QStringLiteral("remove"));
     connect(remove, &QToolButton::clicked, this, [this, id = item.id] { _removeSingleItem(id); });
     row->addWidget(retry, 0, Qt::AlignTop);
@@ -259,6 +268,12 @@ void QueueDetailsBottomSheet::_rebuildList()
         delete entry;
     }
     _subtitle->setText(itemsLine(_pendingItems.size()));
+    const auto parked = std::count_if(_pendingItems.begin(), _pendingItems.end(),
+                                      [](const QueueItem &item) { return item.isParked(); });
+    // Parked creates wait for the person: no automatic retry is promised for them.
+    _autoRetry->setText(parked == 0 ? QStringLiteral("Enabled") : QStringLiteral("Off for %1").arg(parked));
+    _autoRetry->setStyleSheet(
+        QStringLiteral("color: %1;").arg((parked == 0 ? QueueViews::green : QueueViews::orange).name()));
     if (_isLoading) {
         _list->addStretch();
         _list->addWidget(new ProgressCircle, 0, Qt::AlignHCenter);
@@ -309,10 +324,14 @@ QCoro::Task<> QueueDetailsBottomSheet::_loadPendingItems()
     _rebuildList();
 }
 
-QCoro::Task<> QueueDetailsBottomSheet::_retrySingleItem()
+QCoro::Task<> QueueDetailsBottomSheet::_retrySingleItem(QueueItem item)
 {
-    // Sends nothing: pending items go out with the timed replay.
+    const QPointer<QueueDetailsBottomSheet> self(this);
     QueueViews::showBar(QStringLiteral("Retrying action..."), QueueViews::blue);
+    const QPointer<QObject> owner(this);
+    co_await QueueViews::executeItem(std::move(item), owner);
+    if (!self)
+        co_return;
     co_await _loadPendingItems();
 }
 

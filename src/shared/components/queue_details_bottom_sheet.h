@@ -9,8 +9,8 @@
 class QLabel;
 class QVBoxLayout;
 
-// The pending outbox requests, with buttons to count again and to remove
-// them. Reads the outbox when it opens and after each of its actions.
+// The pending outbox requests, with buttons to send them by hand and to
+// remove them. Reads the outbox when it opens and after each of its actions.
 class QueueDetailsBottomSheet : public QWidget {
     Q_OBJECT
 public:
@@ -27,7 +27,8 @@ public:
     int heightForWidth(int width) const override;
 
     QCoro::Task<> _loadPendingItems();
-    QCoro::Task<> _retrySingleItem();
+    // Sends the item by hand, as the control panel's Execute does.
+    QCoro::Task<> _retrySingleItem(QueueItem item);
     QCoro::Task<> _removeSingleItem(QString id);
     QCoro::Task<> _showClearConfirmation();
     QCoro::Task<> _retryAll();
@@ -49,5 +50,6 @@ private:
     bool _dragging = false;
 
     QLabel *_subtitle;
+    QLabel *_autoRetry; // the value of the "Auto Retry" indicator
     QVBoxLayout *_list;
 };

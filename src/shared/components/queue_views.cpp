@@ -2,14 +2,18 @@
 
 #include "platform/alert_dialog.h"
 #include "platform/navigator.h"
+#include "shared/local/manager_queue.h"
 #include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
 
 using namespace std::chrono_literals;
+
+Q_LOGGING_CATEGORY(lcQueueViews, "orvane.queue.views")
 
 namespace QueueViews {
 
@@ -40,6 +44,26 @@ void showBar(const QString &text, const QColor &background)
     SnackBar bar{text, background};
     bar.duration = 4s;
     Messenger::show(nullptr, bar);
+}
+
+QCoro::Task<bool> executeItem(QueueItem item, QPointer<QObject> owner)
+{
+    const QPointer<Messenger> messenger; // the application's bars
+    const QString id = item.id;
+    const QueueSystem::Execution execution = co_await QueueSystem::execute(id, messenger);
+    if (!owner)
+        co_return execution.delivered;
+    if (execution.delivered) {
+        qCDebug(lcQueueViews) << "Execution successful!";
+        showBar(QStringLiteral("%1 %2 executed successfully!").arg(item.model, item.action), green);
+        co_return true;
+    }
+    QString text = QStringLiteral("Failed to execute %1 %2").arg(item.model, item.action);
+    // The bar cuts a long answer to a readable size and prints it whole.
+    if (!execution.refusal.isEmpty())
+        text += QStringLiteral(": ") + execution.refusal;
+    showBar(text, red);
+    co_return false;
 }
 
 QCoro::Task<bool> askToConfirm(QObject *context, QString title, QString text, QString cancelText, QString confirmText)

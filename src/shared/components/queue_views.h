@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QLabel>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 // Pieces shared by the outbox's connection dialog, details sheet and control panel.
@@ -25,6 +26,11 @@ QLabel *textLabel(const QString &text, int size, int weight, const QColor &color
 
 // A floating bar of that colour on the application's messenger.
 void showBar(const QString &text, const QColor &background);
+
+// Sends the item by hand, as the control panel's Execute does, and, while
+// the owner lives, says how it went: a green bar, or a red one carrying the
+// server's message when it refused the item. True when delivered.
+QCoro::Task<bool> executeItem(QueueItem item, QPointer<QObject> owner);
 
 // A dialog with the title, the text (none when empty), a cancel button and a
 // red confirm button; true when confirmed, false when cancelled or dismissed.

@@ -45,7 +45,8 @@ struct Shared {
     QHash<QString, PendingEdit> pendingEditOf;                                             // id -> its entry
     quint64 seen = 0;
 
-    bool replaying = false;
+    // Held while a replay runs; a replay asked for meanwhile returns at once.
+    AsyncMutex replay;
     // Items being sent right now, by the replay or by hand.
     QHash<QString, std::shared_ptr<AsyncMutex>> sending;
 
@@ -279,6 +280,20 @@ struct OpenedBody {
     QString error;
 };
 
+QueueSystem::Delivery deliveryOf(const CrudApi::WriteOutcome &outcome)
+{
+    using Kind = CrudApi::WriteOutcome::Kind;
+    switch (outcome.kind) {
+    case Kind::Accepted: return QueueSystem::Delivery::Delivered;
+    case Kind::Rejected: return QueueSystem::Delivery::Rejected;
+    case Kind::Uncertain: return QueueSystem::Delivery::Uncertain;
+    case Kind::RateLimited:
+    case Kind::Queued:
+    case Kind::NotDelivered: break;
+    }
+    return QueueSystem::Delivery::NotDelivered;
+}
+
 QCoro::Task<OpenedBody> openBody(Json::Object body)
 {
     if (!OutboxSecrets::carriesSealed(body))
@@ -449,25 +464,16 @@ bool QueueSystem::_holdsEqual(const QueueRequest &request, const QString &finger
     if (request.isCreate)
         return state.fingerprints.contains(fingerprint);
     // An edit repeats only the newest pending edit of its record: after
-    // Stop, Play a second Stop is a change again. An edit being sent right
-    // now comes back here when its send fails, and stays the one item.
-    if (state.newestPendingEdit(Shared::targetOf(request.model, request.recordId)) == fingerprint)
-        return true;
-    for (auto it = state.sending.cbegin(); it != state.sending.cend(); ++it) {
-        if (it.value()->isLocked() && state.fingerprintOf.value(it.key()) == fingerprint)
-            return true;
-    }
-    return false;
+    // Stop, Play a second Stop is a change again, also while the first Stop
+    // is still on its way.
+    return state.newestPendingEdit(Shared::targetOf(request.model, request.recordId)) == fingerprint;
 }
 
 QCoro::Task<> QueueSystem::processQueue(QPointer<Messenger> context)
 {
-    if (shared().replaying)
+    if (shared().replay.isLocked())
         co_return;
-    shared().replaying = true;
-    struct ClearFlag {
-        ~ClearFlag() { shared().replaying = false; }
-    } clearFlag;
+    const AsyncMutex::Guard running = co_await shared().replay.lock(); // free: taken at once
     co_await _replay(context);
 }
 
@@ -506,7 +512,7 @@ QCoro::Task<std::optional<std::chrono::seconds>> QueueSystem::_replayItem(QStrin
     co_await turn.take();
 
     std::optional<QueueItem> item = storedItem(id);
-    if (!item || item->state != QueueStates::pending || (item->isCreate && item->retryCount > 1))
+    if (!item || item->state != QueueStates::pending || item->isParked())
         co_return std::nullopt;
 
     Delivery delivery = Delivery::NotDelivered;
@@ -516,10 +522,8 @@ QCoro::Task<std::optional<std::chrono::seconds>> QueueSystem::_replayItem(QStrin
             delivery = Delivery::Unreadable;
         else if (body.kind == OpenedBody::Kind::NoKeys)
             qCWarning(lcQueue).noquote() << "Outbox replay: no keys to open item" << id << "with:" << body.error;
-        else if (item->action == QLatin1String("edit"))
-            delivery = co_await _sendEdit(std::move(body.body), *item, context);
-        else if (item->action == QLatin1String("create"))
-            delivery = co_await _sendCreate(std::move(body.body), item->model, context);
+        else
+            delivery = deliveryOf(co_await _send(std::move(body.body), *item, context));
     } catch (const std::exception &error) {
         qCWarning(lcQueue) << "Outbox replay: sending" << id << "failed:" << error.what();
     }
@@ -539,8 +543,10 @@ QCoro::Task<std::optional<std::chrono::seconds>> QueueSystem::_replayItem(QStrin
         item->state = QueueStates::failed;
         break;
     case Delivery::NotDelivered:
+    case Delivery::Uncertain:
         emit QueueEvents::instance().replayAttemptFailed();
         item->retryCount += 1;
+        item->notReceived = item->isCreate && delivery == Delivery::NotDelivered;
         if (item->retryCount > 5)
             item->state = QueueStates::failed;
         break;
@@ -550,40 +556,39 @@ QCoro::Task<std::optional<std::chrono::seconds>> QueueSystem::_replayItem(QStrin
         if (Status written = co_await _store(*item); !written)
             qCWarning(lcQueue).noquote() << "Outbox replay: item" << id << "could not be written:" << written.error();
     }
-    if (delivery != Delivery::NotDelivered)
+    if (delivery != Delivery::NotDelivered && delivery != Delivery::Uncertain)
         co_return std::nullopt;
     co_return _backOff(item->retryCount);
 }
 
-namespace {
-
-QueueSystem::Delivery deliveryOf(const CrudApi::WriteOutcome &outcome)
-{
-    using Kind = CrudApi::WriteOutcome::Kind;
-    return outcome.kind == Kind::Accepted   ? QueueSystem::Delivery::Delivered
-           : outcome.kind == Kind::Rejected ? QueueSystem::Delivery::Rejected
-                                            : QueueSystem::Delivery::NotDelivered;
-}
-
-} // namespace
-
-QCoro::Task<QueueSystem::Delivery> QueueSystem::_sendCreate(Json::Object body, QString model,
+QCoro::Task<CrudApi::WriteOutcome> QueueSystem::_sendCreate(Json::Object body, QString model,
                                                             QPointer<Messenger> context)
 {
     const QString token = storedToken();
     if (token.isEmpty())
-        co_return Delivery::NotDelivered;
-    co_return deliveryOf(co_await CrudApi::createWithOutcome(context, token, std::move(model), std::move(body)));
+        co_return CrudApi::WriteOutcome{};
+    co_return co_await CrudApi::createWithOutcome(context, token, std::move(model), std::move(body));
 }
 
-QCoro::Task<QueueSystem::Delivery> QueueSystem::_sendEdit(Json::Object body, QueueItem item,
+QCoro::Task<CrudApi::WriteOutcome> QueueSystem::_sendEdit(Json::Object body, QueueItem item,
                                                           QPointer<Messenger> context)
 {
     const QString token = storedToken();
     if (token.isEmpty() || item.recordId.is_null())
-        co_return Delivery::NotDelivered;
-    co_return deliveryOf(co_await CrudApi::editWithOutcome(
-        context, token, item.model, QueueItem::recordIdText(item.recordId), Json::Object(), std::move(body)));
+        co_return CrudApi::WriteOutcome{};
+    const QString id = QueueItem::recordIdText(item.recordId);
+    const Json::Object loaded; // the outbox holds only the changes
+    co_return co_await CrudApi::editWithOutcome(context, token, item.model, id, loaded, std::move(body),
+                                                CrudApi::FailedEdit::Report);
+}
+
+QCoro::Task<CrudApi::WriteOutcome> QueueSystem::_send(Json::Object body, QueueItem item, QPointer<Messenger> context)
+{
+    if (item.action == QLatin1String("edit"))
+        co_return co_await _sendEdit(std::move(body), std::move(item), context);
+    if (item.action == QLatin1String("create"))
+        co_return co_await _sendCreate(std::move(body), item.model, context);
+    co_return CrudApi::WriteOutcome{};
 }
 
 QCoro::Task<Result<QList<QueueItem>>> QueueSystem::getAllItems()
@@ -643,6 +648,32 @@ QCoro::Task<bool> QueueSystem::executeManual(QString id, SendOperation send)
     co_return true;
 }
 
+QCoro::Task<QueueSystem::Execution> QueueSystem::execute(QString id, QPointer<Messenger> context)
+{
+    if (Status opened = co_await _box(); !opened)
+        co_return Execution{};
+    const std::optional<QueueItem> item = storedItem(id);
+    if (!item)
+        co_return Execution{};
+    auto outcome = std::make_shared<CrudApi::WriteOutcome>();
+    SendOperation send = [item = *item, context, outcome](Json::Object body) {
+        return _sendByHand(std::move(body), item, context, outcome);
+    };
+    Execution execution;
+    execution.delivered = co_await executeManual(std::move(id), std::move(send));
+    if (!execution.delivered && outcome->answered && outcome->kind != CrudApi::WriteOutcome::Kind::RateLimited)
+        execution.refusal = outcome->serverMessage();
+    co_return execution;
+}
+
+QCoro::Task<bool> QueueSystem::_sendByHand(Json::Object body, QueueItem item, QPointer<Messenger> context,
+                                           std::shared_ptr<CrudApi::WriteOutcome> outcome)
+{
+    *outcome = co_await _send(std::move(body), std::move(item), context);
+    // A JSON refusal is no delivery: the item keeps its state.
+    co_return outcome->kind == CrudApi::WriteOutcome::Kind::Accepted;
+}
+
 QCoro::Task<Status> QueueSystem::deleteItem(QString id)
 {
     if (Status opened = co_await _box(); !opened)
@@ -697,6 +728,8 @@ QCoro::Task<Status> QueueSystem::clearAll()
 QCoro::Task<> QueueSystem::resetForTesting()
 {
     Shared &state = shared();
+    // A replay started without being waited for, as by a failed edit, ends first.
+    const AsyncMutex::Guard noReplay = co_await state.replay.lock();
     const AsyncMutex::Guard guard = co_await state.opening.lock();
     std::optional<Box> box = state.box;
     state.forget();

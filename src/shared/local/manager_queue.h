@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Api/crud_api.h"
 #include "shared/local/queue_item.h"
 #include "shared/utilities/json.h"
 #include "shared/utilities/messenger.h"
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // A create or edit request handed to the outbox.
@@ -48,9 +50,16 @@ struct QueueClock {
 // Every handle shares the one open box and the one replay flag.
 class QueueSystem {
 public:
-    // How one send of a queued request ended. Unreadable: its password no
+    // How one send of a queued request ended. Uncertain: a create that may
+    // have reached the server all the same. Unreadable: its password no
     // longer opens with the outbox keys, so it was not sent.
-    enum class Delivery { Delivered, Rejected, NotDelivered, Unreadable };
+    enum class Delivery { Delivered, Rejected, NotDelivered, Uncertain, Unreadable };
+
+    // How a send by hand ended: the server's message when it refused the item.
+    struct Execution {
+        bool delivered = false;
+        QString refusal; // empty when delivered or when the server did not answer
+    };
 
     // Delivers a request body; true when the server received it.
     using SendOperation = std::function<QCoro::Task<bool>(Json::Object body)>;
@@ -73,6 +82,11 @@ public:
     // Sends one item by hand, whatever its state, its password opened; true
     // when delivered. An item whose password no longer opens is not sent.
     static QCoro::Task<bool> executeManual(QString id, SendOperation send);
+    // Sends the stored item by hand with the stored token, its bars on the
+    // context: what the control panel's Execute and the details sheet's Retry
+    // do. Delivered only when the server accepted it; a refusal leaves the
+    // item as it was.
+    static QCoro::Task<Execution> execute(QString id, QPointer<Messenger> context);
     static QCoro::Task<Status> deleteItem(QString id);
     // Both remove every "done" item; clearByState reads each entry as an item.
     static QCoro::Task<Status> clearDone();
@@ -82,7 +96,8 @@ public:
 
     // Tests install their own clock and waits.
     static void setClock(QueueClock clock);
-    // Tests: closes the box and forgets everything held in memory, as at a restart.
+    // Tests: waits for a running replay to end, then closes the box and
+    // forgets everything held in memory, as at a restart.
     static QCoro::Task<> resetForTesting();
 
 private:
@@ -91,12 +106,19 @@ private:
     static QCoro::Task<Status> _box();
     static Json::Object _changedFields(const Json::Object &body, const Json::Object &oldData);
     // A create equal to any stored item, an edit equal to the newest pending
-    // edit of its model and record id or to an item being sent.
+    // edit of its model and record id.
     static bool _holdsEqual(const QueueRequest &request, const QString &fingerprint);
     static QString _generateFingerprint(const QString &model, const Json::Value &recordId, const Json::Object &body,
                                         bool isCreate);
-    static QCoro::Task<Delivery> _sendCreate(Json::Object body, QString model, QPointer<Messenger> context);
-    static QCoro::Task<Delivery> _sendEdit(Json::Object body, QueueItem item, QPointer<Messenger> context);
+    // An edit sent from here that fails is not queued again: it is the item.
+    static QCoro::Task<CrudApi::WriteOutcome> _sendCreate(Json::Object body, QString model,
+                                                          QPointer<Messenger> context);
+    static QCoro::Task<CrudApi::WriteOutcome> _sendEdit(Json::Object body, QueueItem item, QPointer<Messenger> context);
+    // Sends the item's opened body by its action; another action is not delivered.
+    static QCoro::Task<CrudApi::WriteOutcome> _send(Json::Object body, QueueItem item, QPointer<Messenger> context);
+    // _send for execute: the outcome is kept for its caller.
+    static QCoro::Task<bool> _sendByHand(Json::Object body, QueueItem item, QPointer<Messenger> context,
+                                         std::shared_ptr<CrudApi::WriteOutcome> outcome);
     static QCoro::Task<> _replay(QPointer<Messenger> context);
     // Sends one item when it is due; gives the back-off to wait after a failed attempt.
     static QCoro::Task<std::optional<std::chrono::seconds>> _replayItem(QString id, QPointer<Messenger> context);

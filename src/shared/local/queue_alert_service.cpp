@@ -3,6 +3,7 @@
 #include "shared/local/manager_queue.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <optional>
 
@@ -102,6 +103,18 @@ QCoro::Task<> QueueAlertService::clearAllPending()
 
 QCoro::Task<> QueueAlertService::manuallyRetry()
 {
+    const Result<QList<QueueItem>> items = co_await QueueSystem::getAllItems();
+    if (items) {
+        const QPointer<Messenger> messenger; // the application's bars
+        for (const QueueItem &item : items.value()) {
+            if (item.state != QueueStates::pending || item.isParked())
+                continue;
+            const QString id = item.id;
+            co_await QueueSystem::execute(id, messenger);
+        }
+    } else {
+        qCWarning(lcQueueAlert).noquote() << "The outbox cannot be read:" << items.error();
+    }
     co_await checkAndShow();
 }
 
@@ -151,11 +164,34 @@ QString QueueAlertService::countText(int count)
     return QStringLiteral("%1 pending action%2").arg(count).arg(count >= 2 ? QStringLiteral("s") : QString());
 }
 
-QString QueueAlertService::messageText(int count)
+QString QueueAlertService::messageText(int count, int parked)
 {
-    return QStringLiteral("There %1 %2 waiting to sync with the server.\n\nThese actions will be automatically "
-                          "retried when the connection is restored.")
-        .arg(count == 1 ? QStringLiteral("is") : QStringLiteral("are"), countText(count));
+    const QString waiting = QStringLiteral("There %1 %2 waiting to sync with the server.\n\n")
+                                .arg(count == 1 ? QStringLiteral("is") : QStringLiteral("are"), countText(count));
+    if (parked <= 0)
+        return waiting + QStringLiteral("These actions will be automatically retried when the connection is restored.");
+    if (parked >= count) {
+        return waiting + (count == 1 ? QStringLiteral("It is not sent again automatically, since it may have reached "
+                                                      "the server: check whether it did, then execute or delete it.")
+                                     : QStringLiteral("They are not sent again automatically, since they may have "
+                                                      "reached the server: check whether they did, then execute or "
+                                                      "delete them."));
+    }
+    const QString held = parked == 1 ? QStringLiteral("1 of them is not sent again automatically, since it may have "
+                                                      "reached the server: check whether it did, then execute or "
+                                                      "delete it.")
+                                     : QStringLiteral("%1 of them are not sent again automatically, since they may "
+                                                      "have reached the server: check whether they did, then execute "
+                                                      "or delete them.")
+                                           .arg(parked);
+    return waiting + held +
+           QStringLiteral(" The others will be automatically retried when the connection is restored.");
+}
+
+QString QueueAlertService::parkedText()
+{
+    return QStringLiteral("Not sent again automatically: it may have reached the server. Check whether it did, then "
+                          "execute or delete it.");
 }
 
 void QueueAlertService::setUi(QueueAlertUi *ui)

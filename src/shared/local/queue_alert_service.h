@@ -46,7 +46,8 @@ public:
     static QCoro::Task<> checkAndShow();
     // Removes every pending item (failed ones stay), then counts again.
     static QCoro::Task<> clearAllPending();
-    // Counts again; the sending itself stays with the timed replay.
+    // Sends every pending item by hand but the parked creates, which wait
+    // for the person's check, then counts again.
     static QCoro::Task<> manuallyRetry();
 
     // The last count of unfinished items ("pending" or "failed").
@@ -60,8 +61,11 @@ public:
     static QueueActionIcon _getActionIcon(const QueueItem &item);
     // "1 pending action", "2 pending actions".
     static QString countText(int count);
-    // The dialog's message for that many unfinished items.
-    static QString messageText(int count);
+    // The dialog's message for that many unfinished items, parked of them
+    // parked creates, which are promised no automatic retry.
+    static QString messageText(int count, int parked = 0);
+    // What a parked create says of itself wherever it is listed.
+    static QString parkedText();
 
     // Installs the UI that shows the dialog; null shows nothing.
     static void setUi(QueueAlertUi *ui);

@@ -60,7 +60,7 @@ std::optional<QueueTime> QueueTime::parse(const QString &text)
 
 Json::Object QueueItem::toJson() const
 {
-    return Json::Object{
+    Json::Object map{
         {"id", Json::fromQString(id)},
         {"model", Json::fromQString(model)},
         {"action", Json::fromQString(action)},
@@ -73,6 +73,9 @@ Json::Object QueueItem::toJson() const
         {"retry_count", retryCount},
         {"fingerprint", Json::fromQString(fingerprint)},
     };
+    if (notReceived)
+        map["not_received"] = true;
+    return map;
 }
 
 Result<QueueItem> QueueItem::fromJson(const Json::Value &value)
@@ -128,6 +131,8 @@ Result<QueueItem> QueueItem::fromJson(const Json::Value &value)
 
     if (const Json::Value *recordId = map->if_contains("record_id"))
         item.recordId = *recordId;
+    const Json::Value *notReceived = map->if_contains("not_received");
+    item.notReceived = notReceived && notReceived->is_bool() && notReceived->get_bool();
     return item;
 }
 
@@ -142,4 +147,9 @@ QString QueueItem::shownBody() const
     OutboxSecrets::forEachPassword(shown,
                                    [](Json::Value &value) { value = Json::fromQString(QStringLiteral("••••")); });
     return QString::fromStdString(Json::mapText(shown));
+}
+
+bool QueueItem::isParked() const
+{
+    return isCreate && state == QueueStates::pending && retryCount > 1 && !notReceived;
 }

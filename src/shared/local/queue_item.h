@@ -45,12 +45,16 @@ struct QueueItem {
     std::optional<QueueTime> executedAt;
     qint64 retryCount = 0;
     QString fingerprint;
+    // Stored only when true: the last failed attempt never reached the server
+    // (no connection, or 502 to 504), so sending it again makes nothing twice.
+    bool notReceived = false;
     // Not stored: set when read by QueueSystem::getAllItems if the body holds
     // a protected password that the outbox keys no longer open. Such an item
     // is never sent.
     bool passwordLost = false;
 
-    // The stored map: eleven keys, always in the same order.
+    // The stored map: eleven keys, always in the same order, and
+    // "not_received" after them when it is true.
     Json::Object toJson() const;
     // Fails when a required key is missing or of the wrong kind.
     static Result<QueueItem> fromJson(const Json::Value &value);
@@ -58,6 +62,10 @@ struct QueueItem {
     // The map text of the body as the outbox's screens show and search it:
     // every "password" value, at any depth and in any letter case, as "••••".
     QString shownBody() const;
+
+    // A create that failed twice, the last time perhaps after the server took
+    // it: it may exist there already, so it is no longer sent by itself.
+    bool isParked() const;
 
     // The record id in its text form, as sent in the "id" query (a number in decimal).
     static QString recordIdText(const Json::Value &recordId);

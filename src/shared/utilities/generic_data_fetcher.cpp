@@ -526,7 +526,9 @@ void GenericDataFetcher::_setDefaultAllFilter()
         return;
     }
     const Json::Object *chosen = allOrFirst(_savedFilters);
-    _selectedFilterId = chosen ? idText(*chosen) : QStringLiteral("0");
+    // The rows shown are unfiltered: only the filter named "all" may keep them
+    // under its own key, or picking the first one later would show them as its own.
+    _selectedFilterId = chosen && isNamedAll(*chosen) ? idText(*chosen) : QStringLiteral("0");
     _markActive(isNamedAll);
     _applyCriteria({});
     _notifyUpdateIfMounted();
@@ -567,7 +569,8 @@ Result<GenericDataFetcher::Criteria> GenericDataFetcher::_parseCriteria(const Js
             continue;
         if (!list->is_array())
             return Error{QStringLiteral("\"%1\" is not a list").arg(QLatin1String(name))};
-        Result<Json::Array> cleaned = _cleanData(list->get_array());
+        Result<Json::Array> cleaned =
+            target == &parsed.sorting ? _cleanSorting(list->get_array()) : _cleanData(list->get_array());
         if (!cleaned)
             return Error{cleaned.error()};
         *target = std::move(cleaned).value();
@@ -604,6 +607,28 @@ Result<Json::Array> GenericDataFetcher::_cleanData(const Json::Array &list)
         if ((value->is_string() && value->get_string().empty()) || (value->is_array() && value->get_array().empty()))
             continue;
         kept.push_back(entry);
+    }
+    return kept;
+}
+
+Result<Json::Array> GenericDataFetcher::_cleanSorting(const Json::Array &list)
+{
+    const auto named = [](const Json::Object &entry, const char *key) {
+        const Json::Value *text = entry.if_contains(key);
+        return text && text->is_string() && !text->get_string().empty();
+    };
+    Json::Array kept;
+    for (const Json::Value &entry : list) {
+        const Json::Object *object = entry.if_object();
+        if (object && named(*object, "attribute") && named(*object, "direction")) {
+            kept.push_back(entry);
+            continue;
+        }
+        Result<Json::Array> valued = _cleanData(Json::Array{entry});
+        if (!valued)
+            return valued;
+        for (Json::Value &one : valued.value())
+            kept.push_back(std::move(one));
     }
     return kept;
 }

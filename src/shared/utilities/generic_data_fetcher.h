@@ -124,6 +124,9 @@ private:
     static Result<Criteria> _parseCriteria(const Json::Object &criteria);
     static Result<Criteria> _savedCriteria(const Json::Object &savedFilter);
     static Result<Json::Array> _cleanData(const Json::Array &list);
+    // The sort entries: those naming an attribute and a direction, which carry
+    // no "value", and those that pass _cleanData.
+    static Result<Json::Array> _cleanSorting(const Json::Array &list);
     // Writes "active" 1 into the saved filters that match and 0 into the others.
     void _markActive(const std::function<bool(const Json::Object &)> &isActive);
     void _showError(const QString &what, const QString &why);

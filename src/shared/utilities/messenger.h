@@ -58,4 +58,5 @@ namespace Bars {
 SnackBar rateLimited();
 SnackBar created();
 SnackBar updated();
+
 } // namespace Bars

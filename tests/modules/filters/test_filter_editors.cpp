@@ -437,9 +437,9 @@ void TestFilterEditors::saveOutcome_data()
     const QString saved = QStringLiteral("Filter saved successfully!");
     const QString taken = QStringLiteral("Failed to save filter: The name is taken.");
     QTest::newRow("ticket accepted") << Editor::Ticket << accepted << true << saved << false;
-    QTest::newRow("ticket refused") << Editor::Ticket << refused << true << taken << false;
+    QTest::newRow("ticket refused") << Editor::Ticket << refused << true << taken << true;
     QTest::newRow("ticket without a token")
-        << Editor::Ticket << accepted << false << "Failed to save filter: no token is stored" << false;
+        << Editor::Ticket << accepted << false << "Failed to save filter: no token is stored" << true;
     QTest::newRow("task accepted") << Editor::Task << accepted << true << saved << false;
     QTest::newRow("task refused") << Editor::Task << refused << true << taken << true;
     QTest::newRow("task refused without a message")

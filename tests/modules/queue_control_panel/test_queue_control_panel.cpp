@@ -50,7 +50,9 @@ private slots:
     void executingADoneItemSendsItAgain();
     void refusedConnectionLeavesTheItemAsItWas();
     void failedItemBecomesDoneOnceTheServerAccepts();
+    void jsonRefusalIsReportedAsAFailure_data();
     void jsonRefusalIsReportedAsAFailure();
+    void parkedCreateSaysSoOnItsCard();
     void editIsSentWithTheRecordIdAsText();
     void itemGoneFromTheStoreIsNotSent();
     void passwordsAreMaskedButSentWhole_data();
@@ -300,15 +302,34 @@ void TestQueueControlPanel::failedItemBecomesDoneOnceTheServerAccepts()
     QCOMPARE(badge(panel, 1), QStringLiteral("2"));
 }
 
+void TestQueueControlPanel::jsonRefusalIsReportedAsAFailure_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("bar");
+    const QString failed = QStringLiteral("Failed to execute Task edit: ");
+    QTest::newRow("its message") << QByteArray(R"({"message":"Invalid"})") << failed + QStringLiteral("Invalid");
+    QTest::newRow("markup stays text") << QByteArray(R"({"message":"<b>No</b> access"})")
+                                       << failed + QStringLiteral("<b>No</b> access");
+    QTest::newRow("no message: the answer") << QByteArray(R"({"errors":{"title":["taken"]}})")
+                                            << failed + QStringLiteral(R"({"errors":{"title":["taken"]}})");
+    const QString word = QStringLiteral("refused ");
+    QTest::newRow("long message cut") << QStringLiteral(R"({"message":"%1"})").arg(word.repeated(100)).toUtf8()
+                                      << failed + word.repeated(100).left(299).trimmed() + QChar(0x2026);
+    QTest::newRow("six lines cut to four")
+        << QByteArray(R"({"message":"a\nb\nc\nd\ne\nf"})") << failed + QStringLiteral("a\nb\nc\nd") + QChar(0x2026);
+}
+
 void TestQueueControlPanel::jsonRefusalIsReportedAsAFailure()
 {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, bar);
     seedThreeStates();
-    _fx.server->script("POST", editPath, ScriptedAnswer::jsonText(422, R"({"message":"Invalid"})"));
+    _fx.server->script("POST", editPath, ScriptedAnswer::jsonText(422, answer.toStdString()));
     QueueControlPanelScreen *panel = openPanel();
     run(panel->_executeItem(*_fx.item(_failed)));
     QCOMPARE(_fx.server->requestsTo(editPath).size(), 1);
     QCOMPARE(_fx.item(_failed)->state, QueueStates::failed);
-    QCOMPARE(_fx.messenger->bars.last().text, QStringLiteral("Failed to execute Task edit"));
+    QCOMPARE(_fx.messenger->bars.last().text, bar);
 }
 
 void TestQueueControlPanel::editIsSentWithTheRecordIdAsText()
@@ -391,6 +412,36 @@ void TestQueueControlPanel::itemWhosePasswordIsLostSaysSo()
     QVERIFY(lost);
     QVERIFY(lost->text().startsWith(QLatin1String("The password in this request can no longer be read")));
     QCOMPARE(card->findChild<QLabel *>(QStringLiteral("stateChip"))->text(), QStringLiteral("FAILED"));
+}
+
+void TestQueueControlPanel::parkedCreateSaysSoOnItsCard()
+{
+    // Twice dropped after its body arrived: it may exist on the server.
+    _fx.server->script("POST", createPath, ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset));
+    const QString parked = _fx.queue(OutboxFixture::create(QStringLiteral("Customer"), R"({"name":"Contoso"})"));
+    run(QueueSystem::processQueue(_fx.messenger.get()));
+    run(QueueSystem::processQueue(_fx.messenger.get()));
+    _fx.advance(1min);
+    const QString waiting = _fx.queue(OutboxFixture::create(QStringLiteral("Ticket"), R"({"subject":"Toner"})"));
+    QVERIFY(!waiting.isEmpty());
+    QVERIFY(_fx.item(parked)->isParked());
+
+    QueueControlPanelScreen *panel = openPanel();
+    QStringList notices;
+    for (QueueItemCard *card : panel->findChildren<QueueItemCard *>()) {
+        const QLabel *notice = card->findChild<QLabel *>(QStringLiteral("parked"));
+        notices.append(notice ? notice->text() : QString());
+    }
+    // Newest first: the waiting ticket has no notice.
+    QCOMPARE(notices, QStringList({QString(), QueueAlertService::parkedText()}));
+    QCOMPARE(models(panel->items()), QStringList({"Ticket", "Customer"}));
+
+    // Executed by hand it is sent once more, and done.
+    _fx.server->clearRequests();
+    _fx.server->script("POST", createPath, ScriptedAnswer::json(200, Json::Object{{"message", "Created"}}));
+    run(panel->_executeItem(*_fx.item(parked)));
+    QCOMPARE(_fx.server->requestsTo(createPath).size(), 1);
+    QCOMPARE(_fx.item(parked)->state, QueueStates::done);
 }
 
 QTEST_MAIN(TestQueueControlPanel)

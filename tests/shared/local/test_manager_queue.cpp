@@ -1,8 +1,10 @@
+#include "Api/crud_api.h"
 #include "shared/local/box_database.h"
 #include "shared/local/box_files.h"
 #include "shared/local/manager_queue.h"
 #include "support/api_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -10,6 +12,8 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+
+#include <QCoroTimer>
 
 #include <atomic>
 #include <cstdio>
@@ -99,7 +103,20 @@ int addThenWait(const Folders &folders)
         QThread::sleep(60);
 }
 
+// A back-off that lasts until *ends is set; counts the waits that ended.
+QCoro::Task<> heldWait(const bool *ends, int *ended)
+{
+    while (!*ends)
+        co_await QCoro::sleepFor(5ms);
+    ++*ended;
+}
+
+// How the server fails a create in the failure table.
+enum class CreateFailure { Refused, Unavailable, UnavailableJson, HangsAfterBody, ServerError };
+
 } // namespace
+
+Q_DECLARE_METATYPE(CreateFailure)
 
 #define COMPARE_JSON(actual, expected)                                                                                 \
     do {                                                                                                               \
@@ -129,6 +146,8 @@ private slots:
     void removedItemsNoLongerBlockEqualRequests();
     void editRepeatsOnlyTheNewestPendingEdit_data();
     void editRepeatsOnlyTheNewestPendingEdit();
+    void editsPressedWhileTheFirstIsSentAllArrive();
+    void failedDirectEditAnswersAtOnce();
     void failedReplayOfAnOlderEditAddsNothing();
 
     void replaySendsOnlyTheChangedFields();
@@ -139,7 +158,9 @@ private slots:
     void itemDeletedWhileBeingSentStaysDeleted_data();
     void itemDeletedWhileBeingSentStaysDeleted();
     void failedEditWaitsAndBecomesFailed();
-    void createIsSkippedAfterTwoFailures();
+    void createFailures_data();
+    void createFailures();
+    void createStoredAfterTwoFailuresIsParked();
     void jsonRejectionMarksTheItemFailed_data();
     void jsonRejectionMarksTheItemFailed();
     void undeliveredAttempts_data();
@@ -538,6 +559,65 @@ void TestManagerQueue::editRepeatsOnlyTheNewestPendingEdit()
     QCOMPARE(bodies, sent);
 }
 
+void TestManagerQueue::editsPressedWhileTheFirstIsSentAllArrive()
+{
+    queue(editOf(QStringLiteral("DeliveryControl"), 8, R"({"status":"Stop"})"));
+    _api.server->scriptSequence(
+        "POST", editPath,
+        {ScriptedAnswer::json(200, parsed("{}")).after(400ms), ScriptedAnswer::json(200, parsed("{}"))});
+    QCoro::Task<> replaying = QueueSystem::processQueue(_api.messenger.get());
+    const bool sending = QTest::qWaitFor([&] { return _api.server->requestsTo(editPath).size() == 1; }, 5000);
+    // Play, then Stop again, while the first Stop waits for its answer.
+    queue(editOf(QStringLiteral("DeliveryControl"), 8, R"({"status":"Play"})"));
+    queue(editOf(QStringLiteral("DeliveryControl"), 8, R"({"status":"Stop"})"));
+    run(std::move(replaying));
+    QVERIFY(sending);
+
+    QStringList bodies;
+    for (const RecordedRequest &request : _api.server->requestsTo(editPath))
+        bodies.append(Json::text(request.json().value_or(Json::Object()).as_object(), "status"));
+    QCOMPARE(bodies, QStringList({"Stop", "Play", "Stop"})); // the plan ends stopped
+    for (const QueueItem &item : items())
+        QCOMPARE(item.state, QueueStates::done);
+}
+
+void TestManagerQueue::failedDirectEditAnswersAtOnce()
+{
+    queue(editOf(QStringLiteral("Customer"), 1, R"({"phone":"1"})"));
+    queue(createOf(QStringLiteral("Task"), R"({"title":"A"})"));
+    QVERIFY(_api.pointAtClosedPort());
+    // Back-offs that last until the test lets them end.
+    bool waitsEnd = false;
+    int waitsEnded = 0;
+    QueueSystem::setClock({[this] { return QueueTime::fromMicroseconds(_start.toMSecsSinceEpoch() * 1000 + _nowUs); },
+                           [&](std::chrono::milliseconds wait) {
+                               _waits.append(wait);
+                               return heldWait(&waitsEnd, &waitsEnded);
+                           }});
+
+    QElapsedTimer took;
+    took.start();
+    QCoro::Task<CrudApi::WriteOutcome> editing =
+        CrudApi::editWithOutcome(nullptr, token, QStringLiteral("Customer"), QStringLiteral("2"),
+                                 object(R"({"id":2,"phone":"1"})"), object(R"({"phone":"2"})"));
+    const bool answered = QTest::qWaitFor([&] { return editing.isReady(); }, 1000);
+    const qint64 elapsed = took.elapsed();
+    waitsEnd = true;
+    const CrudApi::WriteOutcome outcome = run(std::move(editing));
+    QVERIFY2(answered, "the edit waited for the replay");
+    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(outcome.kind, CrudApi::WriteOutcome::Kind::Queued);
+
+    // The replay goes on by itself: every item is tried once.
+    QTRY_COMPARE(waitsEnded, 3);
+    const QList<QueueItem> all = items();
+    QCOMPARE(all.size(), 3);
+    for (const QueueItem &item : all) {
+        QCOMPARE(item.state, QueueStates::pending);
+        QCOMPARE(item.retryCount, 1);
+    }
+}
+
 void TestManagerQueue::failedReplayOfAnOlderEditAddsNothing()
 {
     queue(editOf(QStringLiteral("DeliveryControl"), 8, R"({"status":"Stop"})"));
@@ -721,22 +801,108 @@ void TestManagerQueue::failedEditWaitsAndBecomesFailed()
     QCOMPARE(_failedAttempts, 6);
 }
 
-void TestManagerQueue::createIsSkippedAfterTwoFailures()
+void TestManagerQueue::createFailures_data()
+{
+    QTest::addColumn<CreateFailure>("failure");
+    QTest::addColumn<QList<std::chrono::milliseconds>>("waits"); // after seven runs
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("parked");
+
+    const QList<std::chrono::milliseconds> toTheLimit{4s, 8s, 16s, 32s, 60s, 60s};
+    QTest::newRow("connection refused") << CreateFailure::Refused << toTheLimit << "failed" << false;
+    QTest::newRow("503, not JSON") << CreateFailure::Unavailable << toTheLimit << "failed" << false;
+    QTest::newRow("503, JSON") << CreateFailure::UnavailableJson << toTheLimit << "failed" << false;
+    QTest::newRow("no answer after the body arrived")
+        << CreateFailure::HangsAfterBody << QList<std::chrono::milliseconds>{4s, 8s} << "pending" << true;
+    QTest::newRow("500, JSON") << CreateFailure::ServerError << QList<std::chrono::milliseconds>{4s, 8s} << "pending"
+                               << true;
+}
+
+void TestManagerQueue::createFailures()
+{
+    QFETCH(CreateFailure, failure);
+    QFETCH(QList<std::chrono::milliseconds>, waits);
+    QFETCH(QString, state);
+    QFETCH(bool, parked);
+    ApiClient::setTimeoutOverride(300ms);
+    const auto fail = [&] {
+        switch (failure) {
+        case CreateFailure::Refused: QVERIFY(_api.pointAtClosedPort()); break;
+        case CreateFailure::Unavailable:
+            _api.server->script("POST", createPath,
+                                ScriptedAnswer::text(503, "<html>Service Unavailable</html>", "text/html"));
+            break;
+        case CreateFailure::UnavailableJson:
+            _api.server->script("POST", createPath, ScriptedAnswer::json(503, parsed(R"({"message":"Down"})")));
+            break;
+        case CreateFailure::HangsAfterBody:
+            _api.server->script("POST", createPath, ScriptedAnswer::failing(ScriptedAnswer::Fault::Hang));
+            break;
+        case CreateFailure::ServerError:
+            _api.server->script("POST", createPath, ScriptedAnswer::json(500, parsed(R"({"message":"Oops"})")));
+            break;
+        }
+    };
+    const auto recover = [&] {
+        QVERIFY(_api.pointAtServer());
+        _api.server->script("POST", createPath, ScriptedAnswer::json(200, parsed(R"({"message":"Created"})")));
+    };
+
+    // Failing for good: sent again until the edits' limit, or parked.
+    queue(createOf(QStringLiteral("Customer"), R"({"name":"Ann"})"));
+    fail();
+    for (int run = 0; run < 7; ++run)
+        replay();
+    QCOMPARE(_waits, waits);
+    QueueItem item = onlyItem();
+    QCOMPARE(item.state, state);
+    QCOMPARE(item.retryCount, qint64(waits.size()));
+    QCOMPARE(item.isParked(), parked);
+    if (failure != CreateFailure::Refused)
+        QCOMPARE(_api.server->requestsTo(createPath).size(), waits.size());
+    else
+        QVERIFY(_api.server->requestsTo(createPath).isEmpty());
+    QVERIFY(run(QueueSystem::deleteItem(item.id)));
+
+    // Failing twice, then the server is back: a create that it did not take
+    // goes out by itself; a parked one stays for the person.
+    _waits.clear();
+    _api.server->clearRequests();
+    queue(createOf(QStringLiteral("Customer"), R"({"name":"Bea"})"));
+    replay();
+    replay();
+    recover();
+    replay();
+    item = onlyItem();
+    QCOMPARE(item.state, parked ? QStringLiteral("pending") : QStringLiteral("done"));
+    QCOMPARE(item.isParked(), parked);
+    QCOMPARE(item.retryCount, 2);
+    replay();
+    const qsizetype failedSends = failure == CreateFailure::Refused ? 0 : 2;
+    QCOMPARE(_api.server->requestsTo(createPath).size(), failedSends + (parked ? 0 : 1));
+    QCOMPARE(_waits.size(), 2);
+}
+
+void TestManagerQueue::createStoredAfterTwoFailuresIsParked()
 {
     queue(createOf(QStringLiteral("Customer"), R"({"name":"Ann"})"));
-    _api.server->script("POST", createPath, ScriptedAnswer::text(503, "<html>Service Unavailable</html>", "text/html"));
-
-    for (int run = 0; run < 4; ++run)
-        replay();
-    QCOMPARE(_api.server->requestsTo(createPath).size(), 2);
-    QCOMPARE(_waits, QList<std::chrono::milliseconds>({4s, 8s}));
+    QueueItem stored = onlyItem();
+    run(QueueSystem::resetForTesting());
+    {
+        // As an earlier version left it: pending, two failures, nothing more.
+        stored.retryCount = 2;
+        Result<Box> box = run(BoxDatabase::shared().openBox(QStringLiteral("queue_system")));
+        QVERIFY2(box, qPrintable(box.error()));
+        QVERIFY(run(box.value().put(stored.id, BoxValue::fromJson(stored.toJson()))));
+        QCOMPARE(stored.toJson().size(), 11);
+        run(box.value().close());
+    }
+    installClock();
+    replay();
+    QVERIFY(_api.server->requestsTo(createPath).isEmpty());
     const QueueItem item = onlyItem();
-    QCOMPARE(item.state, QStringLiteral("pending"));
-    QCOMPARE(item.retryCount, 2);
-
-    // Only by hand does it leave the outbox.
-    QVERIFY(run(QueueSystem::executeManual(item.id, [](Json::Object) -> QCoro::Task<bool> { co_return true; })));
-    QCOMPARE(onlyItem().state, QStringLiteral("done"));
+    QVERIFY(item.isParked());
+    COMPARE_JSON(item.toJson(), stored.toJson());
 }
 
 void TestManagerQueue::jsonRejectionMarksTheItemFailed_data()

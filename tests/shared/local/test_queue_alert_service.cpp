@@ -60,7 +60,9 @@ private slots:
     void viewDetailsOpensTheSheetContinueCloses();
     void sheetRemovesOneItem();
     void clearAllKeepsFailedItems();
-    void retryAllSendsNothing();
+    void retryAllSendsThePendingItemsButTheParked();
+    void parkedCreateSaysSoAndRetrySendsItOnce();
+    void sheetRetryShowsTheServersRefusal();
     void sheetBodyReadsLeftToRightInEitherDirection();
     void sheetMasksPasswords();
 
@@ -70,6 +72,8 @@ private:
     QList<QWidget *> dialogs() const;
     // Queues an edit that the server rejects with a JSON answer: failed.
     QString failedItem();
+    // Queues a create whose outcome stayed unknown twice: parked.
+    QString parkedCreate();
     // The details sheet, opened and loaded.
     QueueDetailsBottomSheet *openSheet();
 
@@ -79,23 +83,43 @@ private:
 void TestQueueAlertService::texts_data()
 {
     QTest::addColumn<int>("count");
+    QTest::addColumn<int>("parked");
     QTest::addColumn<QString>("countText");
     QTest::addColumn<QString>("message");
-    QTest::newRow("one") << 1 << "1 pending action"
+    QTest::newRow("one") << 1 << 0 << "1 pending action"
                          << "There is 1 pending action waiting to sync with the server.\n\nThese actions will be "
                             "automatically retried when the connection is restored.";
-    QTest::newRow("two") << 2 << "2 pending actions"
+    QTest::newRow("two") << 2 << 0 << "2 pending actions"
                          << "There are 2 pending actions waiting to sync with the server.\n\nThese actions will be "
                             "automatically retried when the connection is restored.";
+    QTest::newRow("one, parked") << 1 << 1 << "1 pending action"
+                                 << "There is 1 pending action waiting to sync with the server.\n\nIt is not sent "
+                                    "again automatically, since it may have reached the server: check whether it "
+                                    "did, then execute or delete it.";
+    QTest::newRow("two, both parked")
+        << 2 << 2 << "2 pending actions"
+        << "There are 2 pending actions waiting to sync with the server.\n\nThey are not sent again automatically, "
+           "since they may have reached the server: check whether they did, then execute or delete them.";
+    QTest::newRow("three, one parked")
+        << 3 << 1 << "3 pending actions"
+        << "There are 3 pending actions waiting to sync with the server.\n\n1 of them is not sent again "
+           "automatically, since it may have reached the server: check whether it did, then execute or delete it. "
+           "The others will be automatically retried when the connection is restored.";
+    QTest::newRow("three, two parked")
+        << 3 << 2 << "3 pending actions"
+        << "There are 3 pending actions waiting to sync with the server.\n\n2 of them are not sent again "
+           "automatically, since they may have reached the server: check whether they did, then execute or delete "
+           "them. The others will be automatically retried when the connection is restored.";
 }
 
 void TestQueueAlertService::texts()
 {
     QFETCH(int, count);
+    QFETCH(int, parked);
     QFETCH(QString, countText);
     QFETCH(QString, message);
     QCOMPARE(QueueAlertService::countText(count), countText);
-    QCOMPARE(QueueAlertService::messageText(count), message);
+    QCOMPARE(QueueAlertService::messageText(count, parked), message);
 }
 
 void TestQueueAlertService::ages_data()
@@ -327,12 +351,6 @@ void TestQueueAlertService::sheetRemovesOneItem()
     QVERIFY(!_fx.item(first));
     QCOMPARE(sheet->pendingItems().size(), 1);
     QCOMPARE(_fx.messenger->bars.last().text, QStringLiteral("Action removed from queue"));
-
-    // Retrying one only reloads: the timed replay sends.
-    _fx.server->clearRequests();
-    run(sheet->_retrySingleItem());
-    QCOMPARE(_fx.messenger->bars.last().text, QStringLiteral("Retrying action..."));
-    QVERIFY(_fx.server->requests().isEmpty());
 }
 
 void TestQueueAlertService::clearAllKeepsFailedItems()
@@ -358,21 +376,92 @@ void TestQueueAlertService::clearAllKeepsFailedItems()
     QCOMPARE(dialogs().size(), 1);
 }
 
-void TestQueueAlertService::retryAllSendsNothing()
+void TestQueueAlertService::retryAllSendsThePendingItemsButTheParked()
 {
+    const QString parked = parkedCreate();
+    QVERIFY(!parked.isEmpty());
     const QString first = _fx.queue(OutboxFixture::create(QStringLiteral("Customer"), R"({"name":"Northwind"})"));
-    _fx.queue(OutboxFixture::create(QStringLiteral("Ticket"), R"({"subject":"Toner"})"));
+    const QString second = _fx.queue(OutboxFixture::create(QStringLiteral("Ticket"), R"({"subject":"Toner"})"));
     QueueDetailsBottomSheet *sheet = openSheet();
-    QCOMPARE(sheet->pendingItems().size(), 2);
+    QCOMPARE(sheet->pendingItems().size(), 3);
 
-    // Counts and reloads, and leaves the sending to the timed replay.
-    QVERIFY(run(QueueSystem::deleteItem(first)));
     _fx.server->clearRequests();
+    _fx.server->script("POST", createPath, ScriptedAnswer::jsonText(200, R"({"message":"Created"})"));
     sheet->findChild<QPushButton *>(QStringLiteral("retryAll"))->click();
     QTRY_COMPARE(sheet->pendingItems().size(), 1);
     QVERIFY(!sheet->isLoading());
-    QVERIFY(_fx.server->requests().isEmpty());
+    QCOMPARE(sheet->pendingItems().constFirst().id, parked);
+    QStringList sent;
+    for (const RecordedRequest &request : _fx.server->requestsTo(createPath))
+        sent.append(request.query.toString());
+    sent.sort();
+    QCOMPARE(sent, QStringList({QStringLiteral("model=Customer"), QStringLiteral("model=Ticket")}));
+    QCOMPARE(_fx.item(first)->state, QueueStates::done);
+    QCOMPARE(_fx.item(second)->state, QueueStates::done);
     QCOMPARE(QueueAlertService::pendingCount(), 1);
+}
+
+QString TestQueueAlertService::parkedCreate()
+{
+    // The backend drops the connection after reading the body: the create may exist there.
+    const QString id = _fx.queue(OutboxFixture::create(QStringLiteral("Lead"), R"({"name":"Contoso"})"));
+    failOnce();
+    failOnce();
+    const std::optional<QueueItem> item = _fx.item(id);
+    return item && item->isParked() ? id : QString();
+}
+
+void TestQueueAlertService::parkedCreateSaysSoAndRetrySendsItOnce()
+{
+    const QString parked = parkedCreate();
+    QVERIFY(!parked.isEmpty());
+    QCOMPARE(_fx.server->requestsTo(createPath).size(), 2);
+
+    // Nothing is promised: not by the dialog, not by the sheet.
+    static NavigatorQueueAlerts alerts;
+    QueueAlertService::setUi(&alerts);
+    _fx.advance(31s);
+    run(QueueAlertService::checkAndShow());
+    QCOMPARE(dialogs().size(), 1);
+    const QString message = labelText(dialogs().constFirst(), "message");
+    QVERIFY2(message.contains(QStringLiteral("It is not sent again automatically")), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("retried")), qPrintable(message));
+    QueueDetailsBottomSheet *sheet = openSheet();
+    QCOMPARE(labelText(sheet, "parked"), QueueAlertService::parkedText());
+    QVERIFY(QueueAlertService::parkedText().startsWith(QStringLiteral("Not sent again automatically")));
+    QStringList values;
+    for (QLabel *value : sheet->findChildren<QLabel *>(QStringLiteral("value")))
+        values.append(value->text());
+    QVERIFY2(!values.contains(QStringLiteral("Enabled")), qPrintable(values.join(u',')));
+    QVERIFY2(values.contains(QStringLiteral("Off for 1")), qPrintable(values.join(u',')));
+
+    // The replay leaves it alone; Retry in the sheet sends it, once.
+    _fx.server->clearRequests();
+    _fx.server->script("POST", createPath, ScriptedAnswer::jsonText(200, R"({"message":"Created"})"));
+    run(QueueSystem::processQueue(_fx.messenger.get()));
+    QVERIFY(_fx.server->requestsTo(createPath).isEmpty());
+    auto *retry = sheet->findChild<QToolButton *>(QStringLiteral("retry"));
+    QVERIFY(retry);
+    retry->click();
+    QTRY_VERIFY(_fx.item(parked) && _fx.item(parked)->state == QueueStates::done);
+    QTRY_VERIFY(!sheet->isLoading() && sheet->pendingItems().isEmpty());
+    QCOMPARE(_fx.server->requestsTo(createPath).size(), 1);
+    QVERIFY(_fx.messenger->bars.size() >= 2);
+    QCOMPARE(_fx.messenger->bars.constLast().text, QStringLiteral("Lead create executed successfully!"));
+    run(QueueSystem::processQueue(_fx.messenger.get()));
+    QCOMPARE(_fx.server->requestsTo(createPath).size(), 1);
+}
+
+void TestQueueAlertService::sheetRetryShowsTheServersRefusal()
+{
+    const QString id = _fx.queue(OutboxFixture::create(QStringLiteral("Customer"), R"({"name":"Northwind"})"));
+    QueueDetailsBottomSheet *sheet = openSheet();
+    _fx.server->script("POST", createPath, ScriptedAnswer::jsonText(422, R"({"message":"The name is taken."})"));
+    sheet->findChild<QToolButton *>(QStringLiteral("retry"))->click();
+    QTRY_COMPARE(_fx.messenger->bars.constLast().text,
+                 QStringLiteral("Failed to execute Customer create: The name is taken."));
+    QCOMPARE(_fx.item(id)->state, QueueStates::pending);
+    QCOMPARE(_fx.item(id)->retryCount, 0);
 }
 
 void TestQueueAlertService::sheetMasksPasswords()

@@ -1,8 +1,12 @@
+#include "Api/filter_api.h"
 #include "Api/sync_stream_manager.h"
 #include "demo_backend.h"
 #include "shared/local/app_logger.h"
 #include "shared/utilities/generic_data_fetcher.h"
 #include "support/api_fixture.h"
+
+#include <algorithm>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -73,6 +77,8 @@ private slots:
     void deletingSavedFilters_data();
     void deletingSavedFilters();
     void demoFiltersDriveTheTicketList();
+    void withoutAnAllFilterEachKeyHoldsItsOwnRows();
+    void savedTicketSortingOrdersTheDemoRows();
 
     void pagesTakeTheirFiguresFromEachAnswer();
     void overlappingLoadsTheLastRequestWins();
@@ -286,10 +292,11 @@ void TestGenericDataFetcher::defaultFilter_data()
 
     QTest::newRow("the one named ALL, in any case") << openAndAll << "9"
                                                     << "0,1";
-    QTest::newRow("none named all: the first, unmarked, without its criteria")
+    // The rows are unfiltered, so they are kept under the key of no filter.
+    QTest::newRow("none named all: none in force, unmarked")
         << QStringLiteral(
                R"([{"id":5,"name":"Open","filter":{"filters":[{"value":["high"],"attribute":"priority"}]}},{"id":6,"name":"Mine"}])")
-        << "5"
+        << "0"
         << "0,0";
     QTest::newRow("ids as text") << QStringLiteral(R"([{"id":"7","name":"all"}])") << "7"
                                  << "1";
@@ -322,12 +329,14 @@ void TestGenericDataFetcher::activeFilterAppliesOnlyNonEmptyCriteria_data()
     QTest::addColumn<QString>("body");
 
     const QString plainBody = QStringLiteral(R"({"model":"Ticket","page":1})");
-    QTest::newRow("criteria text with only empty entries")
+    QTest::newRow("criteria text with empty entries and a sorting")
         << QStringLiteral(R"({"id":5,"name":"Open","filter":"{\"filters\":[{\"value\":[],\"attribute\":\"priority\"}],)"
                           R"(\"search\":[{\"type\":\"like\",\"value\":\"\",\"attribute\":\"subject\"}],)"
-                          R"(\"sorting\":[{\"attribute\":\"ticket_number\",\"direction\":\"asc\"}]}"})")
+                          R"(\"sorting\":[{\"attribute\":\"ticket_number\",\"direction\":\"asc\"},)"
+                          R"({\"attribute\":\"\",\"direction\":\"asc\"},{\"attribute\":\"id\"}]}"})")
         << "5"
-        << "1,0" << plainBody;
+        << "1,0"
+        << QStringLiteral(R"({"model":"Ticket","page":1,"sorting":[{"attribute":"ticket_number","direction":"asc"}]})");
     QTest::newRow("criteria object, sent in body order")
         << QStringLiteral(
                R"({"id":"5","filter":{"period":[{"value":"2026-12"}],"search":[{"type":"like","value":"print","attribute":"subject"}],)"
@@ -383,8 +392,8 @@ void TestGenericDataFetcher::appliedCriteriaLoadPageOne()
     QCOMPARE(loader->currentPage(), 1);
     settle(loader);
     QCOMPARE(lastFetchBody(),
-             QStringLiteral(
-                 R"({"model":"Ticket","page":1,"search":[{"type":"like","value":"print","attribute":"subject"}]})"));
+             QStringLiteral(R"({"model":"Ticket","page":1,"sorting":[{"attribute":"id","direction":"asc"}],)"
+                            R"("search":[{"type":"like","value":"print","attribute":"subject"}]})"));
 
     // Criteria that are not lists of maps change nothing and load nothing.
     run(loader->goToPage(2));
@@ -417,7 +426,8 @@ void TestGenericDataFetcher::pickingAFilterTellsTheServerFirst()
     QCOMPARE(activation.query.queryItemValue(QStringLiteral("filter_model")), QStringLiteral("Ticket"));
     QCOMPARE(activation.query.queryItemValue(QStringLiteral("filter_id")), QStringLiteral("5"));
     QCOMPARE(lastFetchBody(),
-             QStringLiteral(R"({"model":"Ticket","page":1,"filters":[{"value":["high"],"attribute":"priority"}]})"));
+             QStringLiteral(R"({"model":"Ticket","page":1,"filters":[{"value":["high"],"attribute":"priority"}],)"
+                            R"("sorting":[{"attribute":"ticket_number","direction":"asc"}]})"));
     QCOMPARE(loader->selectedFilterId(), std::optional<QString>(QStringLiteral("5")));
     QCOMPARE(loader->currentPage(), 1);
     QVERIFY(cached(QStringLiteral("TicketF5P1")));
@@ -576,6 +586,79 @@ void TestGenericDataFetcher::demoFiltersDriveTheTicketList()
     QCOMPARE(loader->selectedFilterId(), std::optional<QString>(QStringLiteral("0")));
     QCOMPARE(ids(loader->rows()), QStringLiteral("1201,1202,1203,1204,1205,1206,1207,1208,1209,1210"));
     QCOMPARE(activeFlags(loader->savedFilters()), QStringLiteral("1,0,0"));
+}
+
+void TestGenericDataFetcher::withoutAnAllFilterEachKeyHoldsItsOwnRows()
+{
+    scriptFilters(
+        QStringLiteral(
+            R"([{"id":5,"name":"Open","filter":{"filters":[{"value":["high"],"attribute":"priority"}]}},{"id":6,"name":"Mine"}])"),
+        QStringLiteral("{}"));
+    _api.server->script("GET", setActivePath, ScriptedAnswer::jsonText(200, R"({"status":true})"));
+    // The server filters: every row without criteria, only the high one with them.
+    _api.server->route("POST", fetchPath, [](const RecordedRequest &request) {
+        const Json::Object body = request.json().value_or(Json::Object()).as_object();
+        const char *rows = body.contains("filters") ? R"([{"id":2}])" : R"([{"id":1},{"id":2},{"id":3}])";
+        return ScriptedAnswer::json(
+            200, Json::Object{
+                     {"data", parsed(rows)}, {"current_page", 1}, {"last_page", 1}, {"per_page", 10}, {"total", 3}});
+    });
+    const auto storedIds = [this](const QString &key) {
+        return ids(_api.stored(key).at("data").at("data").as_array());
+    };
+
+    GenericDataFetcher *loader = make(QStringLiteral("Ticket"));
+    load(loader);
+    QCOMPARE(ids(loader->rows()), QStringLiteral("1,2,3"));
+    QCOMPARE(storedIds(QStringLiteral("TicketF0P1")), QStringLiteral("1,2,3"));
+    QVERIFY(!cached(QStringLiteral("TicketF5P1")));
+    QCOMPARE(activeFlags(loader->savedFilters()), QStringLiteral("0,0"));
+
+    // Picked, the first filter's page is asked for and kept under its own key.
+    _api.server->clearRequests();
+    run(loader->handleFilterClick(loader->savedFilters().at(0).get_object()));
+    settle(loader);
+    QCOMPARE(lastFetchBody(),
+             QStringLiteral(R"({"model":"Ticket","page":1,"filters":[{"value":["high"],"attribute":"priority"}]})"));
+    QCOMPARE(ids(loader->rows()), QStringLiteral("2"));
+    QCOMPARE(storedIds(QStringLiteral("TicketF5P1")), QStringLiteral("2"));
+    QCOMPARE(storedIds(QStringLiteral("TicketF0P1")), QStringLiteral("1,2,3"));
+}
+
+void TestGenericDataFetcher::savedTicketSortingOrdersTheDemoRows()
+{
+    DemoBackend demo(*_api.server);
+    // As the ticket filter editor saves it.
+    const Json::Object newestFirst =
+        parsed(
+            R"({"name":"Newest first","filter_model":"App\\Models\\Ticket","user_id":5,"filter":{"period":null,)"
+            R"("search":[{"type":"like","value":"","attribute":"subject"}],"filters":[{"value":[],"attribute":"priority"}],)"
+            R"("sorting":[{"attribute":"created_at","direction":"desc"}]}})")
+            .as_object();
+    QVERIFY(run(Filter::createFilter(QStringLiteral("tok"), newestFirst)));
+
+    GenericDataFetcher *loader = make(QStringLiteral("Ticket"));
+    load(loader);
+    qsizetype position = -1;
+    for (qsizetype index = 0; index < qsizetype(loader->savedFilters().size()); ++index) {
+        if (Json::text(loader->savedFilters().at(index).as_object(), "name") == u"Newest first")
+            position = index;
+    }
+    QVERIFY(position >= 0);
+    run(loader->handleFilterClick(loader->savedFilters().at(position).get_object()));
+    settle(loader);
+
+    QCOMPARE(
+        lastFetchBody(),
+        QStringLiteral(R"({"model":"Ticket","page":1,"sorting":[{"attribute":"created_at","direction":"desc"}]})"));
+    QStringList created;
+    for (const Json::Value &row : loader->rows())
+        created.append(Json::text(row.as_object(), "created_at"));
+    QVERIFY(created.size() > 2);
+    QStringList newestFirstOrder = created;
+    std::sort(newestFirstOrder.begin(), newestFirstOrder.end(), std::greater<>());
+    QCOMPARE(created, newestFirstOrder);
+    QVERIFY(created.constFirst() != created.constLast());
 }
 
 void TestGenericDataFetcher::pagesTakeTheirFiguresFromEachAnswer()

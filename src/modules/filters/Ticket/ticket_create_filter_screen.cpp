@@ -19,7 +19,7 @@ const QList<ChoiceItem> searchAttributes = {{QStringLiteral("subject"), QStringL
 } // namespace
 
 TicketCreateFilterScreen::TicketCreateFilterScreen(QWidget *parent)
-    : FilterEditorFrame(Filter::modelClassName(QStringLiteral("Ticket")), Closing::Always, DialogLook::MainColour,
+    : FilterEditorFrame(Filter::modelClassName(QStringLiteral("Ticket")), Closing::OnSuccess, DialogLook::MainColour,
                         parent)
 {
     setObjectName(QStringLiteral("TicketCreateFilterScreen"));
