@@ -312,11 +312,12 @@ void TestQueueControlPanel::jsonRefusalIsReportedAsAFailure_data()
                                        << failed + QStringLiteral("<b>No</b> access");
     QTest::newRow("no message: the answer") << QByteArray(R"({"errors":{"title":["taken"]}})")
                                             << failed + QStringLiteral(R"({"errors":{"title":["taken"]}})");
+    // The bar gets the whole message; the snack bar host cuts what it shows.
     const QString word = QStringLiteral("refused ");
-    QTest::newRow("long message cut") << QStringLiteral(R"({"message":"%1"})").arg(word.repeated(100)).toUtf8()
-                                      << failed + word.repeated(100).left(299).trimmed() + QChar(0x2026);
-    QTest::newRow("six lines cut to four")
-        << QByteArray(R"({"message":"a\nb\nc\nd\ne\nf"})") << failed + QStringLiteral("a\nb\nc\nd") + QChar(0x2026);
+    QTest::newRow("long message") << QStringLiteral(R"({"message":"%1"})").arg(word.repeated(100)).toUtf8()
+                                  << failed + word.repeated(100);
+    QTest::newRow("six lines") << QByteArray(R"({"message":"a\nb\nc\nd\ne\nf"})")
+                               << failed + QStringLiteral("a\nb\nc\nd\ne\nf");
 }
 
 void TestQueueControlPanel::jsonRefusalIsReportedAsAFailure()
