@@ -247,12 +247,14 @@ QCoro::Task<CrudApi::WriteOutcome> CrudApi::createWithOutcome(QPointer<Messenger
     if (!response.answered()) {
         LogSink::write(QStringLiteral("❗ Error creating %1: %2").arg(model, response.error), error);
         // Once the whole body went out the server may hold the record.
-        co_return WriteOutcome{response.requestSent ? WriteOutcome::Kind::Uncertain : WriteOutcome::Kind::NotDelivered};
+        co_return WriteOutcome{response.requestSent ? WriteOutcome::Kind::Uncertain : WriteOutcome::Kind::NotDelivered,
+                               {}, false};
     }
     if (!decoded) {
         LogSink::write(QStringLiteral("❗ Error creating %1: the answer is not JSON").arg(model), error);
-        co_return WriteOutcome{createNotTaken(response.status) ? WriteOutcome::Kind::NotDelivered
-                                                               : WriteOutcome::Kind::Uncertain};
+        co_return WriteOutcome{
+            createNotTaken(response.status) ? WriteOutcome::Kind::NotDelivered : WriteOutcome::Kind::Uncertain, {},
+            false};
     }
     if (isRateLimited(response, decoded)) {
         Messenger::show(screen, Bars::rateLimited());
@@ -300,7 +302,7 @@ QCoro::Task<CrudApi::WriteOutcome> CrudApi::editWithOutcome(QPointer<Messenger> 
             co_return WriteOutcome{};
         }
         const bool queued = co_await queueFailedEdit(screen, model, id, std::move(loaded), std::move(changes), why);
-        co_return WriteOutcome{queued ? WriteOutcome::Kind::Queued : WriteOutcome::Kind::NotDelivered};
+        co_return WriteOutcome{queued ? WriteOutcome::Kind::Queued : WriteOutcome::Kind::NotDelivered, {}, false};
     }
     if (isRateLimited(response, decoded)) {
         Messenger::show(screen, Bars::rateLimited());

@@ -469,7 +469,9 @@ void TestCrudApi::createOutcomes_data()
         QTest::addRow("%d, not JSON", status)
             << ScriptedAnswer::text(status, "<html>Unavailable</html>", "text/html") << Kind::NotDelivered << "-";
     }
-    QTest::newRow("connection refused") << ScriptedAnswer{0} << Kind::NotDelivered << "-";
+    ScriptedAnswer refused;
+    refused.status = 0; // the case below sends to a closed port
+    QTest::newRow("connection refused") << refused << Kind::NotDelivered << "-";
     // The body arrived: the record may exist.
     QTest::newRow("500, JSON") << ScriptedAnswer::jsonText(500, R"({"message":"Oops"})") << Kind::Uncertain
                                << R"({"message":"Oops"})";
