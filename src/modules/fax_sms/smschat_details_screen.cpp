@@ -10,6 +10,7 @@
 #include "platform/progress_circle.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/messenger.h"
+#include "widgets/formFields/enter_submits.h"
 
 #include <QComboBox>
 #include <QEasingCurve>
@@ -238,6 +239,10 @@ QWidget *SmschatDetailsScreen::_buildMessageInputField()
                              .arg(ColorManager::mainColor.name()));
     _send->hide();
     connect(_send, &QToolButton::clicked, this, [this] { sendMessage(); });
+    enterSubmits(_reply, [this] {
+        if (!_reply->toPlainText().isEmpty())
+            sendMessage();
+    });
     row->addWidget(_send, 0, Qt::AlignBottom);
     connect(_reply, &QPlainTextEdit::textChanged, this,
             [this] { _send->setVisible(!_reply->toPlainText().isEmpty()); });
