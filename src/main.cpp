@@ -3,6 +3,7 @@
 #include "platform/my_app.h"
 #include "platform/termination_signals.h"
 #include "shared/utilities/console_output.h"
+#include "widgets/formFields/form_wheel_guard.h"
 
 #include <QApplication>
 
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     // The window stays alive in the tray when it is closed.
     QApplication::setQuitOnLastWindowClosed(false);
     MyApp::applyTheme(app);
+    FormWheelGuard::install();
 
     auto startup = std::make_unique<AppStartup>();
     TerminationSignals termination;

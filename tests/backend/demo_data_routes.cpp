@@ -327,8 +327,9 @@ void DemoBackend::_installDataRoutes()
         Json::Object stored{{"id", nextId}};
         for (auto &field : record)
             stored[field.key()] = field.value();
-        stored["created_at"] =
-            Json::fromQString(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        // ISO-8601 in UTC, as the server writes its times.
+        stored["created_at"] = Json::fromQString(
+            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'000Z'")));
         if (const WriteHook hook = _writeHooks.value(model))
             hook(stored, Write{record, request, true, Json::Object()});
         rows.push_back(stored);

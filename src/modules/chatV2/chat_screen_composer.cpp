@@ -16,6 +16,7 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
 #include "widgets/chat/voice_recorder.h"
+#include "widgets/formFields/enter_submits.h"
 #include "widgets/text/plain_label.h"
 
 #include <QFileInfo>
@@ -51,8 +52,9 @@ QString lastSegment(const QString &path)
 // grows, then scrolling. Enter without Shift submits; Shift+Enter breaks the line.
 class MessageField : public QPlainTextEdit {
 public:
-    MessageField(std::function<void()> submit, QWidget *parent) : QPlainTextEdit(parent), _submit(std::move(submit))
+    MessageField(std::function<void()> submit, QWidget *parent) : QPlainTextEdit(parent)
     {
+        enterSubmits(this, std::move(submit));
         setObjectName(QStringLiteral("messageField"));
         setPlaceholderText(QStringLiteral("Type a message"));
         setFrameShape(QFrame::NoFrame);
@@ -70,20 +72,6 @@ public:
     }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
-            event->accept();
-            _submit();
-            return;
-        }
-        if (enter) {
-            insertPlainText(QStringLiteral("\n"));
-            return;
-        }
-        QPlainTextEdit::keyPressEvent(event);
-    }
     void resizeEvent(QResizeEvent *event) override
     {
         QPlainTextEdit::resizeEvent(event);
@@ -102,8 +90,6 @@ private:
         if (height != this->height())
             setFixedHeight(height);
     }
-
-    std::function<void()> _submit;
 };
 
 // The circular send button in the main colour.

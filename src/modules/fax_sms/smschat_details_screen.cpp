@@ -10,6 +10,7 @@
 #include "platform/progress_circle.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/messenger.h"
+#include "widgets/formFields/enter_submits.h"
 #include "widgets/text/plain_label.h"
 
 #include <QComboBox>
@@ -239,6 +240,10 @@ QWidget *SmschatDetailsScreen::_buildMessageInputField()
                              .arg(ColorManager::mainColor.name()));
     _send->hide();
     connect(_send, &QToolButton::clicked, this, [this] { sendMessage(); });
+    enterSubmits(_reply, [this] {
+        if (!_reply->toPlainText().isEmpty())
+            sendMessage();
+    });
     row->addWidget(_send, 0, Qt::AlignBottom);
     connect(_reply, &QPlainTextEdit::textChanged, this,
             [this] { _send->setVisible(!_reply->toPlainText().isEmpty()); });

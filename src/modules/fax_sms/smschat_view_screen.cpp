@@ -27,10 +27,11 @@ QCoro::Task<> refresh(QPointer<SmschatViewScreen> screen)
         co_await screen->dataFetcher().refreshData();
 }
 
+// From the server: a reply just sent is not in the stored page yet.
 QCoro::Task<> reloadPage(QPointer<SmschatViewScreen> screen)
 {
     if (screen)
-        co_await screen->dataFetcher().fetchData();
+        co_await screen->dataFetcher().fetchData(GenericDataFetcher::PageRead::Server);
 }
 
 } // namespace

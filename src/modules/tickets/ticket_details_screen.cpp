@@ -17,6 +17,7 @@
 #include "platform/url_launcher.h"
 #include "shared/components/app_bars/details_app_bar.h"
 #include "shared/local/cache_helper.h"
+#include "shared/local/manager_queue.h"
 #include "shared/utilities/messenger.h"
 
 #include <QLoggingCategory>
@@ -90,6 +91,13 @@ TicketDetailsScreen::TicketDetailsScreen(Json::Object ticket, QWidget *parent)
     _buildDetailsTab();
     _buildNotesTab();
     _showNames();
+
+    // A note saved from here reaches the server through the outbox: once it
+    // has, the page is read again so the note shows.
+    connect(&QueueEvents::instance(), &QueueEvents::delivered, this, [this](const QString &model, bool isCreate) {
+        if (isCreate && model == QLatin1String("TicketNote"))
+            fetchData(PageRead::Server);
+    });
 
     // Side by side; whichever ends first redraws first.
     fetchData();

@@ -556,6 +556,8 @@ QCoro::Task<std::optional<std::chrono::seconds>> QueueSystem::_replayItem(QStrin
         if (Status written = co_await _store(*item); !written)
             qCWarning(lcQueue).noquote() << "Outbox replay: item" << id << "could not be written:" << written.error();
     }
+    if (delivery == Delivery::Delivered)
+        emit QueueEvents::instance().delivered(item->model, item->isCreate);
     if (delivery != Delivery::NotDelivered && delivery != Delivery::Uncertain)
         co_return std::nullopt;
     co_return _backOff(item->retryCount);
@@ -645,6 +647,7 @@ QCoro::Task<bool> QueueSystem::executeManual(QString id, SendOperation send)
         if (Status written = co_await _store(*current); !written)
             qCWarning(lcQueue).noquote() << "Outbox: item" << id << "could not be written:" << written.error();
     }
+    emit QueueEvents::instance().delivered(item->model, item->isCreate);
     co_return true;
 }
 

@@ -36,6 +36,8 @@ public:
 signals:
     // A replay attempt did not reach the server; the item stays queued.
     void replayAttemptFailed();
+    // The server received a queued request of the model (a create or an edit).
+    void delivered(const QString &model, bool isCreate);
 };
 
 // Where the outbox takes its times and its back-off waits from.

@@ -8,11 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+
+Q_LOGGING_CATEGORY(lcDocumentDownload, "orvane.documents")
 
 namespace {
 
@@ -234,10 +237,18 @@ QString DocumentDownload::freeFileName(const QString &folder, const QString &nam
 
 std::optional<QString> DocumentDownload::downloadsFolder()
 {
-    if (folderOverride())
-        return folderOverride()->downloads;
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    const QString path = folderOverride() ? folderOverride()->downloads.value_or(QString())
+                                          : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (path.isEmpty())
+        return std::nullopt;
+    // A fresh account has none yet: it is made, for its owner alone. When that
+    // fails, writing into it names the reason.
+    if (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(parent) || !QDir().mkdir(path, ownerOnlyFolder))
+            qCWarning(lcDocumentDownload).noquote() << "Cannot make the downloads folder" << path;
+    }
+    return path;
 }
 
 void DocumentDownload::setFoldersForTesting(std::optional<Folders> folders)

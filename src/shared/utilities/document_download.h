@@ -66,7 +66,8 @@ public:
     // refused when anything (a link included) stands there already.
     static Result<QString> writeNewFile(const QString &path, const QByteArray &bytes);
 
-    // The user's downloads folder; none when the platform has none.
+    // The user's downloads folder (the desktop's, XDG), made owner-only when
+    // missing; none when the platform has none.
     static std::optional<QString> downloadsFolder();
     // The name itself when nothing of that name is in the folder, else the
     // first free one of "q-17 (1).pdf", "q-17 (2).pdf", …

@@ -125,14 +125,24 @@ private slots:
         QCOMPARE(DocumentDownload::freeFileName(_downloads, name), free);
     }
 
+    // A fresh account without a downloads folder: it is made and the file saved.
+    void aMissingDownloadsFolderIsMadeForTheSave()
+    {
+        QVERIFY(QDir(_downloads).removeRecursively());
+        run(_page->_saveToDownloads());
+        QCOMPARE(QDir(_downloads).entryList(QDir::Files), QStringList{QStringLiteral("q-17.pdf")});
+        QCOMPARE(_api.messenger->bars.size(), 1);
+        QCOMPARE(_api.messenger->bars.first().text, QStringLiteral("File saved to Downloads"));
+    }
+
     void saveFailuresSayWhy_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason"); // a part of the bar's text after its prefix
         QTest::newRow("no downloads folder") << "none"
                                              << "no downloads folder";
-        QTest::newRow("downloads folder missing") << "missing"
-                                                  << "cannot write";
+        QTest::newRow("a file where the downloads folder goes") << "blocked"
+                                                                << "cannot write";
         QTest::newRow("document gone") << "gone"
                                        << "cannot read";
     }
@@ -143,9 +153,10 @@ private slots:
         QFETCH(QString, reason);
         if (fault == QLatin1String("none"))
             DocumentDownload::setFoldersForTesting(DocumentDownload::Folders{_temp->path(), std::nullopt});
-        else if (fault == QLatin1String("missing"))
+        else if (fault == QLatin1String("blocked")) {
             QVERIFY(QDir(_downloads).removeRecursively());
-        else
+            QVERIFY(QFile(_downloads).open(QIODevice::WriteOnly));
+        } else
             QVERIFY(QFile::remove(_file));
         run(_page->_saveToDownloads());
         QCOMPARE(_api.messenger->bars.size(), 1);

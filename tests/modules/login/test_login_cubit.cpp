@@ -1,5 +1,6 @@
 // The sign-in state holder against the stand-in backend: the candidate
 // servers in order, what a sign-in stores, and the form's two flags.
+#include "core/translations/app_translations.h"
 #include "demo_backend.h"
 #include "modules/login/cubit/login_cubit.h"
 #include "platform/app_session.h"
@@ -367,6 +368,10 @@ void TestLoginCubit::languageSwitch()
         QVERIFY(run(CacheHelper::saveData(QStringLiteral("lang"), storedLanguage)));
     serveList(base("a/").toUtf8());
     _api.server->script("POST", QStringLiteral("/a/api/login"), accepting(user(Json::Object{{"lang", userLanguage}})));
+    for (const char *language : {"ar", "en"}) {
+        _api.server->script("GET", QStringLiteral("/a/api/translations/") + QLatin1String(language),
+                            ScriptedAnswer::json(200, Json::Object{{"Resources", Json::Object{{"title", language}}}}));
+    }
     S::load(QLocale(QStringLiteral("en")));
     // A locale no sign-in sets: left alone unless the language changes.
     AppSession::instance().setLocale(QStringLiteral("untouched"));
@@ -377,10 +382,15 @@ void TestLoginCubit::languageSwitch()
         QCOMPARE(storedText(QStringLiteral("lang")), QStringLiteral("en"));
         QVERIFY(CacheHelper::getData(QStringLiteral("onBoarding")).is_null());
         QCOMPARE(AppSession::instance().locale(), QStringLiteral("untouched"));
+        QVERIFY(_api.server->requestsTo(QStringLiteral("/a/api/translations/en")).isEmpty());
     } else {
         QCOMPARE(storedText(QStringLiteral("lang")), expected);
         QCOMPARE(CacheHelper::getData(QStringLiteral("onBoarding")), Json::Value(true));
         QCOMPARE(AppSession::instance().locale(), expected);
+        // At once, with no restart: the server's table and the built-in strings.
+        QCOMPARE(_api.server->requestsTo(QStringLiteral("/a/api/translations/") + expected).size(), 1);
+        QCOMPARE(AppTranslations::tr(QStringLiteral("Resources.title")), expected);
+        QCOMPARE(AppSession::strings().language() == QStringLiteral("Language"), expected == QLatin1String("en"));
     }
     QCOMPARE(QGuiApplication::layoutDirection(), direction);
     S::load(QLocale(QStringLiteral("en")));

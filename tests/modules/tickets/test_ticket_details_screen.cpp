@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -508,8 +509,18 @@ void TestTicketDetailsScreen::addedNoteShowsAfterReplayAndRefresh()
     // Not delivered yet: the reload after the note shows the server's page as it was.
     QCOMPARE(screen->notes().size(), seeded);
 
-    // The replay delivers it; the registry refresh rewrites the stored notes page.
+    // The replay delivers it: the open tab reads its page again and shows it,
+    // its date and its time each once.
     run(QueueSystem::processQueue(nullptr));
+    QTRY_COMPARE(screen->notes().size(), seeded + 1);
+    const TicketNoteCard *card = screen->notesTab()->cards().back();
+    QCOMPARE(card->text()->toPlainText(), QStringLiteral("Toner replaced"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(card->dateText()).hasMatch(),
+             qPrintable(card->dateText()));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{2}:\\d{2} [AP]M$")).match(card->timeText()).hasMatch(),
+             qPrintable(card->timeText()));
+
+    // The stored notes page holds it too.
     QVERIFY(_fx.navigator->close(screen));
     TicketDetailsScreen *again = open(ticket);
     QVERIFY(again);

@@ -8,6 +8,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using Failure = DocumentDownload::Failure;
@@ -324,6 +326,48 @@ private slots:
                                                         QFileDevice::ReadOther | QFileDevice::ExeOther));
         QVERIFY(DocumentDownload::folder());
         QCOMPARE(QFileInfo(made.value()).permissions() & ~userFlags, ownerAll);
+    }
+
+    // A fresh account: the desktop's downloads folder (the one user-dirs.dirs
+    // names, else ~/Downloads) is made owner-only, and a file goes into it.
+    void aMissingDownloadsFolderIsMade_data()
+    {
+        QTest::addColumn<QByteArray>("userDirs"); // user-dirs.dirs; empty: none
+        QTest::addColumn<QString>("expected");    // under HOME
+        QTest::newRow("no user-dirs.dirs") << QByteArray() << "Downloads";
+        QTest::newRow("user-dirs.dirs names one")
+            << QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/Fetched/Files\"\n") << "Fetched/Files";
+    }
+
+    void aMissingDownloadsFolderIsMade()
+    {
+        QFETCH(QByteArray, userDirs);
+        QFETCH(QString, expected);
+        DocumentDownload::setFoldersForTesting(std::nullopt);
+        // Qt reads user-dirs.dirs only outside its test mode; HOME and
+        // XDG_CONFIG_HOME are temporary all the same.
+        QVERIFY(QDir::homePath().startsWith(QDir::tempPath()));
+        QVERIFY(qEnvironmentVariable("XDG_CONFIG_HOME").startsWith(QDir::homePath()));
+        QStandardPaths::setTestModeEnabled(false);
+        const auto testModeAgain = qScopeGuard([] { QStandardPaths::setTestModeEnabled(true); });
+        if (!userDirs.isEmpty()) {
+            const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+            QVERIFY(QDir().mkpath(config));
+            QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+            QVERIFY(dirs.open(QIODevice::WriteOnly));
+            QCOMPARE(dirs.write(userDirs), userDirs.size());
+        }
+        const QString path = QDir::homePath() + QLatin1Char('/') + expected;
+        QVERIFY(!QFileInfo::exists(path));
+
+        const std::optional<QString> folder = DocumentDownload::downloadsFolder();
+        QCOMPARE(folder, std::optional(path));
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(QFileInfo(path).permissions() & ~userFlags, ownerAll);
+        QVERIFY(DocumentDownload::writeNewFile(path + QStringLiteral("/INV-2038.pdf"), document));
+        QFile written(path + QStringLiteral("/INV-2038.pdf"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), document);
     }
 
     void downloadsFolderCanBeTakenAway()

@@ -3,6 +3,7 @@
 #include "Api/api_client.h"
 #include "Api/form_body.h"
 #include "app_settings.h"
+#include "core/translations/app_translations.h"
 #include "modules/login/cubit/permission_manager.h"
 #include "modules/login/cubit/role_manager.h"
 #include "platform/app_session.h"
@@ -215,6 +216,8 @@ QCoro::Task<> LoginCubit::_storeUser(LoginModel answer)
     S::load(QLocale(language));
     co_await CacheHelper::saveData(QStringLiteral("username"), Json::fromQString(user.username));
     co_await CacheHelper::saveData(QStringLiteral("onBoarding"), Json::Value(true));
+    // The screens after the sign-in read the server's texts in that language too.
+    co_await AppTranslations::load(language);
 }
 
 SnackBar LoginCubit::failureBar()
