@@ -3,6 +3,7 @@
 #include "platform/alert_dialog.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
+#include "shared/utilities/bidi_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -63,7 +64,8 @@ public:
         painter->setFont(dmSans(16));
         painter->setPen(Qt::black);
         painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeading,
-                          painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+                          BidiText::isolated(painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight,
+                                                                               text.width())));
         if (selected) {
             const QRect mark(area.right() - 23, area.center().y() - 12, 24, 24);
             painter->drawPixmap(mark, MaterialIcon::pixmap(MaterialIcon::check, 24, checkGreen));
@@ -76,8 +78,7 @@ public:
 class ChoiceList : public QWidget {
     Q_OBJECT
 public:
-    ChoiceList(const QList<Json::Object> &items, const Json::Value &selectedId)
-        : _items(items), _selectedId(selectedId)
+    ChoiceList(const QList<Json::Object> &items, const Json::Value &selectedId) : _items(items), _selectedId(selectedId)
     {
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -147,10 +148,11 @@ QCoro::Task<Json::Value> showSingleSelectionDialog(QObject *context, QList<Json:
     auto *choices = new ChoiceList(items, selectedId);
     auto *dialog = new AlertDialog(title, choices, {}, {});
     dialog->setObjectName(QStringLiteral("singleSelectionDialog"));
-    QObject::connect(choices, &ChoiceList::chosen, dialog, [navigator = QPointer<Navigator>(navigator), dialog](int index) {
-        if (navigator)
-            navigator->close(dialog, index);
-    });
+    QObject::connect(choices, &ChoiceList::chosen, dialog,
+                     [navigator = QPointer<Navigator>(navigator), dialog](int index) {
+                         if (navigator)
+                             navigator->close(dialog, index);
+                     });
     RouteOptions options;
     options.kind = RouteKind::Dialog;
     const QVariant chosen = co_await navigator->push(dialog, options);
@@ -220,7 +222,7 @@ void SingleDropdown::paintEvent(QPaintEvent *)
     painter.setFont(dmSans(16, QFont::Medium));
     painter.setPen(showsHint() ? QColor(0, 0, 0, 138) : QColor(Qt::black));
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading,
-                     painter.fontMetrics().elidedText(shownText(), Qt::ElideRight, text.width()));
+                     BidiText::isolated(painter.fontMetrics().elidedText(shownText(), Qt::ElideRight, text.width())));
 }
 
 void SingleDropdown::mouseReleaseEvent(QMouseEvent *event)
@@ -242,8 +244,7 @@ QCoro::Task<> SingleDropdown::_choose()
 SingleDropdown *buildSingleDropdown(QObject *context, QList<Json::Object> items, QString hint,
                                     std::function<void(const Json::Value &)> onSelected, Json::Value selectedId)
 {
-    return new SingleDropdown(context, std::move(items), std::move(hint), std::move(onSelected),
-                              std::move(selectedId));
+    return new SingleDropdown(context, std::move(items), std::move(hint), std::move(onSelected), std::move(selectedId));
 }
 
 #include "single_dropdown.moc"
