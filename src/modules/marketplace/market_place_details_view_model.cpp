@@ -15,7 +15,6 @@ Q_LOGGING_CATEGORY(lcMarketPlaceBooking, "orvane.marketplace.booking")
 namespace {
 
 const QColor barRed = QColor(0xFFD32F2Fu);
-const QColor barGreen = QColor(0xFF43A047u);
 
 QString storedText(const char *key)
 {
@@ -285,31 +284,18 @@ QCoro::Task<> MarketPlaceDetailsViewModel::submitBooking(QObject *context)
     const std::optional<CrudApi::BookingAnswer> answer = co_await CrudApi::storeBooking(messenger, token, body);
     if (!self)
         co_return;
-    // A form that was closed meanwhile keeps what it showed.
+    // The answer's bar is the one the call showed; a form that was closed
+    // meanwhile keeps what it showed.
     if (form && answer && answer->answer.is_object()) {
         const Json::Object &reply = answer->answer.get_object();
-        if (const Json::Value *errors = reply.if_contains("errors")) {
-            QString text = QStringLiteral("Please fix the following errors:\n");
-            if (errors->is_object()) {
-                for (const auto &entry : errors->get_object()) {
-                    if (!entry.value().is_array())
-                        continue;
-                    QStringList messages;
-                    for (const Json::Value &message : entry.value().get_array())
-                        messages.append(message.is_string() ? Json::toQString(message.get_string())
-                                                            : QString::fromStdString(Json::mapText(message)));
-                    text += QStringLiteral("• ") + messages.join(QStringLiteral(", ")) + QLatin1Char('\n');
-                }
-            }
-            Messenger::show(nullptr, SnackBar{text, barRed, 5s});
-        } else if (const Json::Value *message = styleValue(reply, "message")) {
+        const Json::Value *message = reply.contains("errors") ? nullptr : styleValue(reply, "message");
+        if (message) {
             const QString said = message->is_string() ? Json::toQString(message->get_string())
                                                       : QString::fromStdString(Json::mapText(*message));
             // A "success" in the text counts only with a status of success.
             const bool accepted = answer->status == 200 || answer->status == 201;
             if (accepted && said.contains(u"success")) {
                 resetForm();
-                Messenger::show(nullptr, SnackBar{said, barGreen, 3s});
                 _closeTimer = _timers().startSingleShot(1500ms, [this] { _closeAfterSuccess(); });
                 co_return;
             }
