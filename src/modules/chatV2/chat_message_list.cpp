@@ -4,6 +4,7 @@
 #include "platform/network_image_loader.h"
 #include "platform/progress_circle.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/bidi_text.h"
 #include "widgets/chat/initials_avatar.h"
 #include "widgets/chat/windows_audio_player.h"
 
@@ -299,7 +300,7 @@ private:
             painter->fillRect(box, QColor(0, 0, 0, 153));
             painter->setPen(Qt::white);
             painter->setFont(sized(font, 18, QFont::Bold));
-            painter->drawText(box, Qt::AlignCenter, tile.more);
+            painter->drawText(box, Qt::AlignCenter, BidiText::isolated(tile.more));
         }
         painter->restore();
     }

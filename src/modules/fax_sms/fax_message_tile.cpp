@@ -2,6 +2,7 @@
 
 #include "core/translations/app_translations.h"
 #include "platform/tinted_picture.h"
+#include "shared/utilities/bidi_text.h"
 #include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
@@ -47,5 +48,5 @@ QString FaxMessageTile::title(const Json::Object &message)
         AppTranslations::tr(FaxRecords::isIncoming(message) ? QStringLiteral("Resources.Selects.incoming")
                                                             : QStringLiteral("Resources.Selects.outgoing"));
     return direction + u' ' + AppTranslations::tr(QStringLiteral("Models.Quote.date")) + u' ' +
-           FaxRecords::formatFaxDate(FaxRecords::text(message, "created_at"));
+           BidiText::isolated(FaxRecords::formatFaxDate(FaxRecords::text(message, "created_at")));
 }

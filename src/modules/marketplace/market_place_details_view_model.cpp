@@ -15,7 +15,6 @@ Q_LOGGING_CATEGORY(lcMarketPlaceBooking, "orvane.marketplace.booking")
 namespace {
 
 const QColor barRed = QColor(0xFFD32F2Fu);
-const QColor barGreen = QColor(0xFF43A047u);
 
 QString storedText(const char *key)
 {
@@ -285,9 +284,9 @@ QCoro::Task<> MarketPlaceDetailsViewModel::submitBooking(QObject *context)
     const std::optional<CrudApi::BookingAnswer> answer = co_await CrudApi::storeBooking(messenger, token, body);
     if (!self)
         co_return;
+    // The answer's bar is the one the call showed.
     const Json::Object *reply = answer && answer->answer.is_object() ? &answer->answer.get_object() : nullptr;
-    const Json::Value *errors = reply ? reply->if_contains("errors") : nullptr;
-    const Json::Value *message = reply && !errors ? styleValue(*reply, "message") : nullptr;
+    const Json::Value *message = reply && !reply->contains("errors") ? styleValue(*reply, "message") : nullptr;
     const QString said = !message               ? QString()
                          : message->is_string() ? Json::toQString(message->get_string())
                                                 : QString::fromStdString(Json::mapText(*message));
@@ -297,24 +296,9 @@ QCoro::Task<> MarketPlaceDetailsViewModel::submitBooking(QObject *context)
         // Reset even when the form was closed meanwhile: its next opening starts empty.
         resetForm();
         if (form) {
-            Messenger::show(nullptr, SnackBar{said, barGreen, 3s});
             _closeTimer = _timers().startSingleShot(1500ms, [this] { _closeAfterSuccess(); });
             co_return;
         }
-    } else if (form && errors) {
-        QString text = QStringLiteral("Please fix the following errors:\n");
-        if (errors->is_object()) {
-            for (const auto &entry : errors->get_object()) {
-                if (!entry.value().is_array())
-                    continue;
-                QStringList messages;
-                for (const Json::Value &line : entry.value().get_array())
-                    messages.append(line.is_string() ? Json::toQString(line.get_string())
-                                                     : QString::fromStdString(Json::mapText(line)));
-                text += QStringLiteral("• ") + messages.join(QStringLiteral(", ")) + QLatin1Char('\n');
-            }
-        }
-        Messenger::show(nullptr, SnackBar{text, barRed, 5s});
     }
     isSubmitting = false;
     emit changed();

@@ -4,6 +4,7 @@
 #include "platform/material_icon.h"
 #include "shared/components/queue_views.h"
 #include "shared/local/queue_alert_service.h"
+#include "shared/utilities/bidi_text.h"
 #include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
@@ -98,9 +99,9 @@ QueueItemCard::QueueItemCard(const QueueItem &item, const QueueTime &now, QWidge
     bold.setWeight(QFont::DemiBold);
     title->setFont(bold);
     titles->addWidget(title);
-    auto *id = new PlainLabel(
-        QStringLiteral("%1: %2...").arg(AppTranslations::tr(QStringLiteral("Models.Customer.id")), item.id.left(8)),
-        this);
+    auto *id = new PlainLabel(BidiText::labelled(AppTranslations::tr(QStringLiteral("Models.Customer.id")),
+                                                 item.id.left(8) + QStringLiteral("...")),
+                              this);
     id->setObjectName(QStringLiteral("id"));
     id->setStyleSheet(QStringLiteral("color: #757575;"));
     titles->addWidget(id);
@@ -130,15 +131,14 @@ QueueItemCard::QueueItemCard(const QueueItem &item, const QueueTime &now, QWidge
     auto *chips = new QHBoxLayout;
     chips->setSpacing(8);
     chips->addWidget(chip(item.state.toUpper(), color, QStringLiteral("stateChip")));
-    chips->addWidget(chip(QStringLiteral("%1: %2")
-                              .arg(AppTranslations::tr(QStringLiteral("Models.Delivery.repeats")))
-                              .arg(item.retryCount),
+    chips->addWidget(chip(BidiText::labelled(AppTranslations::tr(QStringLiteral("Models.Delivery.repeats")),
+                                             QString::number(item.retryCount)),
                           QueueViews::grey, QStringLiteral("retryChip")));
     if (!item.recordId.is_null()) {
-        chips->addWidget(chip(QStringLiteral("%1: %2...")
-                                  .arg(AppTranslations::tr(QStringLiteral("Models.CustomerInvoiceTemplate.item")),
-                                       QueueItem::recordIdText(item.recordId)),
-                              QueueViews::blue, QStringLiteral("recordChip")));
+        chips->addWidget(
+            chip(BidiText::labelled(AppTranslations::tr(QStringLiteral("Models.CustomerInvoiceTemplate.item")),
+                                    QueueItem::recordIdText(item.recordId) + QStringLiteral("...")),
+                 QueueViews::blue, QStringLiteral("recordChip")));
     }
     chips->addStretch();
     column->addLayout(chips);
@@ -190,18 +190,18 @@ QueueItemCard::QueueItemCard(const QueueItem &item, const QueueTime &now, QWidge
     // Footer: ages, and the play button for what is still to be delivered.
     auto *footer = new QHBoxLayout;
     auto *created = new PlainLabel(
-        QStringLiteral("%1: %2").arg(AppTranslations::tr(QStringLiteral("Models.CustomerInvoiceTemplate.created_date")),
-                                     _formatTimeAgo(item.createdAt, now)),
+        BidiText::labelled(AppTranslations::tr(QStringLiteral("Models.CustomerInvoiceTemplate.created_date")),
+                           _formatTimeAgo(item.createdAt, now)),
         this);
     created->setObjectName(QStringLiteral("created"));
     created->setStyleSheet(QStringLiteral("color: #757575;"));
     footer->addWidget(created);
     footer->addStretch();
     if (item.executedAt) {
-        auto *executed = new PlainLabel(
-            QStringLiteral("%1: %2").arg(AppTranslations::tr(QStringLiteral("Resources.Selects.completed")),
-                                         _formatTimeAgo(*item.executedAt, now)),
-            this);
+        auto *executed =
+            new PlainLabel(BidiText::labelled(AppTranslations::tr(QStringLiteral("Resources.Selects.completed")),
+                                              _formatTimeAgo(*item.executedAt, now)),
+                           this);
         executed->setObjectName(QStringLiteral("executed"));
         executed->setStyleSheet(QStringLiteral("color: #757575;"));
         footer->addWidget(executed);

@@ -3,6 +3,7 @@
 #include "shared/components/generic_table_widget.h"
 #include "shared/components/scroll_indicator_painter.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/bidi_text.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -265,12 +266,12 @@ void GenericTableBody::_paintRow(QPainter &painter, int position, const QRect &r
             painter.setFont(font);
             painter.setPen(color);
             painter.drawText(box.adjusted(GenericTableWidget::badgePaddingX, 0, -GenericTableWidget::badgePaddingX, 0),
-                             Qt::AlignCenter | Qt::TextDontClip, badge.text);
+                             Qt::AlignCenter | Qt::TextDontClip, BidiText::isolated(badge.text));
             continue;
         }
         painter.setFont(sized(font(), 13));
         painter.setPen(ColorManager::black);
-        painter.drawText(inner, int(align) | Qt::TextWordWrap, value);
+        painter.drawText(inner, int(align) | Qt::TextWordWrap, BidiText::isolated(value));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/bidi_text.h"
 #include "widgets/text/plain_label.h"
 
 #include <QApplication>
@@ -66,12 +67,13 @@ public:
         painter->setFont(item.font);
         painter->setPen(item.palette.color(QPalette::Text));
         const QFontMetrics nameMetrics(item.font);
-        painter->drawText(text, leading | Qt::AlignTop, nameMetrics.elidedText(name, Qt::ElideRight, text.width()));
+        painter->drawText(text, leading | Qt::AlignTop,
+                          BidiText::isolated(nameMetrics.elidedText(name, Qt::ElideRight, text.width())));
         const QFont small = subtitleFont(item.font);
         painter->setFont(small);
         painter->setPen(QColor(0, 0, 0, 138));
         painter->drawText(text, leading | Qt::AlignBottom,
-                          QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, text.width()));
+                          BidiText::isolated(QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, text.width())));
         painter->restore();
     }
 

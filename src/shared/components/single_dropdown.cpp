@@ -3,6 +3,7 @@
 #include "platform/alert_dialog.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
+#include "shared/utilities/bidi_text.h"
 #include "widgets/text/plain_label.h"
 
 #include <QLabel>
@@ -64,7 +65,8 @@ public:
         painter->setFont(dmSans(16));
         painter->setPen(Qt::black);
         painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeading,
-                          painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+                          BidiText::isolated(painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight,
+                                                                               text.width())));
         if (selected) {
             const QRect mark(area.right() - 23, area.center().y() - 12, 24, 24);
             painter->drawPixmap(mark, MaterialIcon::pixmap(MaterialIcon::check, 24, checkGreen));
@@ -221,7 +223,7 @@ void SingleDropdown::paintEvent(QPaintEvent *)
     painter.setFont(dmSans(16, QFont::Medium));
     painter.setPen(showsHint() ? QColor(0, 0, 0, 138) : QColor(Qt::black));
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading,
-                     painter.fontMetrics().elidedText(shownText(), Qt::ElideRight, text.width()));
+                     BidiText::isolated(painter.fontMetrics().elidedText(shownText(), Qt::ElideRight, text.width())));
 }
 
 void SingleDropdown::mouseReleaseEvent(QMouseEvent *event)

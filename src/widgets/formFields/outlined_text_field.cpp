@@ -1,6 +1,8 @@
 #include "widgets/formFields/outlined_text_field.h"
 #include "widgets/text/plain_label.h"
 
+#include "shared/utilities/bidi_text.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -283,5 +285,5 @@ void OutlinedTextField::paintEvent(QPaintEvent *)
     painter.setPen(error ? _look.errorBorder : _look.labelColor);
     const QRectF text = floating ? label.adjusted(4, 0, -4, 0) : label;
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading,
-                     metrics.elidedText(_labelText, Qt::ElideRight, int(text.width())));
+                     BidiText::isolated(metrics.elidedText(_labelText, Qt::ElideRight, int(text.width()))));
 }

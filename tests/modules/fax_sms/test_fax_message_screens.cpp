@@ -10,6 +10,7 @@
 #include "shared/local/app_logger.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/manager_queue.h"
+#include "shared/utilities/bidi_text.h"
 #include "support/api_fixture.h"
 #include "support/recording_url_launcher.h"
 #include "widgets/formFields/text_custom_field.h"
@@ -221,7 +222,9 @@ void TestFaxMessageScreens::detailsListEveryFaxInOrderUntinted()
     for (FaxMessageTile *tile : tiles)
         notes.append(tile->noteLabel()->text());
     QCOMPARE(notes, (QStringList{"Line busy.", "Sent again.", "Third.", "", "First."}));
-    QCOMPARE(tiles[0]->titleLabel()->text(), QStringLiteral("Incoming Date 2024-03-05 02:07 PM"));
+    // The date is a run of its own, so that it keeps its order under Arabic.
+    QCOMPARE(tiles[0]->titleLabel()->text(),
+             QStringLiteral("Incoming Date ") + BidiText::isolated(QStringLiteral("2024-03-05 02:07 PM")));
     // A missing date shows none; the text "1" is a sent fax.
     QCOMPARE(tiles[1]->titleLabel()->text(), QStringLiteral("Outgoing Date "));
     // The failure picture in its own colours.

@@ -22,6 +22,7 @@
 #include "shared/components/list_frame.h"
 #include "shared/components/slide_menu_drawer.h"
 #include "shared/local/app_logger.h"
+#include "shared/utilities/bidi_text.h"
 #include "shared/utilities/list_page_model.h"
 #include "support/api_fixture.h"
 #include "support/list_routes.h"
@@ -418,7 +419,8 @@ void TestFaxViewScreen::cardsShowTheirTitleAndFirstFax()
     QCOMPARE(first->findChildren<FaxMessageTile *>().size(), 1);
     QVERIFY(!second->messageTile());
     FaxMessageTile *tile = first->messageTile();
-    QCOMPARE(tile->titleLabel()->text(), QStringLiteral("Incoming Date 2024-03-05 02:07 PM"));
+    QCOMPARE(tile->titleLabel()->text(),
+             QStringLiteral("Incoming Date ") + BidiText::isolated(QStringLiteral("2024-03-05 02:07 PM")));
     QCOMPARE(tile->icon().asset, QStringLiteral("assets/icons/fax/fax.png"));
     QCOMPARE(tile->icon().tint.rgba(), QRgb(0x61000000));
     QVERIFY(!tile->noteLabel());

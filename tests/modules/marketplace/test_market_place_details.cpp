@@ -452,10 +452,8 @@ void TestMarketPlaceDetails::answers_data()
                                          << QList<QRgb>{0xFF43A047};
     QTest::addRow("422 with errors") << 422
                                      << R"({"message":"Invalid","errors":{"booking_date":["a","b"],"notes":"skipped"}})"
-                                     << true
-                                     << QStringList{"booking_date: a\nbooking_date: b",
-                                                    "Please fix the following errors:\n• a, b\n"}
-                                     << QList<QRgb>{0xFFF57C00, 0xFFD32F2F};
+                                     << true << QStringList{"booking_date: a\nbooking_date: b"}
+                                     << QList<QRgb>{0xFFF57C00};
     QTest::addRow("422 unsuccessful") << 422 << R"({"message":"Booking unsuccessful"})" << true
                                       << QStringList{"Booking unsuccessful"} << QList<QRgb>{0xFFF57C00};
     QTest::addRow("500 saying success") << 500 << R"({"message":"success, not really"})" << true
@@ -515,10 +513,11 @@ void TestMarketPlaceDetails::successClosesTheForm()
     QVERIFY(!form->cancelButton()->isEnabled());
     QVERIFY(!form->closeButton()->isEnabled());
     QVERIFY(form->confirmButton()->text().isEmpty());
-    QTRY_COMPARE(_api.messenger->bars.size(), 2);
-    QCOMPARE(_api.messenger->bars.at(1).text, QStringLiteral("Booking created successfully"));
-    QCOMPARE(_api.messenger->bars.at(1).background.rgba(), QRgb(0xFF43A047));
-    QCOMPARE(_api.messenger->bars.at(1).duration, 3000ms);
+    // One booking, one bar.
+    QTRY_COMPARE(_api.messenger->bars.size(), 1);
+    QCOMPARE(_api.messenger->bars.at(0).text, QStringLiteral("Booking created successfully"));
+    QCOMPARE(_api.messenger->bars.at(0).background.rgba(), QRgb(0xFF43A047));
+    QCOMPARE(_api.messenger->bars.at(0).duration, 3000ms);
     QCOMPARE(form->quantityField()->text(), QStringLiteral("1"));
     QCOMPARE(form->notesField()->toPlainText(), QString());
     const auto queued = _timers.now();
@@ -573,7 +572,7 @@ void TestMarketPlaceDetails::reopenedAfterSuccess()
     page->viewModel()->setSelectedTime(QTime(14, 30));
     QTest::keyClicks(form->notesField(), "Gate code 12");
     confirm();
-    QTRY_COMPARE(_api.messenger->bars.size(), 2);
+    QTRY_COMPARE(_api.messenger->bars.size(), 1);
     _timers.advanceTo(_timers.now() + 1500ms);
     QTRY_VERIFY(!page->bookingForm());
 
