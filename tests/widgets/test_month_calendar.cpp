@@ -4,6 +4,7 @@
 #include "widgets/calendar/month_calendar.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,6 +26,7 @@ private slots:
     void hiddenNeighbourDays();
     void mirroredInRightToLeft();
     void markersAskedForDaysOfTheRange();
+    void markersDrawnInEachDaysColours();
 
 private:
     static void click(MonthCalendar &calendar, QDate day);
@@ -241,6 +243,37 @@ void TestMonthCalendar::markersAskedForDaysOfTheRange()
     const QRect selected = calendar.dayRect(QDate(2025, 3, 15));
     QCOMPARE(shown.pixelColor(selected.center().x(), selected.top() + 6).red(), 255);
     QVERIFY(shown.pixelColor(selected.center().x(), selected.top() + 6) != QColor(Qt::white));
+}
+
+// Days showing other dots each get their own, and a refresh shows new ones.
+void TestMonthCalendar::markersDrawnInEachDaysColours()
+{
+    const QDate first(2025, 3, 12);
+    const QDate second(2025, 3, 13);
+    QHash<QDate, DayMarkers> markers{{first, DayMarkers{{Qt::red}}}, {second, DayMarkers{{Qt::blue, Qt::red}}}};
+    MonthCalendar calendar(QDate(2025, 3, 1), QDate(2025, 3, 31), QDate(2025, 3, 5));
+    calendar.setMarkerSource([&markers](QDate day) { return markers.value(day); });
+    calendar.resize(560, calendar.sizeHint().height());
+    calendar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&calendar));
+    // The middle of the dot of the day's row at that place, counted from its start.
+    const auto dot = [&calendar, &markers](QDate day, int place) {
+        const DayMarkers &shown = markers[day];
+        const int count = int(shown.dots.size()) + (shown.more ? 1 : 0);
+        const QRect box = calendar.dayRect(day);
+        const int start = box.center().x() + 1 - (count * shown.size + (count - 1) * shown.gap) / 2;
+        return calendar.grab().toImage().pixelColor(start + place * (shown.size + shown.gap) + shown.size / 2,
+                                                    box.bottom() - 4 - shown.size + shown.size / 2);
+    };
+    QCOMPARE(dot(first, 0), QColor(Qt::red));
+    QCOMPARE(dot(second, 0), QColor(Qt::blue));
+    QCOMPARE(dot(second, 1), QColor(Qt::red));
+
+    markers[first] = DayMarkers{{Qt::green}, true};
+    calendar.refresh();
+    QCOMPARE(dot(first, 0), QColor(Qt::green));
+    QCOMPARE(dot(first, 1), QColor(Qt::white)); // the centre of the "+"
+    QCOMPARE(dot(second, 0), QColor(Qt::blue));
 }
 
 QTEST_MAIN(TestMonthCalendar)

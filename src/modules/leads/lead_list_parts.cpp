@@ -116,6 +116,15 @@ LeadCard::LeadCard(const Json::Object &lead, int index, const QString &statusNam
     column->addStretch();
 }
 
+void LeadCard::setIndex(int index)
+{
+    const bool plain = index % 2 != 0;
+    if (plain == _plain)
+        return;
+    _plain = plain;
+    update();
+}
+
 ElidedLabel *LeadCard::_infoRow(QBoxLayout *column, char32_t icon, const QString &text, const char *name)
 {
     auto *row = new QHBoxLayout;

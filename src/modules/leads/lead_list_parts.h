@@ -56,6 +56,8 @@ public:
     ElidedLabel *phoneLabel() const { return _phone; }
     ElidedLabel *createdLabel() const { return _created; }
     bool plain() const { return _plain; }
+    // The card moved to that index of the shown rows.
+    void setIndex(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -81,6 +81,7 @@ LeadsViewScreen::LeadsViewScreen(QWidget *parent, Clock now)
         return new LeadListParts::LeadCard(lead, index, statusOf(lead),
                                            [this](const Json::Object &card) { _openLead(card); });
     };
+    layout.moveCard = [](QWidget *card, int index) { static_cast<LeadListParts::LeadCard *>(card)->setIndex(index); };
     layout.onTap = [this](const Json::Object &lead) { _openLead(lead); };
     layout.tableOptions = LeadListParts::tableOptions();
     layout.maxCardColumns = 4;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -145,7 +146,7 @@ ListFrame::ListFrame(ListPageModel *model, ListFrameLayout layout, QWidget *pare
     column->addWidget(_footerRow);
 
     if (_model) {
-        connect(_model, &ListPageModel::modelReset, this, &ListFrame::rebuild);
+        connect(_model, &ListPageModel::modelReset, this, &ListFrame::_rowsChanged);
         connect(_model, &ListPageModel::stateChanged, this, &ListFrame::_showMode);
     }
     rebuild();
@@ -153,6 +154,14 @@ ListFrame::ListFrame(ListPageModel *model, ListFrameLayout layout, QWidget *pare
 }
 
 void ListFrame::rebuild()
+{
+    _cardsReusable = false;
+    _fillTable();
+    _cardsStale = true;
+    _fillShownCards();
+}
+
+void ListFrame::_rowsChanged()
 {
     _fillTable();
     _cardsStale = true;
@@ -215,27 +224,51 @@ void ListFrame::_fillTable()
 void ListFrame::_fillCards()
 {
     _cardsStale = false;
-    while (QLayoutItem *item = _grid->takeAt(0)) {
-        if (QWidget *card = item->widget()) {
-            card->hide();
-            card->deleteLater();
-        }
+    while (QLayoutItem *item = _grid->takeAt(0))
         delete item;
+    // Kept cards by their record's text; a record shown twice keeps two.
+    std::unordered_multimap<std::string, QWidget *> kept;
+    for (auto &[text, card] : _builtCards) {
+        if (!card)
+            continue;
+        if (_cardsReusable)
+            kept.emplace(std::move(text), card);
+        else
+            _dropCard(card);
     }
+    _builtCards.clear();
     _gridColumns = _columnsNow();
     const QList<Json::Object> records = _records();
     for (int index = 0; index < int(records.size()); ++index) {
-        QWidget *card = _layout.cardAt ? _layout.cardAt(records[index], index)
-                        : _layout.card ? _layout.card(records[index])
-                                       : nullptr;
+        std::string text = _layout.moveCard ? boost::json::serialize(records[index]) : std::string();
+        QWidget *card = nullptr;
+        if (const auto found = kept.find(text); found != kept.end()) {
+            card = found->second;
+            kept.erase(found);
+            _layout.moveCard(card, index);
+        } else {
+            card = _layout.cardAt ? _layout.cardAt(records[index], index)
+                   : _layout.card ? _layout.card(records[index])
+                                  : nullptr;
+        }
         if (!card)
             continue;
         if (_layout.cardHeight > 0)
             card->setFixedHeight(_layout.cardHeight);
         _grid->addWidget(card, index / _gridColumns, index % _gridColumns);
+        _builtCards.emplace_back(std::move(text), QPointer<QWidget>(card));
     }
+    for (const auto &[text, card] : kept)
+        _dropCard(card);
+    _cardsReusable = bool(_layout.moveCard);
     for (int column = 0; column < _grid->columnCount(); ++column)
         _grid->setColumnStretch(column, column < _gridColumns ? 1 : 0);
+}
+
+void ListFrame::_dropCard(QWidget *card)
+{
+    card->hide();
+    card->deleteLater();
 }
 
 void ListFrame::_showMode()

@@ -10,6 +10,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 class ListPageModel;
 class QGridLayout;
@@ -62,6 +65,11 @@ struct ListFrameLayout {
     std::function<QWidget *(const Json::Object &record)> card;
     // In place of card: the card of the record at that index of the shown rows.
     std::function<QWidget *(const Json::Object &record, int index)> cardAt;
+    // When set, a change of the shown rows (a search, a reload) keeps the
+    // card of every record that shows again, the same record, and tells it
+    // its new index, rather than building it anew. rebuild() still builds
+    // every card.
+    std::function<void(QWidget *card, int index)> moveCard;
     // A tap on a table row; none: rows do nothing.
     std::function<void(const Json::Object &record)> onTap;
     GenericTableOptions tableOptions;
@@ -136,6 +144,8 @@ private:
     void _fillShownCards();
     void _fillTable();
     void _fillCards();
+    void _rowsChanged();
+    static void _dropCard(QWidget *card);
     int _columnsNow() const;
     bool _tableWanted() const { return !_layout.cardsOnly && tableFits(width()); }
     QList<Json::Object> _records() const;
@@ -148,6 +158,11 @@ private:
     int _gridColumns = 0;
     // The rows changed since the cards were last built.
     bool _cardsStale = true;
+    // The cards now in the grid may serve the next fill (moveCard is set and
+    // nothing but the rows changed).
+    bool _cardsReusable = false;
+    // The cards in the grid with the JSON text of their records.
+    std::vector<std::pair<std::string, QPointer<QWidget>>> _builtCards;
     QWidget *_empty = nullptr;
     QWidget *_loading = nullptr;
     // The empty area left when nothing matches a search.

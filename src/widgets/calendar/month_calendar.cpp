@@ -6,11 +6,13 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,6 +70,14 @@ bool hasNextMonth(QDate month, QDate last)
 }
 
 } // namespace MonthGrid
+
+size_t qHash(const DayMarkers &markers, size_t seed) noexcept
+{
+    seed = qHashMulti(seed, markers.more, markers.size, markers.gap);
+    for (const QColor &colour : markers.dots)
+        seed = qHashMulti(seed, colour.rgba());
+    return seed;
+}
 
 namespace {
 
@@ -196,24 +206,49 @@ private:
         }
     }
 
-    static void _paintMarkers(QPainter &painter, const QRect &box, const DayMarkers &markers)
+    void _paintMarkers(QPainter &painter, const QRect &box, const DayMarkers &markers)
     {
         if (markers.empty())
             return;
+        const QPixmap &row = _markerRow(markers, painter.device()->devicePixelRatioF());
+        const int total = int(row.deviceIndependentSize().width());
+        painter.drawPixmap(QPoint(box.center().x() + 1 - total / 2, box.bottom() - markerBottom - markers.size), row);
+    }
+
+    // Each distinct row of markers is drawn once, then copied into every
+    // cell that shows it.
+    const QPixmap &_markerRow(const DayMarkers &markers, qreal ratio)
+    {
+        if (ratio != _markerRowsRatio || _markerRows.size() >= maxMarkerRows) {
+            _markerRows.clear();
+            _markerRowsRatio = ratio;
+        }
+        const auto kept = _markerRows.constFind(markers);
+        if (kept != _markerRows.cend())
+            return *kept;
+        return *_markerRows.insert(markers, _drawnMarkerRow(markers, ratio));
+    }
+
+    static QPixmap _drawnMarkerRow(const DayMarkers &markers, qreal ratio)
+    {
         const int side = markers.size;
         const int count = int(markers.dots.size()) + (markers.more ? 1 : 0);
         const int total = count * side + (count - 1) * markers.gap;
-        int x = box.center().x() + 1 - total / 2;
-        const int y = box.bottom() - markerBottom - side;
+        QPixmap row(QSize(std::max(1, total), std::max(1, side)) * ratio);
+        row.setDevicePixelRatio(ratio);
+        row.fill(Qt::transparent);
+        QPainter painter(&row);
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
+        int x = 0;
         for (const QColor &colour : markers.dots) {
             painter.setBrush(colour);
-            painter.drawEllipse(QRect(x, y, side, side));
+            painter.drawEllipse(QRect(x, 0, side, side));
             x += side + markers.gap;
         }
         if (!markers.more)
-            return;
-        const QRect dot(x, y, side, side);
+            return row;
+        const QRect dot(x, 0, side, side);
         painter.setBrush(moreGrey);
         painter.drawEllipse(dot);
         painter.setPen(QPen(Qt::white, std::max(1.0, side / 6.0)));
@@ -221,9 +256,15 @@ private:
         const double arm = side * 0.28;
         painter.drawLine(QPointF(centre.x() - arm, centre.y()), QPointF(centre.x() + arm, centre.y()));
         painter.drawLine(QPointF(centre.x(), centre.y() - arm), QPointF(centre.x(), centre.y() + arm));
+        return row;
     }
 
+    // Enough for every cell of a month to show its own row.
+    static constexpr qsizetype maxMarkerRows = 64;
+
     MonthCalendar *_calendar;
+    QHash<DayMarkers, QPixmap> _markerRows;
+    qreal _markerRowsRatio = 0;
 };
 
 MonthCalendar::MonthCalendar(QDate firstDay, QDate lastDay, QDate focusedDay, QWidget *parent)

@@ -24,6 +24,8 @@ struct DayMarkers {
     bool operator==(const DayMarkers &) const = default;
 };
 
+size_t qHash(const DayMarkers &markers, size_t seed = 0) noexcept;
+
 // The rules of the month grid, apart from any widget.
 namespace MonthGrid {
 

@@ -110,6 +110,7 @@ private slots:
     void tableOrCardsByWidth_data();
     void tableOrCardsByWidth();
     void searchNarrowsThePageWithoutAsking();
+    void searchKeepsTheCardsOfShownLeads();
     void newPageClosesTheSearch_data();
     void newPageClosesTheSearch();
     void emptyPageShowsTheEmptyPanel();
@@ -401,6 +402,34 @@ void TestLeadsViewScreen::tableOrCardsByWidth()
     settleEventLoop();
     QCOMPARE(screen->list()->cards()->findChildren<LeadListParts::LeadCard *>().size(), table ? 0 : 4);
     QCOMPARE(screen->list()->table()->rowCount(), 4);
+}
+
+// A search keeps the card of a lead it shows again, striped for its new place.
+void TestLeadsViewScreen::searchKeepsTheCardsOfShownLeads()
+{
+    LeadsViewScreen *screen = open(760);
+    QVERIFY(screen);
+    QTRY_COMPARE(shownCards(screen).size(), 4);
+    const QList<LeadListParts::LeadCard *> before = shownCards(screen);
+    QVERIFY(before.at(3)->plain());
+    auto *box = qobject_cast<SearchFieldWithFilter *>(screen->filterBar()->searchBox());
+    QVERIFY(box);
+    click(box->searchButton());
+    box->filterMenu()->setCurrentIndex(1);
+    emit box->filterMenu()->activated(1);
+    QTest::keyClicks(box->searchField(), QStringLiteral("ann"));
+    QCOMPARE(ids(screen->dataFetcher().visibleRows()), QStringLiteral("4"));
+    settleEventLoop();
+    const QList<LeadListParts::LeadCard *> after = shownCards(screen);
+    QCOMPARE(after.size(), 1);
+    QCOMPARE(after.at(0), before.at(3));
+    QVERIFY(!after.at(0)->plain());
+
+    box->closeButton()->click();
+    settleEventLoop();
+    QCOMPARE(shownCards(screen).size(), 4);
+    QVERIFY(shownCards(screen).contains(before.at(3)));
+    QVERIFY(before.at(3)->plain());
 }
 
 void TestLeadsViewScreen::searchNarrowsThePageWithoutAsking()

@@ -60,6 +60,8 @@ private slots:
     void pageOfLastStandsBetweenTheButtons();
     void footerWorksOnItsOwn();
     void cardsGetTheirIndexHeightAndGaps();
+    void cardsKeptAcrossASearch_data();
+    void cardsKeptAcrossASearch();
     void cardColumnsFromTheWindow_data();
     void cardColumnsFromTheWindow();
     void loadingShowsThePlaceholderAlone();
@@ -348,6 +350,72 @@ void TestListFrame::cardsGetTheirIndexHeightAndGaps()
     QCOMPARE(below.top() - first.bottom() - 1, 8);
     QCOMPARE(beside.left() - first.right() - 1, 8);
     QCOMPARE(qobject_cast<QLabel *>(grid->itemAtPosition(1, 0)->widget())->text(), QStringLiteral("New laptop"));
+}
+
+void TestListFrame::cardsKeptAcrossASearch_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("moveCard set") << true;
+    QTest::newRow("no moveCard") << false;
+}
+
+// With moveCard a search keeps the cards of the records it shows again and
+// tells them their new index; rebuild() and changed records build anew.
+void TestListFrame::cardsKeptAcrossASearch()
+{
+    QFETCH(bool, keep);
+    _pages = {4, 1};
+    int built = 0;
+    QList<std::pair<QString, int>> moved;
+    ListFrame *frame = make(800, false, [&](ListFrameLayout &layout) {
+        layout.cardAt = [&built](const Json::Object &record, int) {
+            ++built;
+            return new QLabel(Json::text(record, "subject"));
+        };
+        if (keep)
+            layout.moveCard = [&moved](QWidget *card, int index) {
+                moved.append({qobject_cast<QLabel *>(card)->text(), index});
+            };
+    });
+    const auto shownCards = [frame] {
+        QList<QLabel *> cards;
+        auto *grid = qobject_cast<QGridLayout *>(frame->cards()->widget()->layout());
+        for (int i = 0; i < grid->count(); ++i)
+            cards.append(qobject_cast<QLabel *>(grid->itemAt(i)->widget()));
+        return cards;
+    };
+    QCOMPARE(built, 4);
+    const QList<QLabel *> before = shownCards();
+    const QPointer<QLabel> dropped = before[0];
+
+    // A search showing the second and fourth rows, then a row whose subject changed.
+    Json::Array rows = _model->loader().rows();
+    Json::Object changed = rows[2].as_object();
+    changed["subject"] = "Toner low";
+    _model->loader().updateSearchResults(Json::Array{rows[1], rows[3], changed});
+    const QList<QLabel *> after = shownCards();
+    QCOMPARE(after.size(), 3);
+    QCOMPARE(after[2]->text(), QStringLiteral("Toner low"));
+    if (keep) {
+        QCOMPARE(built, 5);
+        QCOMPARE(after[0], before[1]);
+        QCOMPARE(after[1], before[3]);
+        QCOMPARE(moved, (QList<std::pair<QString, int>>{{QStringLiteral("VPN down"), 0},
+                                                        {QStringLiteral("Password reset"), 1}}));
+    } else {
+        QCOMPARE(built, 7);
+        QVERIFY(!before.contains(after[0]));
+    }
+    // The cards no longer shown go.
+    QVERIFY(dropped->isHidden());
+    QTRY_VERIFY(!dropped);
+
+    // A change that is not in the rows builds every card again.
+    moved.clear();
+    frame->rebuild();
+    QCOMPARE(built, keep ? 8 : 10);
+    QVERIFY(moved.isEmpty());
+    QVERIFY(!after.contains(shownCards()[0]));
 }
 
 void TestListFrame::cardColumnsFromTheWindow_data()
