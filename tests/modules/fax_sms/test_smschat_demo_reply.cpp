@@ -24,8 +24,9 @@ private slots:
 
     void cleanup()
     {
-        _demo.reset();
+        // The server answers from the demo's rows until it stops.
         _api.stop();
+        _demo.reset();
         SyncStreamManager::setInstance(nullptr);
     }
 
