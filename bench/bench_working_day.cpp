@@ -87,17 +87,6 @@ SideMenuDrawer *openMenu(Navigator &navigator, const QString &route)
 }
 
 // Presses the menu's entry of the route; false when it has none.
-bool pressEntry(SideMenuDrawer &menu, const QString &route)
-{
-    for (QPushButton *item : menu.findChildren<QPushButton *>(QStringLiteral("menuItem"))) {
-        if (item->property("route").toString() == route) {
-            item->click();
-            return true;
-        }
-    }
-    return false;
-}
-
 struct Round {
     double peakKiB = 0;
     double finalKiB = 0;
@@ -118,10 +107,12 @@ Round goRound(Navigator &navigator, const QStringList &routes)
         if (route == current)
             continue;
         SideMenuDrawer *menu = openMenu(navigator, current);
-        if (!menu || !pressEntry(*menu, route)) {
+        QPushButton *entry = menu ? menu->entry(route) : nullptr;
+        if (!entry) {
             std::fprintf(stderr, "no entry for %s\n", qPrintable(route));
             continue;
         }
+        entry->click();
         waitUntil([&] { return !qobject_cast<SideMenuDrawer *>(navigator.top()); });
         waitShown(navigator);
         std::printf("  %s: %s, %.0f KiB\n", qPrintable(route), navigator.top()->metaObject()->className(),

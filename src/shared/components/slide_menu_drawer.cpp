@@ -195,6 +195,15 @@ QStringList SideMenuDrawer::entryRoutes() const
     return routes;
 }
 
+QPushButton *SideMenuDrawer::entry(const QString &route) const
+{
+    for (QPushButton *item : findChildren<QPushButton *>(QStringLiteral("menuItem"))) {
+        if (item->property("route").toString() == route)
+            return item;
+    }
+    return nullptr;
+}
+
 void SideMenuDrawer::_buildMenuItems()
 {
     if (_menuArea) {

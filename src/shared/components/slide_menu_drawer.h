@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QPushButton;
+
 // The navigation drawer of the main screens: the organisation's logo or
 // name, the signed-in user's card and the entries this user may open. The
 // entry of the hosting page's route name is highlighted.
@@ -24,6 +26,8 @@ public:
     const SideMenuFacts &facts() const { return _facts; }
     // The routes of the shown entries, top to bottom.
     QStringList entryRoutes() const;
+    // The shown entry leading to the route, or null.
+    QPushButton *entry(const QString &route) const;
 
     QSize sizeHint() const override { return {304, 600}; }
 

@@ -95,15 +95,6 @@ QStringList highlightedRoutes(const SideMenuDrawer *menu)
     return routes;
 }
 
-QPushButton *menuEntry(const SideMenuDrawer *menu, const QString &route)
-{
-    for (QPushButton *item : menu->findChildren<QPushButton *>(QStringLiteral("menuItem"))) {
-        if (item->property("route").toString() == route)
-            return item;
-    }
-    return nullptr;
-}
-
 const DemoUser &demoUser(const QString &username)
 {
     for (const DemoUser &user : DemoBackend::demoUsers()) {
@@ -267,7 +258,7 @@ void TestScreenDrawers::mainScreenBarsOpenTheirDrawers()
     // Leaving through the side menu reaches home.
     menu = pressMenu(screen);
     QVERIFY(menu);
-    QPushButton *home = menuEntry(menu, QStringLiteral("home"));
+    QPushButton *home = menu->entry(QStringLiteral("home"));
     QVERIFY(home);
     home->click();
     QTRY_VERIFY(qobject_cast<HomeScreen *>(_navigator->top()));
@@ -313,7 +304,7 @@ void TestScreenDrawers::settingsMenuLeadsHome()
     _navigator->open(first);
     SideMenuDrawer *menu = pressMenu(first);
     QVERIFY(menu);
-    QPushButton *settings = menuEntry(menu, SettingsScreen::routeName);
+    QPushButton *settings = menu->entry(SettingsScreen::routeName);
     QVERIFY(settings);
     QTest::mouseClick(settings, Qt::LeftButton);
     SettingsScreen *screen = nullptr;
@@ -322,7 +313,7 @@ void TestScreenDrawers::settingsMenuLeadsHome()
     menu = pressMenu(screen);
     QVERIFY(menu);
     QCOMPARE(highlightedRoutes(menu), QStringList{SettingsScreen::routeName});
-    QPushButton *home = menuEntry(menu, QStringLiteral("home"));
+    QPushButton *home = menu->entry(QStringLiteral("home"));
     QVERIFY(home);
     QTest::mouseClick(home, Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<HomeScreen *>(_navigator->top()));
