@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <QVariant>
 
@@ -159,9 +160,12 @@ QStringList misdirectedBackArrows(const QWidget &screen)
 
 // Runs this program once per part, all side by side, with the arguments it
 // was given; prints each part's output when it ends. Most of a screen's time
-// is spent waiting for it to settle, so the parts overlap well.
+// is spent waiting for it to settle, so the parts overlap well. No more parts
+// than the cores this process may use: each part takes about 1 GB under the
+// sanitizers, and on a small machine more parts only take memory.
 int renderInParts(int jobs)
 {
+    jobs = std::min(jobs, QThread::idealThreadCount());
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const qsizetype jobsAt = arguments.indexOf(QStringLiteral("--jobs"));
     if (jobsAt >= 0)
@@ -219,7 +223,8 @@ int main(int argc, char *argv[])
         QStringLiteral("folder"));
     const QCommandLineOption jobsOption(
         QStringLiteral("jobs"),
-        QStringLiteral("Render in this many processes side by side, each taking one part (--part) of the screens."),
+        QStringLiteral("Render in this many processes side by side (no more than the cores this process may use), each "
+                       "taking one part (--part) of the screens."),
         QStringLiteral("n"));
     parser.addOptions({screenOption, sizeOption, langOption, partOption, compareOption, jobsOption});
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("Folder for the PNG files."));
