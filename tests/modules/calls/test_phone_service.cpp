@@ -13,6 +13,7 @@
 #include "support/fake_timer_source.h"
 
 #include <QDirIterator>
+#include <QLoggingCategory>
 #include <QNetworkProxy>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -134,6 +135,8 @@ private slots:
     void signOutStopsEverything();
     void signOutDropsAnswersInFlight();
     void secretsStayInMemory();
+    void tracesStayBehindTheirCategories_data();
+    void tracesStayBehindTheirCategories();
 
     // The demo organisation.
     void demoSettings_data();
@@ -1316,6 +1319,35 @@ void TestPhoneService::demoAccountRegistersWithTheRealAgent()
     QVERIFY(phone.isReadyForIncomingCalls());
     QCOMPARE(sip.connectionCount(), 2);
     QVERIFY(sip.parseFailures().isEmpty());
+}
+
+void TestPhoneService::tracesStayBehindTheirCategories_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("traced");
+    QTest::newRow("as the application starts") << QString() << false;
+    QTest::newRow("turned on") << "orvane.api.debug=true\norvane.sip=true" << true;
+}
+
+// A registration and a refused call: the console shows the failure's
+// warning, and the requests and SIP messages only when the rules ask.
+void TestPhoneService::tracesStayBehindTheirCategories()
+{
+    QFETCH(QString, rules);
+    QFETCH(bool, traced);
+    ConsoleRecorder console(ConsoleRecorder::Levels::AsConfigured);
+    QLoggingCategory::setFilterRules(rules);
+    const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    startRealPhone();
+    _media->setFailure(QStringLiteral("offer"), QStringLiteral("no sound card"));
+    QVERIFY(run(_realPhone->makeCall(QStringLiteral("1001"))));
+    QTRY_COMPARE(_realPhone->callState(), SipCallState::Failed);
+    settleEventLoop();
+
+    QVERIFY(console.containsText(QStringLiteral("Call media failed: no sound card")));
+    QCOMPARE(console.containsText(QStringLiteral("SIP sent:")), traced);
+    QCOMPARE(console.containsText(QStringLiteral("SIP received:")), traced);
+    QCOMPARE(console.containsText(QStringLiteral("GET ") + _api.server->baseUrl().toString()), traced);
 }
 
 QTEST_MAIN(TestPhoneService)
