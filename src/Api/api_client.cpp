@@ -15,7 +15,8 @@
 #include <cstring>
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcApi, "orvane.api")
+// A line per request: shown only when the logging rules ask for it.
+Q_LOGGING_CATEGORY(lcApi, "orvane.api", QtWarningMsg)
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "shared/local/box_await.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -105,6 +106,25 @@ protected:
         _place();
     }
 
+    // The keyboard stays on the popup, also when the widget holding it is
+    // hidden: what lies under the barrier takes no keys.
+    bool focusNextPrevChild(bool next) override
+    {
+        QWidget *from = QApplication::focusWidget();
+        if (!isVisible() || !from || (from != this && !isAncestorOf(from)))
+            return QWidget::focusNextPrevChild(next);
+        for (QWidget *widget = next ? from->nextInFocusChain() : from->previousInFocusChain(); widget != from;
+             widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
+            if (widget != this && isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+                (widget->focusPolicy() & Qt::TabFocus)) {
+                widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->key() == Qt::Key_Escape && _options.dismissible)
@@ -201,6 +221,8 @@ struct Navigator::Route {
     // The widget the navigator lays out: the content of a page, the layer of a popup.
     QPointer<QWidget> frame;
     BoxAwait::Shared<QVariant> result;
+    // Where the keyboard was when the route opened; it goes back there when the route closes.
+    QPointer<QWidget> focusBefore;
 };
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent) {}
@@ -247,6 +269,7 @@ std::shared_ptr<Navigator::Route> Navigator::_add(QWidget *content, RouteOptions
     auto route = std::make_shared<Route>();
     route->content = content;
     route->options = options;
+    route->focusBefore = QApplication::focusWidget();
     if (options.kind == RouteKind::Page) {
         content->setParent(this);
         route->frame = content;
@@ -304,12 +327,16 @@ void Navigator::_remove(std::size_t index, const QVariant &result)
     _routes.erase(_routes.begin() + std::ptrdiff_t(index));
     if (route->content)
         disconnect(route->content, &QObject::destroyed, this, nullptr);
+    QWidget *focused = QApplication::focusWidget();
+    const bool heldFocus = route->frame && focused && (focused == route->frame || route->frame->isAncestorOf(focused));
+    _layout();
+    if (heldFocus)
+        _focusTop(route->focusBefore);
     // Later: the route may be closed from a handler of its own widget.
     if (route->frame) {
         route->frame->hide();
         route->frame->deleteLater();
     }
-    _layout();
     route->result.set(result);
     emit routesChanged();
 }
@@ -335,6 +362,17 @@ bool Navigator::close(QWidget *content, const QVariant &result)
         }
     }
     return false;
+}
+
+void Navigator::_focusTop(QWidget *before)
+{
+    QWidget *top = _routes.empty() ? nullptr : _routes.back()->frame.data();
+    if (!top)
+        return;
+    if (before && before->isVisible() && (before == top || top->isAncestorOf(before)))
+        before->setFocus(Qt::OtherFocusReason);
+    else
+        top->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *Navigator::top() const

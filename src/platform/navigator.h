@@ -46,6 +46,8 @@ struct RouteOptions {
 
 // A stack of routes bound to one area of a window: pages, dialogs, sheets
 // and drawers, each closed with a value that the code that opened it awaits.
+// A popup holds the keyboard while it is open; closing a route gives the
+// keyboard back to where it was when the route opened.
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -100,6 +102,8 @@ private:
     std::shared_ptr<Route> _add(QWidget *content, RouteOptions options);
     void _remove(std::size_t index, const QVariant &result);
     void _layout();
+    // Gives the keyboard to the top route: to the widget given when it lies there, else to the route.
+    void _focusTop(QWidget *before);
 
     std::vector<std::shared_ptr<Route>> _routes;
 };

@@ -1,5 +1,7 @@
 #include "support/recorders.h"
 
+#include <QLoggingCategory>
+
 LogRecorder::LogRecorder()
 {
     _previous = LogSink::setHandler([this](const QString &message, const QString &level) {
@@ -34,8 +36,10 @@ ConsoleRecorder *&activeConsole()
 }
 } // namespace
 
-ConsoleRecorder::ConsoleRecorder()
+ConsoleRecorder::ConsoleRecorder(Levels levels) : _levels(levels)
 {
+    if (_levels == Levels::All)
+        QLoggingCategory::setFilterRules(QStringLiteral("orvane.*.debug=true\norvane.*.info=true"));
     activeConsole() = this;
     _previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
         if (ConsoleRecorder *console = activeConsole()) {
@@ -49,6 +53,8 @@ ConsoleRecorder::~ConsoleRecorder()
 {
     qInstallMessageHandler(_previous);
     activeConsole() = nullptr;
+    if (_levels == Levels::All)
+        QLoggingCategory::setFilterRules(QString());
 }
 
 QStringList ConsoleRecorder::of(const QString &category) const

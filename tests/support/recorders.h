@@ -41,7 +41,12 @@ private:
 // Messages of other threads are taken too; read lines only once they are quiet.
 class ConsoleRecorder {
 public:
-    ConsoleRecorder();
+    // Every area's debug and info lines, the traces that are off by default
+    // included, so that a check of the console covers them; or the levels as
+    // the application starts with them.
+    enum class Levels { All, AsConfigured };
+
+    explicit ConsoleRecorder(Levels levels = Levels::All);
     ~ConsoleRecorder();
     ConsoleRecorder(const ConsoleRecorder &) = delete;
     ConsoleRecorder &operator=(const ConsoleRecorder &) = delete;
@@ -54,5 +59,6 @@ public:
 
 private:
     QtMessageHandler _previous;
+    Levels _levels;
     mutable QMutex _mutex;
 };

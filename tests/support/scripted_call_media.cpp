@@ -62,6 +62,18 @@ std::optional<QString> ScriptedCallMedia::Log::failure(const QString &operation)
     return found == _failures.constEnd() ? std::nullopt : std::optional(*found);
 }
 
+void ScriptedCallMedia::Log::setFailureReason(SipCallFailure::Reason reason)
+{
+    const QMutexLocker lock(&_mutex);
+    _failureReason = reason;
+}
+
+SipCallFailure::Reason ScriptedCallMedia::Log::failureReason() const
+{
+    const QMutexLocker lock(&_mutex);
+    return _failureReason;
+}
+
 const QByteArray ScriptedCallMedia::offerSdp = sdp(40000, "sendrecv", 1);
 const QByteArray ScriptedCallMedia::answerSdp = sdp(40002, "sendrecv", 1);
 

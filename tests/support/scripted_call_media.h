@@ -23,11 +23,15 @@ public:
         // What the next media's operations do.
         void setFailure(const QString &operation, const QString &reason);
         std::optional<QString> failure(const QString &operation) const;
+        // What the media give as the reason of their failures.
+        void setFailureReason(SipCallFailure::Reason reason);
+        SipCallFailure::Reason failureReason() const;
 
     private:
         mutable QMutex _mutex;
         QStringList _entries;
         QHash<QString, QString> _failures;
+        SipCallFailure::Reason _failureReason = SipCallFailure::Reason::Other;
     };
 
     static const QByteArray offerSdp;
@@ -48,6 +52,7 @@ public:
     QCoro::Task<Status> setMuted(bool muted) override;
     QCoro::Task<Status> sendDtmf(QChar key) override;
     void close() override;
+    SipCallFailure::Reason failureReason() const override { return _log->failureReason(); }
 
     // Raises failed(reason), as an engine whose stream broke.
     void fail(const QString &reason) { emit failed(reason); }

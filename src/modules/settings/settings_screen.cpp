@@ -10,6 +10,7 @@
 #include "modules/reports/refund_policy_screen.h"
 #include "modules/settings/language_sheet.h"
 #include "platform/app_session.h"
+#include "platform/focus_place.h"
 #include "platform/leading_edge.h"
 #include "platform/material_icon.h"
 #include "platform/navigator.h"
@@ -276,12 +277,16 @@ void SettingsScreen::_build()
     }
     column->addStretch();
 
-    // The button pressed may be the one whose state change led here: let it finish first.
-    if (QWidget *old = _scroll->takeWidget()) {
+    const FocusPlace place = FocusPlace::of(_scroll->widget());
+    QWidget *old = _scroll->takeWidget();
+    _scroll->setWidget(content);
+    if (old) {
+        // The keyboard stays where it was.
+        place.restoreIn(content);
+        // The button pressed may be the one whose state change led here: let it finish first.
         old->hide();
         old->deleteLater();
     }
-    _scroll->setWidget(content);
 }
 
 void SettingsScreen::_getAppVersion()

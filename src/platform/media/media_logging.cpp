@@ -1,3 +1,4 @@
 #include "platform/media/media_logging.h"
 
-Q_LOGGING_CATEGORY(lcMedia, "orvane.media")
+// The call audio's steps: shown only when the logging rules ask for them.
+Q_LOGGING_CATEGORY(lcMedia, "orvane.media", QtWarningMsg)

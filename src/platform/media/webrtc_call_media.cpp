@@ -117,6 +117,8 @@ struct WebRtcCallMedia::Guard {
     std::atomic<bool> anyEvent{false};
     // The capture gave a buffer.
     std::atomic<bool> captured{false};
+    // A microphone or speaker did not open.
+    std::atomic<bool> deviceFailed{false};
 };
 
 WebRtcCallMedia::WebRtcCallMedia(WebRtcMediaOptions options, QObject *parent)
@@ -427,6 +429,21 @@ template <typename Guard, typename Work> void postTo(Guard *guard, Work work)
             media, [media, work = std::move(work)] { work(*media); }, Qt::QueuedConnection);
 }
 
+// The object is, or lies within, an element that captures or plays sound.
+bool withinAudioDevice(GstObject *object)
+{
+    for (; object; object = GST_OBJECT_PARENT(object)) {
+        if (!GST_IS_ELEMENT(object))
+            continue;
+        GstElementFactory *factory = gst_element_get_factory(GST_ELEMENT(object));
+        const gchar *klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+        const QByteArray kinds(klass ? klass : "");
+        if (kinds.contains("Audio") && (kinds.contains("Source") || kinds.contains("Sink")))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 GstBusSyncReply WebRtcCallMedia::_onBusMessage(GstBus *, GstMessage *message, gpointer data)
@@ -435,8 +452,12 @@ GstBusSyncReply WebRtcCallMedia::_onBusMessage(GstBus *, GstMessage *message, gp
         GError *error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
         const QString reason = QStringLiteral("The call's audio failed: %1").arg(gerrorText(error));
+        auto *guard = static_cast<Guard *>(data);
+        // Set before the failure is posted, so that it is known by the time anyone asks why.
+        if (error && error->domain == GST_RESOURCE_ERROR && withinAudioDevice(GST_MESSAGE_SRC(message)))
+            guard->deviceFailed = true;
         g_clear_error(&error);
-        postTo(static_cast<Guard *>(data), [reason](WebRtcCallMedia &media) { media._fail(reason); });
+        postTo(guard, [reason](WebRtcCallMedia &media) { media._fail(reason); });
     }
     gst_message_unref(message);
     return GST_BUS_DROP;
@@ -660,6 +681,11 @@ void WebRtcCallMedia::_fail(const QString &reason)
         g_object_set(_sendValve, "drop", TRUE, nullptr);
     _wake();
     emit failed(reason);
+}
+
+SipCallFailure::Reason WebRtcCallMedia::failureReason() const
+{
+    return _guard->deviceFailed ? SipCallFailure::Reason::NoAudioDevice : SipCallFailure::Reason::Other;
 }
 
 void WebRtcCallMedia::_wake()

@@ -65,6 +65,8 @@ public:
     QCoro::Task<Status> setMuted(bool muted) override;
     QCoro::Task<Status> sendDtmf(QChar key) override;
     void close() override;
+    // NoAudioDevice when a microphone or speaker could not be opened.
+    SipCallFailure::Reason failureReason() const override;
 
     QCoro::Task<WebRtcStats> stats();
     // Whether the call's ICE agent would ask routers on the network to open

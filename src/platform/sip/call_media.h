@@ -30,6 +30,8 @@ public:
     virtual QCoro::Task<Status> sendDtmf(QChar key) = 0;
     // Ends the stream; nothing is reported after it.
     virtual void close() = 0;
+    // What made an operation or the stream fail: Other until something did.
+    virtual SipCallFailure::Reason failureReason() const { return SipCallFailure::Reason::Other; }
 
 signals:
     void audioStarted();
@@ -57,4 +59,5 @@ public:
     QCoro::Task<Status> setMuted(bool muted) override;
     QCoro::Task<Status> sendDtmf(QChar key) override;
     void close() override {}
+    SipCallFailure::Reason failureReason() const override { return SipCallFailure::Reason::NoAudioEngine; }
 };

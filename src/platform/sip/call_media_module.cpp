@@ -47,6 +47,6 @@ CallMediaFactory CallMediaModule::load(const QStringList &folders)
         loaded.insert(path, factory);
         return factory;
     }
-    qCInfo(lcSip) << "No audio engine: calls will fail";
+    qCWarning(lcSip) << "No audio engine: calls will fail";
     return UnavailableCallMedia::factory();
 }

@@ -58,6 +58,22 @@ QString identifierText(SipTransportState state);
 
 enum class SipCallDirection { Incoming, Outgoing };
 
+// Why a call failed, as far as the person can act on it.
+struct SipCallFailure {
+    enum class Reason {
+        NoAudioEngine, // this build, or this machine, cannot carry audio
+        NoAudioDevice, // no microphone or speaker could be opened
+        Refused,       // the far end or the PBX answered the INVITE with a refusal
+        NotRegistered, // the phone is not (or no longer) registered with the PBX
+        Other,         // the network path, a time-out, anything else
+    };
+    Reason reason = Reason::Other;
+    // Refused: the answer's status and reason phrase as the far end sent them ("486 Busy Here").
+    QString refusal;
+
+    friend bool operator==(const SipCallFailure &, const SipCallFailure &) = default;
+};
+
 // One call as the agent reports it.
 struct SipCall {
     QString id;
@@ -66,6 +82,8 @@ struct SipCall {
     QString remoteDisplayName;
     // The user part of the remote SIP address; empty when unknown.
     QString remoteIdentity;
+    // Why it failed: with the Failed report only.
+    std::optional<SipCallFailure> failure = std::nullopt;
 
     bool isIncoming() const { return direction == SipCallDirection::Incoming; }
     friend bool operator==(const SipCall &, const SipCall &) = default;

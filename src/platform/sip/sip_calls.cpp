@@ -224,7 +224,12 @@ void SipCalls::_inviteAnswered(quint64 serial, const Result<SipMessage> &result)
     }
     qCInfo(lcSip) << "Call refused:" << status;
     call.phase = Phase::Closed;
-    _finish(cancelling ? SipCallState::Ended : SipCallState::Failed);
+    if (cancelling) {
+        _finish(SipCallState::Ended);
+        return;
+    }
+    const QString refusal = QString::number(status) + QLatin1Char(' ') + QString::fromUtf8(response.reason());
+    _finish(SipCallState::Failed, SipCallFailure{SipCallFailure::Reason::Refused, refusal.trimmed()});
 }
 
 QCoro::Task<> SipCalls::_confirmOutgoing(quint64 serial, SipMessage response)
@@ -421,8 +426,10 @@ void SipCalls::connectionLost()
         return;
     if (_call->media)
         _call->media->close();
-    const SipCall handle = _call->handle;
+    SipCall handle = _call->handle;
     _call.reset();
+    // The registration went with the connection.
+    handle.failure = SipCallFailure{SipCallFailure::Reason::NotRegistered, QString()};
     emit callStateChanged(handle, SipCallState::Failed);
 }
 
@@ -758,13 +765,15 @@ void SipCalls::_respond(const SipMessage &request, int status, const QByteArray 
         qCWarning(lcSip).noquote() << "SIP response not sent:" << sent.error();
 }
 
-void SipCalls::_finish(SipCallState state)
+void SipCalls::_finish(SipCallState state, std::optional<SipCallFailure> failure)
 {
     _sendHangup();
     if (_call->media)
         _call->media->close();
-    const SipCall handle = _call->handle;
+    SipCall handle = _call->handle;
     _call.reset();
+    if (state == SipCallState::Failed)
+        handle.failure = failure.value_or(SipCallFailure());
     emit callStateChanged(handle, state);
 }
 
@@ -773,7 +782,7 @@ void SipCalls::_mediaFailed(quint64 serial, const QString &reason)
     if (!_current(serial))
         return;
     qCWarning(lcSip).noquote() << "Call media failed:" << reason;
-    _finish(SipCallState::Failed);
+    _finish(SipCallState::Failed, SipCallFailure{_call->media->failureReason(), QString()});
 }
 
 void SipCalls::_report(SipCallState state)

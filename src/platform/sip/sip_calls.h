@@ -98,7 +98,8 @@ private:
     std::optional<SipHeader> _credentialsFor(const SipMessage &response, const QByteArray &method,
                                              const QByteArray &uri) const;
     void _respond(const SipMessage &request, int status, const QByteArray &reason, const QByteArray &sdp = {});
-    void _finish(SipCallState state);
+    // A Failed report carries the failure; Other when none is given.
+    void _finish(SipCallState state, std::optional<SipCallFailure> failure = std::nullopt);
     void _mediaFailed(quint64 serial, const QString &reason);
     void _report(SipCallState state);
     bool _current(quint64 serial) const;

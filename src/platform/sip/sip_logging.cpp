@@ -1,3 +1,4 @@
 #include "platform/sip/sip_logging.h"
 
-Q_LOGGING_CATEGORY(lcSip, "orvane.sip")
+// Whole SIP messages and the registration's steps: shown only when the logging rules ask for them.
+Q_LOGGING_CATEGORY(lcSip, "orvane.sip", QtWarningMsg)

@@ -5,9 +5,13 @@
 #include "modules/calls/calls_widgets.h"
 #include "modules/calls/services/phone_service.h"
 #include "platform/app_session.h"
+#include "platform/sip/sip_far_end.h"
+#include "platform/sip/web_socket_sip_agent.h"
+#include "stand_in_sip_server.h"
 #include "support/api_fixture.h"
 #include "support/fake_sip_agent.h"
 #include "support/fake_timer_source.h"
+#include "support/scripted_call_media.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +91,8 @@ private slots:
     void pollRedrawsInPlace();
     void plainHttpPbxShowsTheFailure();
     void closingLeavesThePhoneRunning();
+    void failedCallSaysWhy_data();
+    void failedCallSaysWhy();
 
 private:
     void scriptSettings(const char *changes = "{}");
@@ -104,6 +110,21 @@ private:
     std::unique_ptr<QWidget> _window;
     CallsScreen *_screen = nullptr;
 };
+
+namespace {
+
+// How the call to 1001 goes wrong.
+enum class Failure {
+    NoAudioEngine,   // the real agent without the audio engine
+    MediaFails,      // the real agent; the scripted media fail an operation
+    FarEndRefuses,   // the real agent; the SIP server answers the INVITE
+    RegistrationGone // the scripted agent lost its registration before the call
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(SipCallFailure::Reason)
 
 void TestCallsScreen::init()
 {
@@ -703,3 +724,98 @@ void TestCallsScreen::closingLeavesThePhoneRunning()
 
 QTEST_MAIN(TestCallsScreen)
 #include "test_calls_screen.moc"
+
+void TestCallsScreen::failedCallSaysWhy_data()
+{
+    QTest::addColumn<Failure>("failure");
+    // MediaFails: the operation that fails and why; FarEndRefuses: the answer.
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<SipCallFailure::Reason>("reason");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("phrase");
+    QTest::addColumn<QString>("statusText");
+
+    using Reason = SipCallFailure::Reason;
+    QTest::newRow("no audio engine") << Failure::NoAudioEngine << QString() << Reason::Other << 0 << QByteArray()
+                                     << "Call failed: this build has no audio engine";
+    QTest::newRow("no microphone or speaker, before ringing")
+        << Failure::MediaFails << "offer" << Reason::NoAudioDevice << 0 << QByteArray()
+        << "Call failed: no microphone or speaker could be opened";
+    QTest::newRow("no microphone or speaker, once answered")
+        << Failure::MediaFails << "apply" << Reason::NoAudioDevice << 0 << QByteArray()
+        << "Call failed: no microphone or speaker could be opened";
+    QTest::newRow("the network path") << Failure::MediaFails << "apply" << Reason::Other << 0 << QByteArray()
+                                      << "Call failed";
+    QTest::newRow("busy") << Failure::FarEndRefuses << QString() << Reason::Other << 486 << QByteArray("Busy Here")
+                          << "Call failed: the call was refused (486 Busy Here)";
+    QTest::newRow("no such number") << Failure::FarEndRefuses << QString() << Reason::Other << 404
+                                    << QByteArray("Not Found") << "Call failed: the call was refused (404 Not Found)";
+    QTest::newRow("declined, markup as typed")
+        << Failure::FarEndRefuses << QString() << Reason::Other << 603 << QByteArray("<b>Decline</b>")
+        << "Call failed: the call was refused (603 <b>Decline</b>)";
+    QTest::newRow("not registered") << Failure::RegistrationGone << QString() << Reason::Other << 0 << QByteArray()
+                                    << "Call failed: the phone is not registered";
+}
+
+// The headline carries the reason once the call is gone.
+void TestCallsScreen::failedCallSaysWhy()
+{
+    QFETCH(Failure, failure);
+    QFETCH(QString, operation);
+    QFETCH(SipCallFailure::Reason, reason);
+    QFETCH(int, status);
+    QFETCH(QByteArray, phrase);
+    QFETCH(QString, statusText);
+
+    StandInSipServer sip;
+    std::unique_ptr<WebSocketSipAgent> agent;
+    if (failure != Failure::RegistrationGone) {
+        sip.addAccount("201", "sip-secret");
+        QVERIFY(sip.start() != 0);
+        auto media = std::make_shared<ScriptedCallMedia::Log>();
+        if (failure == Failure::MediaFails) {
+            media->setFailure(operation, QStringLiteral("The call's audio failed: Could not open device."));
+            media->setFailureReason(reason);
+        }
+        agent = std::make_unique<WebSocketSipAgent>(
+            failure == Failure::NoAudioEngine ? UnavailableCallMedia::factory() : ScriptedCallMedia::factory(media));
+        PhoneService::setInstanceForTesting(nullptr);
+        _phone = std::make_unique<PhoneService>(PhoneApiService(), *agent, *_timers);
+        PhoneService::setInstanceForTesting(_phone.get());
+        const QByteArray changes = R"({"sip_server":")" + sip.url().toUtf8() + R"("})";
+        scriptSettings(changes.constData());
+        if (failure == Failure::FarEndRefuses)
+            sip.script("INVITE",
+                       {SipServerAnswer::respond(180, "Ringing").then(SipServerAnswer::respond(status, phrase))});
+        else
+            sip.script("INVITE", {farEndAnswer()});
+    } else {
+        scriptSettings();
+    }
+    scriptPbx();
+    CallsScreen *screen = open();
+    QTRY_COMPARE(_phone->registrationState(), SipRegistrationState::Registered);
+    if (failure == Failure::RegistrationGone) {
+        // The PBX let the registration go; the agent refuses the call.
+        _agent->stop();
+        _agent->refuseCalls = true;
+    }
+    settle();
+    QVERIFY(screen->callButton()->isEnabled());
+
+    QTest::keyClicks(screen->dialField(), QStringLiteral("1001"));
+    QTest::mouseClick(screen->callButton(), Qt::LeftButton);
+    QTRY_COMPARE(screen->headline()->text(), statusText);
+    QTest::qWait(100);
+    settle();
+    QCOMPARE(screen->headline()->text(), statusText);
+    QCOMPARE(_phone->statusText(), statusText);
+    QVERIFY(!_phone->currentCall());
+    QCOMPARE(screen->headline()->textFormat(), Qt::PlainText);
+
+    _window.reset();
+    _screen = nullptr;
+    PhoneService::setInstanceForTesting(nullptr);
+    _phone.reset();
+    agent.reset();
+}

@@ -13,6 +13,7 @@
 #include "support/fake_timer_source.h"
 
 #include <QDirIterator>
+#include <QLoggingCategory>
 #include <QNetworkProxy>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -134,6 +135,8 @@ private slots:
     void signOutStopsEverything();
     void signOutDropsAnswersInFlight();
     void secretsStayInMemory();
+    void tracesStayBehindTheirCategories_data();
+    void tracesStayBehindTheirCategories();
 
     // The demo organisation.
     void demoSettings_data();
@@ -401,7 +404,8 @@ void TestPhoneService::pbxThatNeverAnswersGetsOneRequest()
         {ScriptedAnswer::jsonText(200, pbxAnswer), ScriptedAnswer::failing(ScriptedAnswer::Fault::Hang)});
     run(_phone->initialize());
     QCOMPARE(requestsTo(pbxPath), 1);
-    QCOMPARE(_timers->running(), 1);
+    // The poll, and the period before the PBX may be asked again.
+    QCOMPARE(_timers->running(), 2);
 
     _timers->advanceTo(5s);
     QTRY_COMPARE(requestsTo(pbxPath), 2);
@@ -485,20 +489,27 @@ void TestPhoneService::registeredAgentIsNotStartedAgain()
     QCOMPARE(_phone->statusText(), QStringLiteral("Registered"));
     QCOMPARE(requestsTo(pbxPath), 1);
 
+    // Within a period of the last request the PBX is not asked again.
     _timers->advanceTo(3s);
     run(_phone->initialize());
     QCOMPARE(_phone->statusText(), QStringLiteral("Registered"));
     QCOMPARE(_agent->operations, QStringList{QStringLiteral("start")});
     QCOMPARE(requestsTo(settingsPath), 2);
-    QCOMPARE(requestsTo(pbxPath), 2);
+    QCOMPARE(requestsTo(pbxPath), 1);
     QCOMPARE(_agent->listeners.size(), 1);
     // The poll was restarted: its first tick is 5 s after the second run.
-    QCOMPARE(_timers->running(), 1);
+    QVERIFY(_phone->pbxTimer());
     _timers->advanceTo(5s);
     QTest::qWait(20);
-    QCOMPARE(requestsTo(pbxPath), 2);
+    QCOMPARE(requestsTo(pbxPath), 1);
     _timers->advanceTo(8s);
-    QTRY_COMPARE(requestsTo(pbxPath), 3);
+    QTRY_COMPARE(requestsTo(pbxPath), 2);
+
+    // A period after the last request, a run asks the PBX at once.
+    run(_phone->stop());
+    _timers->advanceTo(13s);
+    run(_phone->initialize());
+    QCOMPARE(requestsTo(pbxPath), 3);
 }
 
 void TestPhoneService::stoppedAgentIsStartedAgain()
@@ -508,7 +519,7 @@ void TestPhoneService::stoppedAgentIsStartedAgain()
     // No report came since stop: the last one still reads registered.
     QCOMPARE(_phone->registrationState(), SipRegistrationState::Registered);
     QVERIFY(!_agent->isRegistered());
-    QCOMPARE(_timers->running(), 0);
+    QVERIFY(!_phone->pbxTimer());
 
     _agent->reportsOnStart.clear();
     run(_phone->initialize());
@@ -529,7 +540,6 @@ void TestPhoneService::disabledSettingsStopThePhone()
     QVERIFY(!_phone->phoneEnabled());
     QVERIFY(_phone->settings().has_value());
     QVERIFY(!_phone->pbxTimer());
-    QCOMPARE(_timers->running(), 0);
     QCOMPARE(_phone->pbxStatus(), live);
     QCOMPARE(requestsTo(pbxPath), 1);
     QVERIFY(!_phone->isReadyForIncomingCalls());
@@ -1309,6 +1319,35 @@ void TestPhoneService::demoAccountRegistersWithTheRealAgent()
     QVERIFY(phone.isReadyForIncomingCalls());
     QCOMPARE(sip.connectionCount(), 2);
     QVERIFY(sip.parseFailures().isEmpty());
+}
+
+void TestPhoneService::tracesStayBehindTheirCategories_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("traced");
+    QTest::newRow("as the application starts") << QString() << false;
+    QTest::newRow("turned on") << "orvane.api.debug=true\norvane.sip=true" << true;
+}
+
+// A registration and a refused call: the console shows the failure's
+// warning, and the requests and SIP messages only when the rules ask.
+void TestPhoneService::tracesStayBehindTheirCategories()
+{
+    QFETCH(QString, rules);
+    QFETCH(bool, traced);
+    ConsoleRecorder console(ConsoleRecorder::Levels::AsConfigured);
+    QLoggingCategory::setFilterRules(rules);
+    const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    startRealPhone();
+    _media->setFailure(QStringLiteral("offer"), QStringLiteral("no sound card"));
+    QVERIFY(run(_realPhone->makeCall(QStringLiteral("1001"))));
+    QTRY_COMPARE(_realPhone->callState(), SipCallState::Failed);
+    settleEventLoop();
+
+    QVERIFY(console.containsText(QStringLiteral("Call media failed: no sound card")));
+    QCOMPARE(console.containsText(QStringLiteral("SIP sent:")), traced);
+    QCOMPARE(console.containsText(QStringLiteral("SIP received:")), traced);
+    QCOMPARE(console.containsText(QStringLiteral("GET ") + _api.server->baseUrl().toString()), traced);
 }
 
 QTEST_MAIN(TestPhoneService)

@@ -1,13 +1,17 @@
+#include "demo_backend.h"
+#include "modules/calls/services/phone_service.h"
 #include "modules/customers/customer_view_screen.h"
 #include "modules/home/home_screen.h"
 #include "modules/home/session_services.h"
 #include "platform/app_session.h"
 #include "platform/navigator.h"
 #include "shared/components/slide_menu_drawer.h"
+#include "support/fake_sip_agent.h"
 #include "support/fake_timer_source.h"
 #include "support/home_fixture.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace std::chrono_literals;
 
@@ -45,6 +49,7 @@ private slots:
     }
 
     void onePairOfTimersForTheSession();
+    void idleFirstRunAsksThePbxOncePerPeriod();
 
 private:
     int reloads() const { return int(_api.server->requestsTo(QStringLiteral("/api/notifications")).size()); }
@@ -115,6 +120,42 @@ void TestSessionTimers::onePairOfTimersForTheSession()
     // The next session's first home screen starts them again.
     QVERIFY(openHome());
     QCOMPARE(_timers->running(), 2);
+}
+
+// Dana's first run against the demo, idle for 10 s while the window is
+// activated again and again (a window manager, a tool, a person switching):
+// the PBX is asked at most once per 5 s.
+void TestSessionTimers::idleFirstRunAsksThePbxOncePerPeriod()
+{
+    DemoBackend demo(*_api.server);
+    QVERIFY(run(CacheHelper::saveData(QStringLiteral("token"), Json::Value("demo-dana-1"))));
+    run(HiveService::writeData(QStringLiteral("authUser"), parsed(R"({"id":1,"name":"Dana","phone_enabled":1})")));
+    FakeSipAgent agent;
+    agent.reportsOnStart = {SipRegistrationState::Registered};
+    PhoneService phone(PhoneApiService(), agent, *_timers);
+    PhoneService::setInstanceForTesting(&phone);
+    const auto restore = qScopeGuard([] { PhoneService::setInstanceForTesting(nullptr); });
+    const QString pbxPath = QStringLiteral("/pbx/api/dev-orvane/organization-status");
+
+    HomeScreen *home = openHome();
+    QVERIFY(home);
+    QTRY_COMPARE(_api.server->requestsTo(pbxPath).size(), 1);
+    QVERIFY(phone.pbxStatus().isLive);
+    for (auto now = 0ms; now <= 10s; now += 100ms) {
+        _timers->advanceTo(now);
+        if (now % 200ms == 0ms)
+            emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QCoreApplication::processEvents();
+        QTest::qWait(5);
+    }
+    settleEventLoop();
+    const QList<RecordedRequest> asked = _api.server->requestsTo(pbxPath);
+    // At the start, then at most once in each period of 5 s.
+    QVERIFY2(asked.size() <= 3, qPrintable(QString::number(asked.size())));
+    QVERIFY(asked.size() >= 2);
+    QVERIFY(phone.pbxStatus().isLive);
+    // The phone was started again on each activation all the same.
+    QVERIFY(_api.server->requestsTo(QStringLiteral("/api/getPhoneSettings")).size() > 5);
 }
 
 QTEST_MAIN(TestSessionTimers)

@@ -12,6 +12,7 @@
 #include "shared/network/color_manager.h"
 #include "support/ink.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPushButton>
 
@@ -54,6 +55,9 @@ private slots:
     void choosingArabic();
     void refusedLanguageChangeKeepsEverything_data();
     void refusedLanguageChangeKeepsEverything();
+    void languageChoiceKeepsTheSession_data();
+    void languageChoiceKeepsTheSession();
+    void keyboardStaysOnTheSheet();
     void logoutSignsOutWithoutAsking();
 
 private:
@@ -342,6 +346,115 @@ void TestSettingsScreen::refusedLanguageChangeKeepsEverything()
     QCOMPARE(_screen->title(), QStringLiteral("SETTINGS"));
     QVERIFY(child(sheet->findChild<QPushButton *>(QStringLiteral("lang_en")), QStringLiteral("check")));
     QVERIFY(!child(sheet->findChild<QPushButton *>(QStringLiteral("lang_ar")), QStringLiteral("check")));
+}
+
+void TestSettingsScreen::languageChoiceKeepsTheSession_data()
+{
+    QTest::addColumn<ScriptedAnswer>("profileAnswer");
+    QTest::addColumn<bool>("byKeyboard");
+    const QList<std::pair<const char *, ScriptedAnswer>> answers{
+        {"accepted", ScriptedAnswer::jsonText(200, userAnswer)},
+        {"refused", ScriptedAnswer::jsonText(422, R"({"message":"The language is invalid."})")},
+        {"unauthenticated", ScriptedAnswer::jsonText(401, R"({"message":"Unauthenticated."})")},
+        {"server error", ScriptedAnswer::text(500, "down")},
+        {"not an account answer", ScriptedAnswer::jsonText(200, R"({"status":true})")},
+        {"connection reset", ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset)},
+    };
+    for (const auto &[name, answer] : answers) {
+        QTest::addRow("%s, mouse", name) << answer << false;
+        QTest::addRow("%s, keyboard", name) << answer << true;
+    }
+}
+
+// Arabic chosen with the mouse or the keyboard; then the person goes on
+// typing as they would: Tab through the sheet and press Space and Enter.
+void TestSettingsScreen::languageChoiceKeepsTheSession()
+{
+    QFETCH(ScriptedAnswer, profileAnswer);
+    QFETCH(bool, byKeyboard);
+    _f.server->script("POST", QStringLiteral("/api/updateLang"), ScriptedAnswer::jsonText(200, R"({"status":true})"));
+    _f.server->script("POST", QStringLiteral("/api/updateUserProfile"), profileAnswer);
+    _f.server->script("POST", QStringLiteral("/api/logout"), ScriptedAnswer::jsonText(200, R"({"status":true})"));
+    open();
+    QApplication::setActiveWindow(_f.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(_f.window.get()));
+    QStringList states;
+    connect(_f.account(), &AppCubit::stateChanged, this,
+            [&states](const AppStates &state) { states.append(appStateName(state)); });
+
+    LanguageSheet *sheet = nullptr;
+    if (byKeyboard) {
+        row(QStringLiteral("Language"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        sheet = qobject_cast<LanguageSheet *>(_f.navigator->top());
+        QVERIFY(sheet);
+        // The keyboard went to the sheet: the first Tab reaches its first row.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("lang_ar"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    } else {
+        sheet = openSheet();
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("lang_ar")), Qt::LeftButton);
+    }
+    QTRY_VERIFY(states.contains(QStringLiteral("AppSuccessChangeLanguageServerState")));
+    QTRY_VERIFY(states.contains(QStringLiteral("AppSuccessUpdateUserState")) ||
+                states.contains(QStringLiteral("AppErrorUpdateUserState")));
+    QTRY_COMPARE(_f.server->requestsTo(QStringLiteral("/api/translations/ar")).size(), 1);
+    settleEventLoop();
+
+    // The keyboard stays on the sheet whatever the person presses next.
+    QVERIFY(QApplication::focusWidget());
+    for (int press = 0; press < 12; ++press) {
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY2(focused == sheet->parentWidget() || sheet->isAncestorOf(focused) ||
+                     sheet->parentWidget()->isAncestorOf(focused),
+                 qPrintable(focused->objectName()));
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settleEventLoop();
+    QTest::qWait(100);
+
+    // Signed in, the sheet open, the language the server accepted.
+    QVERIFY(_f.server->requestsTo(QStringLiteral("/api/logout")).isEmpty());
+    QVERIFY(!states.contains(QStringLiteral("AppLoadingLogoutUserState")));
+    QCOMPARE(CacheHelper::getData(QStringLiteral("token")), Json::Value("tok-1"));
+    QCOMPARE(_f.navigator->top(), static_cast<QWidget *>(sheet));
+    QCOMPARE(_f.navigator->depth(), 3);
+    QCOMPARE(CacheHelper::getData(QStringLiteral("lang")), Json::Value("ar"));
+    QCOMPARE(AppSession::instance().locale(), QStringLiteral("ar"));
+    QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    QVERIFY(child(sheet->findChild<QPushButton *>(QStringLiteral("lang_ar")), QStringLiteral("check")));
+}
+
+// Choosing with the keyboard keeps it on the chosen row; Escape closes the
+// sheet and gives the keyboard back to the screen under it.
+void TestSettingsScreen::keyboardStaysOnTheSheet()
+{
+    _f.server->script("POST", QStringLiteral("/api/updateLang"), ScriptedAnswer::jsonText(200, R"({"status":true})"));
+    _f.server->script("POST", QStringLiteral("/api/updateUserProfile"), ScriptedAnswer::jsonText(422, "{}"));
+    open();
+    QApplication::setActiveWindow(_f.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(_f.window.get()));
+    QPushButton *language = row(QStringLiteral("Language"));
+    language->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(language, Qt::Key_Space);
+    auto *sheet = qobject_cast<LanguageSheet *>(_f.navigator->top());
+    QVERIFY(sheet);
+    for (int press = 0; press < 3; ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("lang_fr"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_COMPARE(CacheHelper::getData(QStringLiteral("lang")), Json::Value("fr"));
+    QTRY_VERIFY(child(sheet->findChild<QPushButton *>(QStringLiteral("lang_fr")), QStringLiteral("check")));
+    settleEventLoop();
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("lang_fr"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(_f.navigator->top(), static_cast<QWidget *>(_screen.data()));
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused == _screen || _screen->isAncestorOf(focused));
 }
 
 void TestSettingsScreen::logoutSignsOutWithoutAsking()

@@ -127,6 +127,8 @@ private slots:
     void farEndDescriptions_data();
     void farEndDescriptions();
     void alteredFingerprintFailsWithoutAudio();
+    void deviceThatDoesNotOpen_data();
+    void deviceThatDoesNotOpen();
     void relaysThroughTurn_data();
     void relaysThroughTurn();
     void turnUriEncodesTheCredentials_data();
@@ -317,6 +319,60 @@ void TestWebRtcCallMedia::alteredFingerprintFailsWithoutAudio()
     const QVector<qint16> heard = a.listen(500);
     QVERIFY(heard.isEmpty());
     QCOMPARE(a.started, 0);
+}
+
+void TestWebRtcCallMedia::deviceThatDoesNotOpen_data()
+{
+    QTest::addColumn<QByteArray>("microphone");
+    QTest::addColumn<QByteArray>("speaker");
+    QTest::newRow("speaker") << QByteArray() << QByteArray("osssink");
+    QTest::newRow("microphone") << QByteArray("osssrc") << QByteArray();
+}
+
+// A sound device that fails to open once the call is answered fails the
+// call, and the media name the device as the reason.
+void TestWebRtcCallMedia::deviceThatDoesNotOpen()
+{
+    QFETCH(QByteArray, microphone);
+    QFETCH(QByteArray, speaker);
+    for (const QByteArray &factory : {microphone, speaker}) {
+        if (GstElementFactory *found = factory.isEmpty() ? nullptr : gst_element_factory_find(factory.constData()))
+            gst_object_unref(found);
+        else if (!factory.isEmpty())
+            QSKIP(qPrintable(factory + " is not installed"));
+    }
+    const auto missing = [](const QByteArray &factory) {
+        return [factory] {
+            GstElement *device = gst_element_factory_make(factory.constData(), nullptr);
+            g_object_set(device, "device", "/nonexistent/dsp", nullptr);
+            return device;
+        };
+    };
+    WebRtcMediaOptions options;
+    options.localAddresses = {QStringLiteral("127.0.0.1")};
+    options.capture = microphone.isEmpty() ? std::function<GstElement *()>([] {
+        GstElement *tone = gst_element_factory_make("audiotestsrc", nullptr);
+        g_object_set(tone, "is-live", TRUE, nullptr);
+        return tone;
+    })
+                                           : missing(microphone);
+    options.playback = speaker.isEmpty()
+                           ? std::function<GstElement *()>([] { return gst_element_factory_make("fakesink", nullptr); })
+                           : missing(speaker);
+    WebRtcCallMedia a(options);
+    QStringList failures;
+    connect(&a, &CallMedia::failed, this, [&failures](const QString &reason) { failures.append(reason); });
+    MediaSession b(1000);
+    QCOMPARE(a.failureReason(), SipCallFailure::Reason::Other);
+    const Result<QByteArray> offer = finish(a.createOffer());
+    QVERIFY(offer);
+    const Result<QByteArray> answer = finish(b.media->createAnswer(offer.value()));
+    QVERIFY(answer);
+    finish(a.applyAnswer(answer.value()));
+    QTRY_VERIFY_WITH_TIMEOUT(!failures.isEmpty(), 10000);
+    QCOMPARE(a.failureReason(), SipCallFailure::Reason::NoAudioDevice);
+    // Another fault is not taken for a device.
+    QCOMPARE(b.media->failureReason(), SipCallFailure::Reason::Other);
 }
 
 void TestWebRtcCallMedia::relaysThroughTurn_data()

@@ -4,6 +4,7 @@
 #include "platform/app_session.h"
 #include "platform/sip/sip_address.h"
 #include "platform/sip/web_socket_sip_agent.h"
+#include "shared/utilities/readable_text.h"
 
 #include <QPointer>
 
@@ -90,9 +91,12 @@ QCoro::Task<> PhoneService::initialize()
                     co_return;
             }
             if (outcome) {
-                co_await refreshPbxStatus();
-                if (stale())
-                    co_return;
+                // However often the phone is started, the PBX is asked at most once a period.
+                if (!_pbxAskedRecently) {
+                    co_await refreshPbxStatus();
+                    if (stale())
+                        co_return;
+                }
                 _startPbxPolling();
             }
         }
@@ -129,6 +133,8 @@ QCoro::Task<> PhoneService::refreshPbxStatus()
     const quint64 epoch = _epoch;
     const PhoneSettingsModel settings = *_settings;
     ++_pbxOutstanding;
+    _pbxAskedRecently = true;
+    _pbxAskedTimer = _timers.startSingleShot(pbxPollPeriod, [this] { _pbxAskedRecently = false; });
     Result<PbxLiveStatusModel> fetched = co_await _apiService.fetchPbxStatus(settings);
     if (!self || self->_epoch != epoch)
         co_return;
@@ -165,7 +171,10 @@ QCoro::Task<bool> PhoneService::makeCall(QString target)
         co_return false;
     // Nothing was started: the line must not keep saying "Calling".
     if (!started && _epoch == epoch) {
-        _statusText = QStringLiteral("Call failed");
+        std::optional<SipCallFailure> failure;
+        if (!_sipAgent.isRegistered())
+            failure = SipCallFailure{SipCallFailure::Reason::NotRegistered, QString()};
+        _statusText = _failureText(failure);
         emit changed();
     }
     co_return started;
@@ -354,7 +363,7 @@ QString PhoneService::_mapCallState(SipCallState state, const SipCall &call)
     case SipCallState::Muted: return QStringLiteral("Muted");
     case SipCallState::Connecting: return QStringLiteral("Connecting call");
     case SipCallState::Progress: return call.isIncoming() ? QStringLiteral("Incoming call") : QStringLiteral("Ringing");
-    case SipCallState::Failed: return QStringLiteral("Call failed");
+    case SipCallState::Failed: return _failureText(call.failure);
     case SipCallState::Ended: return QStringLiteral("Call ended");
     case SipCallState::Accepted:
     case SipCallState::Confirmed: return QStringLiteral("In call");
@@ -366,6 +375,28 @@ QString PhoneService::_mapCallState(SipCallState state, const SipCall &call)
     case SipCallState::MicrophoneSilent: return QStringLiteral("No sound from the microphone");
     }
     return QStringLiteral("Connecting call");
+}
+
+QString PhoneService::_failureText(const std::optional<SipCallFailure> &failure)
+{
+    const QString failed = QStringLiteral("Call failed");
+    if (!failure)
+        return failed;
+    switch (failure->reason) {
+    case SipCallFailure::Reason::NoAudioEngine: return failed + QStringLiteral(": this build has no audio engine");
+    case SipCallFailure::Reason::NoAudioDevice:
+        return failed + QStringLiteral(": no microphone or speaker could be opened");
+    case SipCallFailure::Reason::Refused: {
+        const QString refused = failed + QStringLiteral(": the call was refused");
+        // The far end's words, cut to a glance.
+        return failure->refusal.isEmpty()
+                   ? refused
+                   : refused + QStringLiteral(" (") + ReadableText::cut(failure->refusal) + QLatin1Char(')');
+    }
+    case SipCallFailure::Reason::NotRegistered: return failed + QStringLiteral(": the phone is not registered");
+    case SipCallFailure::Reason::Other: break;
+    }
+    return failed;
 }
 
 void PhoneService::_startPbxPolling()
@@ -396,6 +427,8 @@ void PhoneService::_endSession()
     _acceptReports = false;
     _pbxTimer.reset();
     _pbxOutstanding = 0;
+    _pbxAskedTimer.reset();
+    _pbxAskedRecently = false;
     _sipAgent.stop();
     _settings.reset();
     _pbxStatus = PbxLiveStatusModel::empty();

@@ -34,7 +34,8 @@ public:
     static void setInstanceForTesting(PhoneService *service);
 
     // Fetches the settings, registers unless registered, refreshes the PBX
-    // status once and restarts the poll. Dropped while one runs; never fails.
+    // status unless it was asked within the last poll period, and restarts
+    // the poll. Dropped while one runs; never fails.
     QCoro::Task<> initialize();
     // Ends the poll, the call and the agent; the settings, the PBX snapshot,
     // the registration state and the status line stay.
@@ -84,6 +85,8 @@ private:
     static QString _normalizeWsUrl(const QString &text);
     static QString _buildMissingConfigMessage(const PhoneSettingsModel &settings);
     static QString _mapCallState(SipCallState state, const SipCall &call);
+    // "Call failed", followed by why in the person's words when that is known.
+    static QString _failureText(const std::optional<SipCallFailure> &failure);
     void _startPbxPolling();
     // isMuted follows what the agent did, not what was asked.
     QCoro::Task<> _changeMute(SipCall call, bool muted);
@@ -113,4 +116,7 @@ private:
     // The last refresh started; only its answer is kept.
     quint64 _pbxTicket = 0;
     int _pbxOutstanding = 0;
+    // True for one poll period after each PBX request.
+    bool _pbxAskedRecently = false;
+    std::unique_ptr<SingleShotTimer> _pbxAskedTimer;
 };
