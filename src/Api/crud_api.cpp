@@ -109,8 +109,8 @@ bool createNotTaken(int status)
 // The page fetch: stores the normalised page under the key and registers it.
 QCoro::Task<Json::Object> fetchPage(Json::Object query, QString key, QString token)
 {
-    const ApiResponse response = co_await ApiClient::postJson(ApiClient::endpoint(QStringLiteral("fetchData")),
-                                                              tokenAndJson(token), query);
+    const ApiResponse response =
+        co_await ApiClient::postJson(ApiClient::endpoint(QStringLiteral("fetchData")), tokenAndJson(token), query);
     switch (response.failure) {
     case ApiResponse::Failure::TimedOut:
         qCDebug(lcCrud) << "Timeout: Server took too long to respond";
@@ -230,16 +230,16 @@ QCoro::Task<std::optional<QString>> CrudApi::create(QPointer<Messenger> screen, 
     co_return (co_await createWithOutcome(screen, std::move(token), std::move(model), std::move(record))).answerText();
 }
 
-QCoro::Task<std::optional<QString>> CrudApi::edit(QPointer<Messenger> screen, QString token, QString model,
-                                                  QString id, Json::Object loaded, Json::Object changes)
+QCoro::Task<std::optional<QString>> CrudApi::edit(QPointer<Messenger> screen, QString token, QString model, QString id,
+                                                  Json::Object loaded, Json::Object changes)
 {
     co_return (co_await editWithOutcome(screen, std::move(token), std::move(model), std::move(id), std::move(loaded),
                                         std::move(changes)))
         .answerText();
 }
 
-QCoro::Task<CrudApi::WriteOutcome> CrudApi::createWithOutcome(QPointer<Messenger> screen, QString token,
-                                                              QString model, Json::Object record)
+QCoro::Task<CrudApi::WriteOutcome> CrudApi::createWithOutcome(QPointer<Messenger> screen, QString token, QString model,
+                                                              Json::Object record, SuccessBar success)
 {
     const QUrl url = ApiClient::endpoint(QStringLiteral("create"), {{QStringLiteral("model"), model}});
     const ApiResponse response = co_await ApiClient::postJson(url, ApiHeaders::withToken(token), record);
@@ -247,14 +247,15 @@ QCoro::Task<CrudApi::WriteOutcome> CrudApi::createWithOutcome(QPointer<Messenger
     if (!response.answered()) {
         LogSink::write(QStringLiteral("❗ Error creating %1: %2").arg(model, response.error), error);
         // Once the whole body went out the server may hold the record.
-        co_return WriteOutcome{response.requestSent ? WriteOutcome::Kind::Uncertain : WriteOutcome::Kind::NotDelivered,
-                               {}, false};
+        co_return WriteOutcome{
+            response.requestSent ? WriteOutcome::Kind::Uncertain : WriteOutcome::Kind::NotDelivered, {}, false};
     }
     if (!decoded) {
         LogSink::write(QStringLiteral("❗ Error creating %1: the answer is not JSON").arg(model), error);
-        co_return WriteOutcome{
-            createNotTaken(response.status) ? WriteOutcome::Kind::NotDelivered : WriteOutcome::Kind::Uncertain, {},
-            false};
+        co_return WriteOutcome{createNotTaken(response.status) ? WriteOutcome::Kind::NotDelivered
+                                                               : WriteOutcome::Kind::Uncertain,
+                               {},
+                               false};
     }
     if (isRateLimited(response, decoded)) {
         Messenger::show(screen, Bars::rateLimited());
@@ -283,13 +284,14 @@ QCoro::Task<CrudApi::WriteOutcome> CrudApi::createWithOutcome(QPointer<Messenger
             LogSink::write(
                 QStringLiteral("❗ Error refreshing pages after creating %1: %2").arg(model, refreshed.error()), error);
     }
-    Messenger::show(screen, Bars::created());
+    if (success == SuccessBar::Show)
+        Messenger::show(screen, Bars::created());
     co_return WriteOutcome{WriteOutcome::Kind::Accepted, response.bodyText(), true};
 }
 
 QCoro::Task<CrudApi::WriteOutcome> CrudApi::editWithOutcome(QPointer<Messenger> screen, QString token, QString model,
                                                             QString id, Json::Object loaded, Json::Object changes,
-                                                            FailedEdit failed)
+                                                            FailedEdit failed, SuccessBar success)
 {
     const QUrl url =
         ApiClient::endpoint(QStringLiteral("edit"), {{QStringLiteral("model"), model}, {QStringLiteral("id"), id}});
@@ -313,7 +315,8 @@ QCoro::Task<CrudApi::WriteOutcome> CrudApi::editWithOutcome(QPointer<Messenger> 
         co_return WriteOutcome{WriteOutcome::Kind::Rejected, response.bodyText(), true};
     }
     co_await SyncStreamManager::instance().triggerManualSync();
-    Messenger::show(screen, Bars::updated());
+    if (success == SuccessBar::Show)
+        Messenger::show(screen, Bars::updated());
     co_return WriteOutcome{WriteOutcome::Kind::Accepted, response.bodyText(), true};
 }
 
@@ -352,7 +355,8 @@ QCoro::Task<Json::Array> CrudApi::getChangedModules(Json::Array entries)
 QCoro::Task<Json::Array> CrudApi::getDataModules(Json::Array changedEntries)
 {
     const auto failure = [](int status) {
-        return Json::Array{Json::Object{{"statusCode", status}, {"dataKey", ""}, {"data", Json::Array()}, {"eTag", ""}}};
+        return Json::Array{
+            Json::Object{{"statusCode", status}, {"dataKey", ""}, {"data", Json::Array()}, {"eTag", ""}}};
     };
     Json::Object body;
     body["listUpdatedModules"] = std::move(changedEntries);
