@@ -109,8 +109,8 @@ bool createNotTaken(int status)
 // The page fetch: stores the normalised page under the key and registers it.
 QCoro::Task<Json::Object> fetchPage(Json::Object query, QString key, QString token)
 {
-    const ApiResponse response =
-        co_await ApiClient::postJson(ApiClient::endpoint(QStringLiteral("fetchData")), tokenAndJson(token), query);
+    const ApiResponse response = co_await ApiClient::postJson(ApiClient::endpoint(QStringLiteral("fetchData")),
+                                                              tokenAndJson(token), query);
     switch (response.failure) {
     case ApiResponse::Failure::TimedOut:
         qCDebug(lcCrud) << "Timeout: Server took too long to respond";
@@ -230,8 +230,8 @@ QCoro::Task<std::optional<QString>> CrudApi::create(QPointer<Messenger> screen, 
     co_return (co_await createWithOutcome(screen, std::move(token), std::move(model), std::move(record))).answerText();
 }
 
-QCoro::Task<std::optional<QString>> CrudApi::edit(QPointer<Messenger> screen, QString token, QString model, QString id,
-                                                  Json::Object loaded, Json::Object changes)
+QCoro::Task<std::optional<QString>> CrudApi::edit(QPointer<Messenger> screen, QString token, QString model,
+                                                  QString id, Json::Object loaded, Json::Object changes)
 {
     co_return (co_await editWithOutcome(screen, std::move(token), std::move(model), std::move(id), std::move(loaded),
                                         std::move(changes)))
@@ -247,15 +247,14 @@ QCoro::Task<CrudApi::WriteOutcome> CrudApi::createWithOutcome(QPointer<Messenger
     if (!response.answered()) {
         LogSink::write(QStringLiteral("❗ Error creating %1: %2").arg(model, response.error), error);
         // Once the whole body went out the server may hold the record.
-        co_return WriteOutcome{
-            response.requestSent ? WriteOutcome::Kind::Uncertain : WriteOutcome::Kind::NotDelivered, {}, false};
+        co_return WriteOutcome{response.requestSent ? WriteOutcome::Kind::Uncertain : WriteOutcome::Kind::NotDelivered,
+                               {}, false};
     }
     if (!decoded) {
         LogSink::write(QStringLiteral("❗ Error creating %1: the answer is not JSON").arg(model), error);
-        co_return WriteOutcome{createNotTaken(response.status) ? WriteOutcome::Kind::NotDelivered
-                                                               : WriteOutcome::Kind::Uncertain,
-                               {},
-                               false};
+        co_return WriteOutcome{
+            createNotTaken(response.status) ? WriteOutcome::Kind::NotDelivered : WriteOutcome::Kind::Uncertain, {},
+            false};
     }
     if (isRateLimited(response, decoded)) {
         Messenger::show(screen, Bars::rateLimited());
@@ -355,8 +354,7 @@ QCoro::Task<Json::Array> CrudApi::getChangedModules(Json::Array entries)
 QCoro::Task<Json::Array> CrudApi::getDataModules(Json::Array changedEntries)
 {
     const auto failure = [](int status) {
-        return Json::Array{
-            Json::Object{{"statusCode", status}, {"dataKey", ""}, {"data", Json::Array()}, {"eTag", ""}}};
+        return Json::Array{Json::Object{{"statusCode", status}, {"dataKey", ""}, {"data", Json::Array()}, {"eTag", ""}}};
     };
     Json::Object body;
     body["listUpdatedModules"] = std::move(changedEntries);
