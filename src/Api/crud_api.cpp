@@ -238,8 +238,8 @@ QCoro::Task<std::optional<QString>> CrudApi::edit(QPointer<Messenger> screen, QS
         .answerText();
 }
 
-QCoro::Task<CrudApi::WriteOutcome> CrudApi::createWithOutcome(QPointer<Messenger> screen, QString token,
-                                                              QString model, Json::Object record)
+QCoro::Task<CrudApi::WriteOutcome> CrudApi::createWithOutcome(QPointer<Messenger> screen, QString token, QString model,
+                                                              Json::Object record, SuccessBar success)
 {
     const QUrl url = ApiClient::endpoint(QStringLiteral("create"), {{QStringLiteral("model"), model}});
     const ApiResponse response = co_await ApiClient::postJson(url, ApiHeaders::withToken(token), record);
@@ -283,13 +283,14 @@ QCoro::Task<CrudApi::WriteOutcome> CrudApi::createWithOutcome(QPointer<Messenger
             LogSink::write(
                 QStringLiteral("❗ Error refreshing pages after creating %1: %2").arg(model, refreshed.error()), error);
     }
-    Messenger::show(screen, Bars::created());
+    if (success == SuccessBar::Show)
+        Messenger::show(screen, Bars::created());
     co_return WriteOutcome{WriteOutcome::Kind::Accepted, response.bodyText(), true};
 }
 
 QCoro::Task<CrudApi::WriteOutcome> CrudApi::editWithOutcome(QPointer<Messenger> screen, QString token, QString model,
                                                             QString id, Json::Object loaded, Json::Object changes,
-                                                            FailedEdit failed)
+                                                            FailedEdit failed, SuccessBar success)
 {
     const QUrl url =
         ApiClient::endpoint(QStringLiteral("edit"), {{QStringLiteral("model"), model}, {QStringLiteral("id"), id}});
@@ -313,7 +314,8 @@ QCoro::Task<CrudApi::WriteOutcome> CrudApi::editWithOutcome(QPointer<Messenger> 
         co_return WriteOutcome{WriteOutcome::Kind::Rejected, response.bodyText(), true};
     }
     co_await SyncStreamManager::instance().triggerManualSync();
-    Messenger::show(screen, Bars::updated());
+    if (success == SuccessBar::Show)
+        Messenger::show(screen, Bars::updated());
     co_return WriteOutcome{WriteOutcome::Kind::Accepted, response.bodyText(), true};
 }
 

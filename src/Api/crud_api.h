@@ -52,6 +52,9 @@ public:
     // What becomes of an edit that fails without an answer: queued in the
     // outbox, or only reported, when it is sent from the outbox already.
     enum class FailedEdit { Queue, Report };
+    // Whether an accepted write shows the green bar, or leaves it to a screen
+    // that has told the person already.
+    enum class SuccessBar { Show, Leave };
 
     // The answer body text for every answer but a rate-limit refusal; nothing
     // on a refusal or a failure.
@@ -60,10 +63,11 @@ public:
     static QCoro::Task<std::optional<QString>> edit(QPointer<Messenger> screen, QString token, QString model,
                                                     QString id, Json::Object loaded, Json::Object changes);
     static QCoro::Task<WriteOutcome> createWithOutcome(QPointer<Messenger> screen, QString token, QString model,
-                                                       Json::Object record);
+                                                       Json::Object record, SuccessBar success = SuccessBar::Show);
     static QCoro::Task<WriteOutcome> editWithOutcome(QPointer<Messenger> screen, QString token, QString model,
                                                      QString id, Json::Object loaded, Json::Object changes,
-                                                     FailedEdit failed = FailedEdit::Queue);
+                                                     FailedEdit failed = FailedEdit::Queue,
+                                                     SuccessBar success = SuccessBar::Show);
 
     // Page registry refresh: asks which registered pages changed and stores them.
     // Fails only on an item of the page data answer that cannot be stored.

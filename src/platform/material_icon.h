@@ -25,7 +25,6 @@ enum Glyph : char32_t {
     attachFile = 0xe226,
     backspace = 0xe14a,
     brokenImage = 0xe3ad,
-    build = 0xe869,
     business = 0xe0af,
     calculate = 0xea5f,
     calendarToday = 0xe935,
@@ -86,6 +85,7 @@ enum Glyph : char32_t {
     menu = 0xe5d2,
     mic = 0xe029,
     micOff = 0xe02b,
+    miscellaneousServices = 0xf10c, // the services icon
     moreVert = 0xe5d4,
     note = 0xe06f,
     noteAdd = 0xe89c,

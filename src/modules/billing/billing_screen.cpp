@@ -1,6 +1,7 @@
 #include "modules/billing/billing_screen.h"
 
 #include "modules/AppCubit/app_cubit.h"
+#include "shared/network/color_manager.h"
 #include "widgets/text/plain_label.h"
 
 #include <QHBoxLayout>
@@ -29,8 +30,10 @@ BillingScreen::BillingScreen(QWidget *parent) : QWidget(parent)
     font.setPixelSize(18);
     font.setBold(true);
     _title->setFont(font);
-    _title->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
-    row->addWidget(_title, 1);
+    // White text on a ground of the main colour, so that it can be read.
+    _title->setStyleSheet(QStringLiteral("color: #FFFFFF; background: %1; border-radius: 12px; padding: 12px 20px;")
+                              .arg(ColorManager::mainColor.name()));
+    row->addWidget(_title, 1, Qt::AlignCenter);
     column->addLayout(row);
 
     auto *scroll = new QScrollArea(this);

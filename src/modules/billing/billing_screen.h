@@ -7,8 +7,8 @@ class AppCubit;
 class QLabel;
 
 // A placeholder for a billing page: the care picture beside "Care at home"
-// over a sideways-scrolling "tabe?", the same in every state of the
-// account holder it follows. No action, no app bar.
+// (white on the main colour) over a sideways-scrolling "tabe?", the same in
+// every state of the account holder it follows. No action, no app bar.
 class BillingScreen : public QWidget {
     Q_OBJECT
 public:

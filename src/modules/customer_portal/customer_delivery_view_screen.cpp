@@ -461,8 +461,9 @@ QWidget *CustomerDeliveryViewScreen::_buildDeliveryCard(const Json::Object &deli
     view->setObjectName(QStringLiteral("viewDelivery"));
     view->setFlat(true);
     view->setCursor(Qt::PointingHandCursor);
-    view->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; }")
-                            .arg(ColorManager::mainColor.name()));
+    view->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 8px; }")
+            .arg(ColorManager::mainColor.name()));
     connect(view, &QPushButton::clicked, card, open);
     actions->addWidget(view);
     column->addLayout(actions);

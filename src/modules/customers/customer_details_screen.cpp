@@ -202,7 +202,7 @@ CustomerDetailsScreen::CustomerDetailsScreen(Json::Object customer, QWidget *par
                 {"Models.CustomerNote.notes", MaterialIcon::note},
                 {"Models.Customer.account_summary", MaterialIcon::accountBalance},
                 {"Resources.Labels.tickets", MaterialIcon::confirmationNumber},
-                {"Resources.Labels.customerServices", MaterialIcon::build},
+                {"Resources.Labels.customerServices", MaterialIcon::miscellaneousServices},
                 {"Resources.Labels.customerInvoices", MaterialIcon::receipt}};
     const auto scrolling = [](const char *name) {
         const ScrollColumn tab = scrollColumn(nullptr, 16, 10);

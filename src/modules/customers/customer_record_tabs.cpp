@@ -174,7 +174,7 @@ void CustomerDetailsScreen::_showNotes()
     if (!_notesSlot)
         return;
     clear(_notesSlot);
-    _notesSlot->addWidget(tabHeader(translated("Models.CustomerNote.notes"), 20, MaterialIcon::build,
+    _notesSlot->addWidget(tabHeader(translated("Models.CustomerNote.notes"), 20, MaterialIcon::miscellaneousServices,
                                     translated("Resources.Actions.add_note"), "addNote", [this] { _openNoteForm(); }));
     const GenericDataFetcher &loader = _notes->loader();
     if (loader.loading()) {

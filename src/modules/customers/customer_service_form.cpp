@@ -107,7 +107,7 @@ CustomerServiceForm::CustomerServiceForm(QString customerId, const Differences &
     _body = findChild<QScrollArea *>(QStringLiteral("form"));
 
     LabelledDropdown::Options serviceLook;
-    serviceLook.icon = MaterialIcon::pixmap(MaterialIcon::build, 22, ColorManager::mainColor);
+    serviceLook.icon = MaterialIcon::pixmap(MaterialIcon::miscellaneousServices, 22, ColorManager::mainColor);
     _serviceField = new LabelledDropdown(
         translated("Models.Service.name"), [this](const QString &id) { _chooseService(id); }, serviceLook);
     _serviceField->setObjectName(QStringLiteral("service"));

@@ -38,7 +38,6 @@ constexpr auto attachMoney = MaterialIcon::Glyph(0xe227);
 constexpr auto circle = MaterialIcon::Glyph(0xe061);
 constexpr auto eventAvailable = MaterialIcon::Glyph(0xe614);
 constexpr auto inventory2 = MaterialIcon::Glyph(0xe1a1);
-constexpr auto miscellaneousServices = MaterialIcon::Glyph(0xf10c);
 constexpr auto personOutline = MaterialIcon::Glyph(0xe7ff);
 constexpr auto shoppingBag = MaterialIcon::Glyph(0xf1cc);
 } // namespace glyph
@@ -811,7 +810,7 @@ void MarketPlaceBookingsScreen::_redrawFilters()
     if (_selectedType != QLatin1String("all")) {
         const bool service = _selectedType == QLatin1String("service");
         tag(_selectedType.toUpper() + QLatin1Char('S'), service ? QColor(0xFF2196F3u) : green,
-            service ? glyph::miscellaneousServices : glyph::shoppingBag,
+            service ? MaterialIcon::miscellaneousServices : glyph::shoppingBag,
             [this] { _selectedType = QStringLiteral("all"); });
     }
     if (_startDate || _endDate)

@@ -110,7 +110,7 @@ void MarketPlaceDetailsViewModel::_initializeBookingDefaults()
 {
     selectedDate = getFirstAvailableDate();
     bookingDateController->setText(selectedDate.date().toString(QStringLiteral("yyyy-MM-dd")));
-    selectedTime = QTime(9, 0);
+    selectedTime = firstAllowedTime(selectedDate.date());
 }
 
 void MarketPlaceDetailsViewModel::selectImage(const QString &path)
@@ -195,8 +195,9 @@ int MarketPlaceDetailsViewModel::_dayNameToWeekday(const QString &name)
     return int(days.indexOf(name.toLower())) + 1;
 }
 
-bool MarketPlaceDetailsViewModel::_isDateAllowed(QDate date) const
+QList<const Json::Object *> MarketPlaceDetailsViewModel::_activeSlotsOn(QDate date) const
 {
+    QList<const Json::Object *> daySlots;
     for (const Json::Value &slot : timeSlots) {
         if (!slot.is_object())
             continue;
@@ -204,9 +205,35 @@ bool MarketPlaceDetailsViewModel::_isDateAllowed(QDate date) const
         if (!active || !active->is_bool() || !active->get_bool())
             continue;
         if (_dayNameToWeekday(Json::text(slot.get_object(), "day")) == date.dayOfWeek())
-            return true;
+            daySlots.append(&slot.get_object());
     }
-    return false;
+    return daySlots;
+}
+
+bool MarketPlaceDetailsViewModel::_isDateAllowed(QDate date) const
+{
+    return !_activeSlotsOn(date).isEmpty();
+}
+
+QTime MarketPlaceDetailsViewModel::firstAllowedTime(QDate date) const
+{
+    const QTime usual(9, 0);
+    // "HH:mm", or longer with seconds.
+    const auto timeOf = [](const Json::Object &slot, std::string_view key) {
+        return QTime::fromString(Json::text(slot, key).left(5), QStringLiteral("HH:mm"));
+    };
+    std::optional<QTime> earliest;
+    for (const Json::Object *slot : _activeSlotsOn(date)) {
+        const QTime start = timeOf(*slot, "start_time");
+        if (!start.isValid())
+            continue;
+        const QTime end = timeOf(*slot, "end_time");
+        if (start <= usual && (!end.isValid() || usual < end))
+            return usual;
+        if (!earliest || start < *earliest)
+            earliest = start;
+    }
+    return earliest.value_or(usual);
 }
 
 QDateTime MarketPlaceDetailsViewModel::getFirstAvailableDate() const
@@ -320,7 +347,7 @@ void MarketPlaceDetailsViewModel::resetForm()
     quantityController->setText(QStringLiteral("1"));
     selectedDate = getFirstAvailableDate();
     bookingDateController->setText(selectedDate.date().toString(QStringLiteral("yyyy-MM-dd")));
-    selectedTime = QTime(9, 0);
+    selectedTime = firstAllowedTime(selectedDate.date());
 }
 
 void MarketPlaceDetailsViewModel::setSelectedDate(QDate date)

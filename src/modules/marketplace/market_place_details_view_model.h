@@ -61,6 +61,9 @@ public:
     QDateTime now() const;
     QDateTime getFirstAvailableDate() const;
     bool _isDateAllowed(QDate date) const;
+    // The start time a booking on the date begins with: 09:00 unless the
+    // date's active slots all lie beside it, then the earliest of their starts.
+    QTime firstAllowedTime(QDate date) const;
     static int _dayNameToWeekday(const QString &name);
     // The quantity rule; the message, or none when the quantity passes.
     std::optional<QString> validateQuantity(const QString &text) const;
@@ -96,6 +99,8 @@ signals:
     void changed();
 
 private:
+    // The entries of the time slots that are active on the date's weekday.
+    QList<const Json::Object *> _activeSlotsOn(QDate date) const;
     void _initializeStyleProperties();
     void _initializeData();
     void _initializeBookingDefaults();

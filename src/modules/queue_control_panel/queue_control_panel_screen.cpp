@@ -144,7 +144,7 @@ QWidget *QueueControlPanelScreen::_buildAppBar()
     const QColor iconColor = AppTheme::appBarTheme().iconColor;
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("back"));
-    keepBackArrow(back, MaterialIcon::pixmap(MaterialIcon::arrowBack, 24, Qt::black));
+    keepBackArrow(back, MaterialIcon::pixmap(MaterialIcon::arrowBack, 24, iconColor));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))

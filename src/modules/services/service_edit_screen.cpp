@@ -67,7 +67,8 @@ QCoro::Task<> ServiceEditScreen::editService()
     const QPointer<ServiceEditScreen> self(this);
     _setSaving(true);
     const Json::Value *id = _service.if_contains("id");
-    QueueRequest request{model, editBody(), false, id ? *id : Json::Value(nullptr), _service};
+    // "Update added to queue successfully" is the outcome the person sees.
+    QueueRequest request{model, editBody(), false, id ? *id : Json::Value(nullptr), _service, true};
     const Status stored = co_await QueueSystem::add(std::move(request));
     if (stored) {
         Messenger::show(nullptr,

@@ -384,6 +384,7 @@ QCoro::Task<> TicketCreateScreen::createTicket()
     request.model = isCustomer() ? QStringLiteral("CustomerTicket") : QStringLiteral("Ticket");
     request.body = _body();
     request.isCreate = true;
+    request.resultShown = true; // "Ticket created successfully" below
     const QStringList notAttached = _attachments.missingNames();
     const Status queued = co_await QueueSystem::add(std::move(request));
     closeDialog();

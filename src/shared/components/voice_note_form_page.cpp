@@ -582,6 +582,7 @@ QCoro::Task<> VoiceNoteFormPage::addNote()
                                 {"voice_note", std::move(voiceNote)},
                                 {"notify", std::move(notify)}};
     request.isCreate = true;
+    request.resultShown = true; // "Note created successfully" below
     const Status queued = co_await QueueSystem::add(std::move(request));
     if (!queued) {
         if (self) {

@@ -280,6 +280,11 @@ struct OpenedBody {
     QString error;
 };
 
+CrudApi::SuccessBar successBarOf(const QueueItem &item)
+{
+    return item.resultShown ? CrudApi::SuccessBar::Leave : CrudApi::SuccessBar::Show;
+}
+
 QueueSystem::Delivery deliveryOf(const CrudApi::WriteOutcome &outcome)
 {
     using Kind = CrudApi::WriteOutcome::Kind;
@@ -445,6 +450,7 @@ QCoro::Task<Status> QueueSystem::add(QueueRequest request)
     item.createdAt = state.clock.now();
     item.retryCount = 0;
     item.fingerprint = fingerprint;
+    item.resultShown = request.resultShown;
 
     // Held from here, so that an equal request queued while this one is
     // being written is dropped too.
@@ -563,13 +569,13 @@ QCoro::Task<std::optional<std::chrono::seconds>> QueueSystem::_replayItem(QStrin
     co_return _backOff(item->retryCount);
 }
 
-QCoro::Task<CrudApi::WriteOutcome> QueueSystem::_sendCreate(Json::Object body, QString model,
+QCoro::Task<CrudApi::WriteOutcome> QueueSystem::_sendCreate(Json::Object body, QueueItem item,
                                                             QPointer<Messenger> context)
 {
     const QString token = storedToken();
     if (token.isEmpty())
         co_return CrudApi::WriteOutcome{};
-    co_return co_await CrudApi::createWithOutcome(context, token, std::move(model), std::move(body));
+    co_return co_await CrudApi::createWithOutcome(context, token, item.model, std::move(body), successBarOf(item));
 }
 
 QCoro::Task<CrudApi::WriteOutcome> QueueSystem::_sendEdit(Json::Object body, QueueItem item,
@@ -581,7 +587,7 @@ QCoro::Task<CrudApi::WriteOutcome> QueueSystem::_sendEdit(Json::Object body, Que
     const QString id = QueueItem::recordIdText(item.recordId);
     const Json::Object loaded; // the outbox holds only the changes
     co_return co_await CrudApi::editWithOutcome(context, token, item.model, id, loaded, std::move(body),
-                                                CrudApi::FailedEdit::Report);
+                                                CrudApi::FailedEdit::Report, successBarOf(item));
 }
 
 QCoro::Task<CrudApi::WriteOutcome> QueueSystem::_send(Json::Object body, QueueItem item, QPointer<Messenger> context)
@@ -589,7 +595,7 @@ QCoro::Task<CrudApi::WriteOutcome> QueueSystem::_send(Json::Object body, QueueIt
     if (item.action == QLatin1String("edit"))
         co_return co_await _sendEdit(std::move(body), std::move(item), context);
     if (item.action == QLatin1String("create"))
-        co_return co_await _sendCreate(std::move(body), item.model, context);
+        co_return co_await _sendCreate(std::move(body), std::move(item), context);
     co_return CrudApi::WriteOutcome{};
 }
 

@@ -25,6 +25,9 @@ struct QueueRequest {
     bool isCreate = false;
     Json::Value recordId = nullptr;        // the record's "id" as loaded (edits)
     std::optional<Json::Object> oldData{}; // the record as loaded (edits): only changed fields are sent
+    // The screen has told the person the outcome already: the delivery adds
+    // no success bar of its own.
+    bool resultShown = false;
 };
 
 // Process-wide announcements of the outbox, for the services that follow it.
@@ -113,7 +116,7 @@ private:
     static QString _generateFingerprint(const QString &model, const Json::Value &recordId, const Json::Object &body,
                                         bool isCreate);
     // An edit sent from here that fails is not queued again: it is the item.
-    static QCoro::Task<CrudApi::WriteOutcome> _sendCreate(Json::Object body, QString model,
+    static QCoro::Task<CrudApi::WriteOutcome> _sendCreate(Json::Object body, QueueItem item,
                                                           QPointer<Messenger> context);
     static QCoro::Task<CrudApi::WriteOutcome> _sendEdit(Json::Object body, QueueItem item, QPointer<Messenger> context);
     // Sends the item's opened body by its action; another action is not delivered.

@@ -75,6 +75,8 @@ Json::Object QueueItem::toJson() const
     };
     if (notReceived)
         map["not_received"] = true;
+    if (resultShown)
+        map["result_shown"] = true;
     return map;
 }
 
@@ -133,6 +135,8 @@ Result<QueueItem> QueueItem::fromJson(const Json::Value &value)
         item.recordId = *recordId;
     const Json::Value *notReceived = map->if_contains("not_received");
     item.notReceived = notReceived && notReceived->is_bool() && notReceived->get_bool();
+    const Json::Value *resultShown = map->if_contains("result_shown");
+    item.resultShown = resultShown && resultShown->is_bool() && resultShown->get_bool();
     return item;
 }
 

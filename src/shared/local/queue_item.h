@@ -48,13 +48,16 @@ struct QueueItem {
     // Stored only when true: the last failed attempt never reached the server
     // (no connection, or 502 to 504), so sending it again makes nothing twice.
     bool notReceived = false;
+    // Stored only when true: the screen that queued it showed its outcome, so
+    // its delivery shows no success bar.
+    bool resultShown = false;
     // Not stored: set when read by QueueSystem::getAllItems if the body holds
     // a protected password that the outbox keys no longer open. Such an item
     // is never sent.
     bool passwordLost = false;
 
     // The stored map: eleven keys, always in the same order, and
-    // "not_received" after them when it is true.
+    // "not_received" and "result_shown" after them when they are true.
     Json::Object toJson() const;
     // Fails when a required key is missing or of the wrong kind.
     static Result<QueueItem> fromJson(const Json::Value &value);

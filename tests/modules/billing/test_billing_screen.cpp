@@ -7,10 +7,13 @@
 #include "shared/components/app_bars/details_app_bar.h"
 #include "shared/network/dio_helper.h"
 #include "support/api_fixture.h"
+#include "support/ink.h"
 
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
+
+#include <cmath>
 
 class TestBillingScreen : public QObject {
     Q_OBJECT
@@ -19,6 +22,7 @@ private slots:
     void cleanup() { _fx.tearDown(); }
 
     void sameContentInEveryState();
+    void titleIsWhiteOnAGroundItCanBeReadOn();
 
 private:
     ApiFixture _fx;
@@ -69,6 +73,34 @@ void TestBillingScreen::sameContentInEveryState()
     // The text runs sideways in its own area; no app bar above.
     QVERIFY(screen->findChild<QScrollArea *>(QStringLiteral("sideways")));
     QCOMPARE(screen->findChildren<EditAppBar *>().size(), 0);
+}
+
+// "Care at home" in white, 18, bold: on a ground that white text stands out on.
+void TestBillingScreen::titleIsWhiteOnAGroundItCanBeReadOn()
+{
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("background: #FFFFFF;"));
+    auto *screen = new BillingScreen(&window);
+    window.resize(480, 640);
+    screen->resize(480, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *title = screen->findChild<QLabel *>(QStringLiteral("title"));
+    QCOMPARE(title->font().pixelSize(), 18);
+    QVERIFY(title->font().bold());
+
+    const DrawnColours drawn = drawnColours(title, &window);
+    const auto luminance = [](QColor colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    // White text against the ground: at least the 3:1 of large bold type.
+    const QColor ground(drawn.ground);
+    const double contrast = 1.05 / (luminance(ground) + 0.05);
+    QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("ground %1, contrast %2").arg(ground.name()).arg(contrast)));
+    QVERIFY2(drawn.near(Qt::white, 0) > 20, "no white text drawn");
 }
 
 QTEST_MAIN(TestBillingScreen)

@@ -7,9 +7,12 @@
 #include "shared/components/app_bars/custom_screen_bar.h"
 #include "shared/components/list_frame.h"
 #include "shared/local/app_logger.h"
+#include "shared/network/color_manager.h"
+#include "shared/utilities/app_theme.h"
 #include "shared/utilities/generic_data_fetcher.h"
 #include "shared/utilities/list_page_model.h"
 #include "support/api_fixture.h"
+#include "support/ink.h"
 #include "widgets/formFields/text_custom_field.h"
 
 #include <QLabel>
@@ -85,6 +88,7 @@ private slots:
     void absentStateIsUnknown();
     void cardsAtEveryWidth();
     void detailsSheet();
+    void viewButtonShowsItsText();
     void sheetOpensAtSeventyAndDragsBetweenFiftyAndNinety();
     void formatDate_data();
     void formatDate();
@@ -285,6 +289,21 @@ void TestCustomerDeliveryViewScreen::detailsSheet()
     QWidget *third = screen->_buildBottomSheetContent(screen->dataFetcher().rows().at(2).as_object());
     QCOMPARE(rowValue(third, QStringLiteral("Repeat")), QStringLiteral("No"));
     delete third;
+}
+
+// A text button under the application's button rule: its eye and "View" in
+// the main colour on the card, not on a ground of the same colour.
+void TestCustomerDeliveryViewScreen::viewButtonShowsItsText()
+{
+    _window->setStyleSheet(AppTheme::styleSheet(AppTheme::lightTheme()));
+    CustomerDeliveryViewScreen *screen = open();
+    QVERIFY(screen);
+    QWidget *card = shownCards(screen).at(0);
+    auto *view = card->findChild<QPushButton *>(QStringLiteral("viewDelivery"));
+    QCOMPARE(view->text(), QStringLiteral("View"));
+    const DrawnColours drawn = drawnColours(view, card);
+    QVERIFY2(QColor(drawn.ground) != ColorManager::mainColor, qPrintable(QColor(drawn.ground).name()));
+    QVERIFY2(drawn.near(ColorManager::mainColor, 30) > 40, qPrintable(QColor(drawn.ground).name()));
 }
 
 void TestCustomerDeliveryViewScreen::sheetOpensAtSeventyAndDragsBetweenFiftyAndNinety()

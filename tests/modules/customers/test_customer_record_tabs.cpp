@@ -9,12 +9,14 @@
 #include "modules/customers/customer_service_edit_screen.h"
 #include "modules/messages_errors/message_no_data_screen.h"
 #include "modules/tickets/ticket_details_screen.h"
+#include "platform/material_icon.h"
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
 #include "shared/components/html_view.h"
 #include "shared/local/app_logger.h"
 #include "shared/local/box_database.h"
 #include "shared/local/manager_queue.h"
+#include "shared/network/color_manager.h"
 #include "shared/utilities/generic_data_fetcher.h"
 #include "support/api_fixture.h"
 #include "support/list_routes.h"
@@ -251,6 +253,10 @@ void TestCustomerRecordTabs::addNoteOpensTheFormThatRefreshesFromTheServer()
     QCOMPARE(before, 1);
     auto *add = _screen->notesTab()->findChild<QPushButton *>(QStringLiteral("addNote"));
     QVERIFY(add);
+    // The services icon, not a wrench.
+    const auto drawn = [](const QIcon &icon) { return icon.pixmap(18, 18).toImage(); };
+    QCOMPARE(drawn(add->icon()),
+             drawn(MaterialIcon::icon(MaterialIcon::miscellaneousServices, 18, ColorManager::mainColor)));
     add->click();
     auto *form = qobject_cast<CustomerNotesCreateScreen *>(_navigator->top());
     QVERIFY(form);

@@ -2,6 +2,8 @@
 // the state names and every fax, the message details, the note screen with
 // its warning and the outcomes of its edit, and the document preview with a
 // recording launcher.
+#include "core/translations/app_translations.h"
+#include "demo_backend.h"
 #include "modules/fax_sms/fax_details_screen.h"
 #include "modules/fax_sms/fax_message_details_screen.h"
 #include "modules/fax_sms/fax_message_tile.h"
@@ -13,6 +15,7 @@
 #include "shared/utilities/bidi_text.h"
 #include "support/api_fixture.h"
 #include "support/recording_url_launcher.h"
+#include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/text_custom_field.h"
 
 #include <QAbstractButton>
@@ -69,6 +72,8 @@ private slots:
     void detailsShowTheConversation_data();
     void detailsShowTheConversation();
     void detailsListEveryFaxInOrderUntinted();
+    void detailsBoxesCarryTheirTitles_data();
+    void detailsBoxesCarryTheirTitles();
     void messageDetails_data();
     void messageDetails();
 
@@ -205,6 +210,52 @@ void TestFaxMessageScreens::detailsShowTheConversation()
     QVERIFY(details->messageTiles().isEmpty());
     // No server call: the record as handed over.
     QVERIFY(_api.server->requests().isEmpty());
+}
+
+void TestFaxMessageScreens::detailsBoxesCarryTheirTitles_data()
+{
+    QTest::addColumn<QString>("value"); // the shown value's name
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    // The demo's labels. The fax-number boxes hold the contact, the
+    // organisation's number box the conversation's own "local" number.
+    QTest::newRow("header") << "contactName"
+                            << "Fax Number"
+                            << "North Side Clinic";
+    QTest::newRow("organisation's number") << "localNumber"
+                                           << "Organization Number"
+                                           << "+1 416 555 0100";
+    QTest::newRow("state") << "stateName"
+                           << "State"
+                           << "Active";
+    QTest::newRow("kind of contact") << "sourceKind"
+                                     << "Type"
+                                     << "Customers";
+    QTest::newRow("contact's fax number box") << "faxNumber"
+                                              << "Fax Number"
+                                              << "North Side Clinic";
+    QTest::newRow("owner") << "ownerName"
+                           << "Owner"
+                           << "Ann Keller";
+}
+
+void TestFaxMessageScreens::detailsBoxesCarryTheirTitles()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    DemoBackend demo(*_api.server);
+    run(AppTranslations::load(QStringLiteral("en")));
+    auto *details = push(new FaxDetailsScreen(conversation()));
+    run(AppTranslations::load(QStringLiteral("none")));
+
+    QWidget *box = details->findChild<QLabel *>(value);
+    QVERIFY(box);
+    while (box && !qobject_cast<CustomContainerBorder *>(box))
+        box = box->parentWidget();
+    QVERIFY(box);
+    QCOMPARE(static_cast<CustomContainerBorder *>(box)->title()->text(), title);
+    QCOMPARE(details->shownValue(value), shown);
 }
 
 void TestFaxMessageScreens::detailsListEveryFaxInOrderUntinted()

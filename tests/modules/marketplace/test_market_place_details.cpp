@@ -56,6 +56,8 @@ private slots:
     void firstAvailableDate_data();
     void firstAvailableDate();
     void calendarOffersOnlyAllowedDays();
+    void startTimeLiesInTheSlot_data();
+    void startTimeLiesInTheSlot();
     void productBody();
     void serviceBody();
     void quantityRule_data();
@@ -353,6 +355,56 @@ void TestMarketPlaceDetails::calendarOffersOnlyAllowedDays()
     QCOMPARE(empty->shownMonth(), QDate(2026, 12, 1));
     QVERIFY(!empty->isSelectable(QDate(2026, 12, 16)));
     QVERIFY(!_navigator->top()->findChild<QPushButton *>("ok")->isEnabled());
+}
+
+void TestMarketPlaceDetails::startTimeLiesInTheSlot_data()
+{
+    QTest::addColumn<QString>("entries");
+    QTest::addColumn<QTime>("start");
+    const QTime usual(9, 0);
+    // Today, 2026-12-16, is a Wednesday.
+    QTest::addRow("no slots") << "[]" << usual;
+    QTest::addRow("slot without times") << R"([{"day":"wednesday","is_active":true}])" << usual;
+    QTest::addRow("slot around 09:00")
+        << R"([{"day":"wednesday","start_time":"08:00","end_time":"18:00","is_active":true}])" << usual;
+    QTest::addRow("slot from 09:00")
+        << R"([{"day":"wednesday","start_time":"09:00","end_time":"12:00","is_active":true}])" << usual;
+    QTest::addRow("slot from 10:00 to 15:00")
+        << R"([{"day":"wednesday","start_time":"10:00","end_time":"15:00","is_active":true}])" << QTime(10, 0);
+    QTest::addRow("times with seconds")
+        << R"([{"day":"wednesday","start_time":"10:00:00","end_time":"15:00:00","is_active":true}])" << QTime(10, 0);
+    QTest::addRow("slot ending at 09:00")
+        << R"([{"day":"wednesday","start_time":"07:30","end_time":"09:00","is_active":true}])" << QTime(7, 30);
+    QTest::addRow("the earliest of two slots")
+        << R"([{"day":"wednesday","start_time":"13:00","end_time":"17:00","is_active":true},
+               {"day":"wednesday","start_time":"10:30","end_time":"11:00","is_active":true}])"
+        << QTime(10, 30);
+    QTest::addRow("only the booking day's active slots")
+        << R"([{"day":"wednesday","start_time":"08:00","end_time":"18:00","is_active":false},
+               {"day":"monday","start_time":"07:00","end_time":"08:00","is_active":true},
+               {"day":"wednesday","start_time":"13:00","end_time":"17:00","is_active":true}])"
+        << QTime(13, 0);
+    QTest::addRow("first available day's slot")
+        << R"([{"day":"thursday","start_time":"10:00","end_time":"15:00","is_active":true}])" << QTime(10, 0);
+}
+
+void TestMarketPlaceDetails::startTimeLiesInTheSlot()
+{
+    QFETCH(QString, entries);
+    QFETCH(QTime, start);
+    _api.server->script("POST", bookingRoute, ScriptedAnswer::jsonText(200, "{}"));
+    MarketPlaceDetails *page = open(QStringLiteral(R"({"id":3,"sale_amount":5,"time_slots":%1})").arg(entries));
+    QCOMPARE(page->viewModel()->selectedTime, std::optional<QTime>(start));
+    BookingForm *form = showForm();
+    QTRY_COMPARE(form->timeField()->text(), QLocale().toString(start, QLocale::ShortFormat));
+    confirm();
+    QTRY_COMPARE(_api.server->requestsTo(bookingRoute).size(), 1);
+    const Json::Value sent = parsed(QString::fromUtf8(_api.server->requestsTo(bookingRoute).first().body));
+    QCOMPARE(Json::text(sent.as_object(), "start_time"), start.toString(QStringLiteral("HH:mm")));
+    // A reset starts on it again.
+    page->viewModel()->setSelectedTime(QTime(16, 45));
+    page->viewModel()->resetForm();
+    QCOMPARE(page->viewModel()->selectedTime, std::optional<QTime>(start));
 }
 
 void TestMarketPlaceDetails::productBody()

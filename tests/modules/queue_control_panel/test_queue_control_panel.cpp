@@ -1,6 +1,8 @@
 // The outbox control panel against the stand-in backend.
 #include "modules/queue_control_panel/queue_control_panel_screen.h"
 #include "modules/queue_control_panel/queue_item_card.h"
+#include "shared/utilities/app_theme.h"
+#include "support/ink.h"
 #include "support/outbox_fixture.h"
 
 #include <QComboBox>
@@ -40,6 +42,8 @@ private slots:
     void timeAgo();
 
     void loadsNewestFirstAndBadgesCountAllItems();
+    void barButtonsAreDrawnInTheBarsIconColour_data();
+    void barButtonsAreDrawnInTheBarsIconColour();
     void search_data();
     void search();
     void filtersApplyToEveryTabAndResetClears();
@@ -127,6 +131,25 @@ void TestQueueControlPanel::timeAgo()
     QCOMPARE(
         QueueItemCard::_formatTimeAgo(QueueTime::fromMicroseconds(now.toMicroseconds() - agoSeconds * 1'000'000), now),
         text);
+}
+
+void TestQueueControlPanel::barButtonsAreDrawnInTheBarsIconColour_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("back arrow") << "back";
+    QTest::newRow("actions menu") << "actionsMenu";
+}
+
+// On the dark bar: a black arrow would hardly show.
+void TestQueueControlPanel::barButtonsAreDrawnInTheBarsIconColour()
+{
+    QFETCH(QString, button);
+    QueueControlPanelScreen *panel = openPanel();
+    auto *shown = panel->findChild<QToolButton *>(button);
+    QVERIFY(shown);
+    const Inked inked = inkedIn(shown->icon().pixmap(24, 24).toImage(), AppTheme::appBarTheme().iconColor, 12);
+    QVERIFY(inked.drawn > 20);
+    QCOMPARE(inked.astray, 0);
 }
 
 void TestQueueControlPanel::loadsNewestFirstAndBadgesCountAllItems()

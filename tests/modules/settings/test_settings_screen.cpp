@@ -2,6 +2,7 @@
 #include "support/account_screen_fixture.h"
 
 #include "core/translations/app_translations.h"
+#include "demo_backend.h"
 #include "modules/login/login_screen.h"
 #include "modules/profile/profile_screen.h"
 #include "modules/settings/language_sheet.h"
@@ -44,6 +45,8 @@ private slots:
     void cleanup();
 
     void showsBothGroupsTheLogoutButtonAndTheVersion();
+    void demoTablesGiveEveryRowItsOwnLabel_data();
+    void demoTablesGiveEveryRowItsOwnLabel();
     void versionUnknownKeepsTheLoadingAnimation();
     void arrowsAndHeadingsFollowTheStoredLanguage_data();
     void arrowsAndHeadingsFollowTheStoredLanguage();
@@ -121,20 +124,9 @@ void TestSettingsScreen::showsBothGroupsTheLogoutButtonAndTheVersion()
                                   QStringLiteral("Logs Configuration"), QStringLiteral("Actions")}));
     // Every row's icon is drawn, in the main colour.
     for (QPushButton *item : rowsOf(_screen)) {
-        const QImage icon =
-            child(item, QStringLiteral("icon"))->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-        int drawn = 0;
-        for (int y = 0; y < icon.height(); ++y) {
-            for (int x = 0; x < icon.width(); ++x) {
-                const QColor pixel = icon.pixelColor(x, y);
-                if (pixel.alpha() < 128)
-                    continue;
-                ++drawn;
-                QVERIFY(qAbs(pixel.red() - ColorManager::mainColor.red()) <= 2 &&
-                        qAbs(pixel.blue() - ColorManager::mainColor.blue()) <= 2);
-            }
-        }
-        QVERIFY2(drawn > 10, qPrintable(item->accessibleName()));
+        const Inked inked =
+            inkedIn(child(item, QStringLiteral("icon"))->pixmap().toImage(), ColorManager::mainColor, 6);
+        QVERIFY2(inked.drawn > 10 && inked.astray == 0, qPrintable(item->accessibleName()));
     }
     auto *logout = _screen->findChild<DefaultButton *>(QStringLiteral("logout"));
     QCOMPARE(logout->text(), QStringLiteral("Logout"));
@@ -148,6 +140,36 @@ void TestSettingsScreen::showsBothGroupsTheLogoutButtonAndTheVersion()
     open();
     QCOMPARE(rowsOf(_screen).size(), 7);
     QVERIFY(_screen->findChild<DefaultButton *>(QStringLiteral("logout")));
+}
+
+void TestSettingsScreen::demoTablesGiveEveryRowItsOwnLabel_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("logSettings");
+    QTest::addColumn<QString>("logFiles");
+    QTest::newRow("en") << "en"
+                        << "Log settings"
+                        << "Logs";
+    QTest::newRow("ar") << "ar" << QString::fromUtf8("إعدادات السجل") << QString::fromUtf8("السجلات");
+}
+
+// The log settings and the log files come from two keys; the demo's tables
+// tell them apart.
+void TestSettingsScreen::demoTablesGiveEveryRowItsOwnLabel()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, logSettings);
+    QFETCH(QString, logFiles);
+    DemoBackend demo(*_f.server);
+    QCoro::waitFor(AppTranslations::load(language));
+    open();
+    QStringList labels;
+    for (QPushButton *item : rowsOf(_screen))
+        labels.append(item->accessibleName());
+    QCOMPARE(labels.size(), 7);
+    QCOMPARE(labels.at(1), logSettings);
+    QCOMPARE(labels.at(5), logFiles);
+    QCOMPARE(QSet<QString>(labels.cbegin(), labels.cend()).size(), labels.size());
 }
 
 void TestSettingsScreen::versionUnknownKeepsTheLoadingAnimation()

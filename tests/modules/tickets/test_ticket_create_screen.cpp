@@ -276,6 +276,9 @@ void TestTicketCreateScreen::staffTicketIsQueuedAndReplayed()
 
     QCOMPARE(replayed(createPath), QStringList{body});
     QCOMPARE(_fx.server->requestsTo(createPath).front().query.toString(), QStringLiteral("model=Ticket"));
+    // One ticket, one bar: the accepted delivery adds none of its own.
+    QCOMPARE(_fx.items().front().state, QueueStates::done);
+    QCOMPARE(barTexts(), QStringList{"Ticket created successfully"});
 }
 
 void TestTicketCreateScreen::customerSeesLessAndQueuesCustomerTicket()

@@ -139,6 +139,12 @@ void TestTicketRecord::displayRules_data()
          "2024-04-30 22:05");
     rule("local time shown as written", R"({"created_at":"2024-04-30 08:00:00"})", "created", "2024-04-30 08:00");
     rule("unreadable time shown empty", R"({"created_at":"yesterday"})", "created", "");
+    // A document's size: the kilobytes in their shortest exact form, at least one decimal.
+    rule("size of whole kilobytes", R"({"size":2048})", "size", "2.0 KB");
+    rule("size of one and a half", R"({"size":1536})", "size", "1.5 KB");
+    rule("size written out to its last digit", R"({"size":1274})", "size", "1.244140625 KB");
+    rule("size of a few bytes", R"({"size":1})", "size", "0.0009765625 KB");
+    rule("no size", R"({"file":"a.pdf"})", "size", "0.0 KB");
 }
 
 void TestTicketRecord::displayRules()
@@ -157,6 +163,8 @@ void TestTicketRecord::displayRules()
         shown = TicketDisplay::priorityName(priorities, record).value_or(QStringLiteral("-"));
     } else if (rule == u"owners") {
         shown = ownersText(TicketDisplay::owners(record));
+    } else if (rule == u"size") {
+        shown = TicketDisplay::kilobytes(record);
     } else if (rule == u"days") {
         const std::optional<qint64> open = TicketDisplay::daysOpen(record, now);
         shown = open ? QString::number(*open) : QStringLiteral("-");

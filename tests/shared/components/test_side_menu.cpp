@@ -1,3 +1,5 @@
+#include "core/translations/app_translations.h"
+#include "demo_backend.h"
 #include "modules/customers/customer_view_screen.h"
 #include "modules/deliveries/deliveries_screens.h"
 #include "platform/navigator.h"
@@ -10,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -56,6 +59,8 @@ private slots:
     void userCardFallsBackToUser();
     void latinLabelSitsBesideItsIcon_data();
     void latinLabelSitsBesideItsIcon();
+    void demoTablesLabelEveryEntry_data();
+    void demoTablesLabelEveryEntry();
 
 private:
     SideMenuDrawer *loadedMenu(const QString &route)
@@ -257,6 +262,49 @@ void TestSideMenu::latinLabelSitsBesideItsIcon()
         QVERIFY2(iconBox.right() < ink.left() && ink.left() - iconBox.right() <= 16,
                  qPrintable(QStringLiteral("icon ends at %1, text at %2").arg(iconBox.right()).arg(ink.left())));
     }
+}
+
+void TestSideMenu::demoTablesLabelEveryEntry_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("sections"); // empty: every one written in Arabic letters
+    QTest::newRow("en") << "en" << QStringList{"CHATS AND SMS", "CUSTOMERS AND SERVICE",
+                                               "VENDORS",       "EMPLOYEES AND TEAMS",
+                                               "TASKS",         "TICKETS",
+                                               "SETTINGS"};
+    QTest::newRow("ar") << "ar" << QStringList{};
+}
+
+// The demo's tables give every entry of the administration account's menu a
+// label as a person would write it, never the fallback made of the key.
+void TestSideMenu::demoTablesLabelEveryEntry()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, sections);
+    DemoBackend demo(*_api.server);
+    run(AppTranslations::load(language));
+    storeUser(QStringLiteral("Administrator"), QStringLiteral("administration"), {});
+    SideMenuDrawer *menu = loadedMenu(QStringLiteral("home"));
+    run(AppTranslations::load(QStringLiteral("none")));
+    QVERIFY(menu);
+
+    QStringList titles;
+    for (const QLabel *title : menu->findChildren<QLabel *>(QStringLiteral("sectionTitle")))
+        titles.append(title->text());
+    QStringList labels;
+    for (const QPushButton *item : menu->findChildren<QPushButton *>(QStringLiteral("menuItem")))
+        labels.append(item->findChild<QLabel *>(QStringLiteral("label"))->text());
+    QCOMPARE(labels.size(), staffSections.size() + 2);
+    if (!sections.isEmpty()) {
+        QCOMPARE(titles, sections);
+        QCOMPARE(labels, (QStringList{"Dashboard", "SMS", "Faxes", "Customers", "Services", "Leads", "Quotes",
+                                      "Vendors", "Service Contacts", "Employees", "Teams", "Time Off Request",
+                                      "Actual Timesheet", "Tasks", "Tickets", "Settings"}));
+        return;
+    }
+    static const QRegularExpression arabic(QStringLiteral("^[\\x{0600}-\\x{06FF} ]+$"));
+    for (const QString &text : titles + labels)
+        QVERIFY2(arabic.match(text).hasMatch(), qPrintable(text));
 }
 
 QTEST_MAIN(TestSideMenu)

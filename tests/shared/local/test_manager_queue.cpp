@@ -167,6 +167,8 @@ private slots:
     void undeliveredAttempts();
     void manualExecution_data();
     void manualExecution();
+    void deliveryBarUnlessTheScreenShowedTheResult_data();
+    void deliveryBarUnlessTheScreenShowedTheResult();
     void clearsRemoveWhatTheySay();
     void unreadableEntryIsKeptAndSkipped();
     void queuedItemsSurviveARestart();
@@ -1072,6 +1074,46 @@ void TestManagerQueue::unreadableEntryIsKeptAndSkipped()
     Result<Box> box = run(BoxDatabase::shared().openBox(QStringLiteral("queue_system")));
     QVERIFY2(box, qPrintable(box.error()));
     QVERIFY(box.value().contains(QStringLiteral("0-broken")));
+}
+
+void TestManagerQueue::deliveryBarUnlessTheScreenShowedTheResult_data()
+{
+    QTest::addColumn<QueueRequest>("request");
+    QTest::addColumn<bool>("restart"); // between queuing and the replay
+    QTest::addColumn<QStringList>("bars");
+
+    QueueRequest create = createOf(QStringLiteral("Ticket"), R"({"subject":"Jam"})");
+    QueueRequest edit = editOf(QStringLiteral("Customer"), 57, R"({"phone":"555"})");
+    QTest::newRow("create") << create << false << QStringList{"Created successfully"};
+    QTest::newRow("edit") << edit << false << QStringList{"Updated successfully"};
+    create.resultShown = true;
+    edit.resultShown = true;
+    QTest::newRow("create whose screen showed it") << create << false << QStringList{};
+    QTest::newRow("edit whose screen showed it") << edit << false << QStringList{};
+    QTest::newRow("create whose screen showed it, after a restart") << create << true << QStringList{};
+}
+
+void TestManagerQueue::deliveryBarUnlessTheScreenShowedTheResult()
+{
+    QFETCH(QueueRequest, request);
+    QFETCH(bool, restart);
+    const bool shown = request.resultShown;
+    queue(std::move(request));
+    const Json::Object stored = onlyItem().toJson();
+    QCOMPARE(stored.contains("result_shown"), shown);
+    QCOMPARE(stored.size(), shown ? std::size_t(12) : std::size_t(11));
+    if (restart) {
+        run(QueueSystem::resetForTesting());
+        run(HiveService::resetForTesting(_folders.documents));
+        installClock();
+    }
+
+    replay();
+    QCOMPARE(onlyItem().state, QueueStates::done);
+    QStringList texts;
+    for (const SnackBar &bar : std::as_const(_api.messenger->bars))
+        texts.append(bar.text);
+    QTEST(texts, "bars");
 }
 
 void TestManagerQueue::queuedItemsSurviveARestart()

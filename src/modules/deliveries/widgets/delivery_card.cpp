@@ -410,8 +410,13 @@ QCoro::Task<> DeliveryCard::_markAsCanceled()
     const QPointer<DeliveryCard> self(this);
     _cancelling = true;
     _showBusy();
-    QueueRequest request{QStringLiteral("Delivery"), Json::Object{{"state_delivery", "Canceled"}}, false,
-                         recordIdOf(_deliveryMap), _deliveryMap};
+    // The card's own bar tells the outcome.
+    QueueRequest request{QStringLiteral("Delivery"),
+                         Json::Object{{"state_delivery", "Canceled"}},
+                         false,
+                         recordIdOf(_deliveryMap),
+                         _deliveryMap,
+                         true};
     const Status queued = co_await QueueSystem::add(std::move(request));
     if (!self)
         co_return;
@@ -453,7 +458,7 @@ QCoro::Task<> DeliveryCard::_markAsDelivered(QStringList files)
         for (const QString &address : std::as_const(uploaded.addresses))
             images.push_back(Json::fromQString(address));
         Json::Object body{{"images", std::move(images)}, {"state_delivery", "Delivered"}};
-        QueueRequest request{QStringLiteral("Delivery"), std::move(body), false, recordIdOf(loaded), loaded};
+        QueueRequest request{QStringLiteral("Delivery"), std::move(body), false, recordIdOf(loaded), loaded, true};
         const Status queued = co_await QueueSystem::add(std::move(request));
         if (!queued)
             failure = queued.error();
