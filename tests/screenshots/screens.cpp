@@ -412,6 +412,8 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
         // The home screen and its open side menu for each demo user.
         {QStringLiteral("home_screen_dana"), QSize(1280, 800),
          [](ScreenshotContext &) { return signedInHome(QStringLiteral("dana"), false); }, 600},
+        {QStringLiteral("home_screen_dana_narrow"), QSize(420, 800),
+         [](ScreenshotContext &) { return signedInHome(QStringLiteral("dana"), false); }, 600},
         {QStringLiteral("side_menu_dana"), QSize(1280, 800),
          [](ScreenshotContext &) { return signedInHome(QStringLiteral("dana"), true); }, 600},
         {QStringLiteral("home_screen_omar"), QSize(1280, 800),
@@ -613,10 +615,15 @@ const std::vector<ScreenshotEntry> &screenshotEntries()
          [](ScreenshotContext &) { return pushed(new LogsConfigurationsScreen); }, 400},
         {QStringLiteral("faq_screen"), QSize(1280, 800), [](ScreenshotContext &) { return pushed(new FAQScreen); },
          800},
-        // home dashboard: staff cards in a row and in the carousel, the customer panel's three forms, the gauge
+        // home dashboard: staff cards in a row (scrolling sideways at 1280) and in the carousel (also at
+        // 420), the customer panel's three forms, the gauge
         {QStringLiteral("dashboard_staff_wide"), QSize(1400, 900), [](ScreenshotContext &) { return staffDashboard(); },
          1800},
+        {QStringLiteral("dashboard_staff_row_scrolling"), QSize(1280, 900),
+         [](ScreenshotContext &) { return staffDashboard(); }, 1800},
         {QStringLiteral("dashboard_staff_carousel"), QSize(1000, 900),
+         [](ScreenshotContext &) { return staffDashboard(); }, 1800},
+        {QStringLiteral("dashboard_staff_carousel_narrow"), QSize(420, 900),
          [](ScreenshotContext &) { return staffDashboard(); }, 1800},
         {QStringLiteral("dashboard_customer_default_images"), QSize(1000, 900),
          [](ScreenshotContext &) { return customerDashboard({}); }, 800},

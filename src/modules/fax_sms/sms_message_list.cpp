@@ -3,6 +3,7 @@
 #include "modules/fax_sms/sms_chat_records.h"
 #include "modules/fax_sms/smschat_details_screen.h"
 #include "shared/network/color_manager.h"
+#include "widgets/text/wrapped_text.h"
 
 #include <QAbstractListModel>
 #include <QPainter>
@@ -25,26 +26,7 @@ const QColor timeGrey = QColor::fromRgba(0xFF757575);
 // Long words break anywhere, so no text runs out of its bubble.
 QTextOption wrapping(Qt::LayoutDirection direction)
 {
-    QTextOption option(QStyle::visualAlignment(direction, Qt::AlignLeft));
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    return option;
-}
-
-// Lays the text out in lines at most width wide; the widest line and the height.
-QSizeF layText(QTextLayout &layout, qreal width)
-{
-    qreal height = 0;
-    qreal widest = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLeadingIncluded(true);
-        line.setLineWidth(width);
-        line.setPosition({0, height});
-        height += line.height();
-        widest = std::max(widest, line.naturalTextWidth());
-    }
-    layout.endLayout();
-    return {widest, height};
+    return WrappedText::option(QStyle::visualAlignment(direction, Qt::AlignLeft));
 }
 
 class SmsMessageModel : public QAbstractListModel {
@@ -103,7 +85,7 @@ public:
             const QRect text = place(bubble.textRect);
             QTextLayout layout(bubble.text, option.font);
             layout.setTextOption(wrapping(option.direction));
-            layText(layout, text.width());
+            WrappedText::layOut(layout, text.width());
             painter->save();
             painter->setPen(option.palette.color(QPalette::Text));
             layout.draw(painter, text.topLeft());
@@ -214,7 +196,7 @@ void SmsMessageList::_buildChatMessage(SmsBubble &bubble) const
     const int innerWidest = std::max(1, _widest - padding.left() - padding.right());
     QTextLayout text(bubble.text, font());
     text.setTextOption(wrapping(Qt::LeftToRight));
-    const QSizeF textSize = layText(text, innerWidest);
+    const QSizeF textSize = WrappedText::layOut(text, innerWidest);
     const int textWidth = std::min(innerWidest, int(std::ceil(textSize.width())));
     const int textHeight = int(std::ceil(textSize.height()));
 

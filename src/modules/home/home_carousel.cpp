@@ -78,9 +78,14 @@ void HomeCarousel::_turn(int step, int durationMs)
     _slide->start();
 }
 
+int HomeCarousel::pageWidth(int carouselWidth)
+{
+    return int(carouselWidth * kViewportFraction);
+}
+
 QRect HomeCarousel::_centreRect() const
 {
-    const int w = int(width() * kViewportFraction);
+    const int w = pageWidth(width());
     return QRect((width() - w) / 2, 0, w, height());
 }
 

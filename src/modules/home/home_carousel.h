@@ -25,6 +25,8 @@ public:
     void previous();
 
     QSize sizeHint() const override;
+    // The centre page's width in a carousel of that width.
+    static int pageWidth(int carouselWidth);
 
 signals:
     void pageChanged(int index);

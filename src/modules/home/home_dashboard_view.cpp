@@ -167,8 +167,6 @@ QWidget *HomeDashboardView::_buildStaffCards()
         auto *card =
             new DashboardWidget(counts.newCount, MaterialIcon::pixmap(glyph, 48, ColorManager::mainColorDark),
                                 counts.overDue, series, AppTranslations::tr(QString::fromLatin1(titleKey)), builder);
-        const int width = window()->width();
-        card->setWidths(width, width);
         _cards << card;
         pages << card;
     };
@@ -195,15 +193,14 @@ QWidget *HomeDashboardView::_buildStaffCards()
         row->addStretch(1);
         scroll->setWidget(strip);
         scroll->setWidgetResizable(true);
-        scroll->setMinimumHeight(strip->sizeHint().height() + 20);
         section = scroll;
     } else {
         _staffCarousel = new HomeCarousel(pages, false);
-        _staffCarousel->setMinimumHeight(_staffCarousel->sizeHint().height());
         section = _staffCarousel;
     }
     section->setObjectName(QStringLiteral("staffCards"));
     _staffSection = section;
+    _fitCards();
     return section;
 }
 
@@ -277,7 +274,24 @@ void HomeDashboardView::resizeEvent(QResizeEvent *event)
         refresh();
         return;
     }
-    const int width = window()->width();
+    _fitCards();
+}
+
+// The cards take the window's width; in the carousel no wider than its
+// page, while the row scrolls sideways past the window's edge.
+void HomeDashboardView::_fitCards()
+{
+    if (!_staffSection)
+        return;
+    const int window = this->window()->width();
+    const QMargins margins = _layout->contentsMargins();
+    const int room =
+        _staffCarousel ? HomeCarousel::pageWidth(std::max(0, width() - margins.left() - margins.right())) : window;
     for (DashboardWidget *card : staffCards())
-        card->setWidths(width, width);
+        card->setWidths(window, room);
+    if (_staffCarousel) {
+        _staffCarousel->setMinimumHeight(_staffCarousel->sizeHint().height());
+    } else if (auto *scroll = qobject_cast<QScrollArea *>(_staffSection.data())) {
+        scroll->setMinimumHeight(scroll->widget()->sizeHint().height() + 20);
+    }
 }

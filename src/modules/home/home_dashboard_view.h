@@ -51,6 +51,7 @@ private:
     QWidget *_buildCustomerPanel();
     QWidget *_buildImageCarousel(const QStringList &paths, const QString &storageUrl);
     bool _wide() const;
+    void _fitCards();
 
     const HomeController &_controller;
     HomeDashboardBuilders _builders;

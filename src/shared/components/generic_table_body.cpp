@@ -4,6 +4,7 @@
 #include "shared/components/scroll_indicator_painter.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/bidi_text.h"
+#include "widgets/text/wrapped_text.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -156,7 +157,8 @@ double GenericTableBody::_cellWidth() const
 int GenericTableBody::_rowHeight(int row, double cellWidth) const
 {
     const int inner = std::max(1, int(cellWidth) - 2 * cellPadX);
-    const QFontMetrics text(sized(font(), 13));
+    const QFont textFont = sized(font(), 13);
+    const QFontMetrics text(textFont);
     const QFontMetrics badge(sized(font(), 12, QFont::Bold));
     const QVariantList &cells = _table->_rows[row];
     int tallest = text.height();
@@ -171,7 +173,7 @@ int GenericTableBody::_rowHeight(int row, double cellWidth) const
             const QString &value = _table->_text(row, column);
             if (!value.contains(QLatin1Char('\n')) && text.horizontalAdvance(value) <= inner)
                 continue;
-            height = text.boundingRect(QRect(0, 0, inner, 1 << 20), Qt::TextWordWrap | Qt::AlignCenter, value).height();
+            height = WrappedText::height(value, textFont, inner);
         }
         tallest = std::max(tallest, height);
     }
@@ -271,7 +273,7 @@ void GenericTableBody::_paintRow(QPainter &painter, int position, const QRect &r
         }
         painter.setFont(sized(font(), 13));
         painter.setPen(ColorManager::black);
-        painter.drawText(inner, int(align) | Qt::TextWordWrap, BidiText::isolated(value));
+        WrappedText::draw(painter, inner, BidiText::isolated(value), align);
     }
 }
 

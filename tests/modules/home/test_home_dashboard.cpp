@@ -1,6 +1,8 @@
 // The home dashboard view and bottom bar: the cards by permission, the row
-// and the carousel by width, the customer panel's forms, the bar's items,
-// taps, badge and phone colours.
+// and the carousel by width, the cards within the window, the customer
+// panel's forms, the bar's items, taps, badge and phone colours.
+#include "core/translations/app_translations.h"
+#include "demo_backend.h"
 #include "modules/home/carousel_image_page.h"
 #include "modules/home/crystal_badge.h"
 #include "modules/home/home_bottom_bar.h"
@@ -8,9 +10,12 @@
 #include "modules/home/home_dashboard_view.h"
 #include "modules/home/phone_nav_icon.h"
 #include "modules/login/cubit/role_manager.h"
+#include "shared/components/dashboard/dashboard_bar_chart.h"
 #include "shared/components/dashboard/dashboard_widget.h"
 #include "shared/components/dashboard/percentage_chart.h"
+#include "shared/local/app_logger.h"
 #include "shared/local/cache_helper.h"
+#include "stand_in_backend.h"
 #include "support/test_support.h"
 
 #include <QAbstractButton>
@@ -18,8 +23,11 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariantAnimation>
@@ -39,6 +47,75 @@ QString labelText(const QWidget *widget, const QString &name)
 {
     const auto *label = widget->findChild<QLabel *>(name);
     return label ? label->text() : QString();
+}
+
+// The part of `rect` (in the widget's coordinates) that shows, in the
+// window's coordinates: clipped by the widget and every widget around it.
+QRect shownPart(const QWidget *widget, const QRect &rect)
+{
+    QRect shown = rect;
+    for (const QWidget *at = widget; at; at = at->parentWidget()) {
+        shown &= at->rect();
+        if (at->isWindow())
+            break;
+        shown.translate(at->pos());
+    }
+    return shown;
+}
+
+// Where a one-line label lays its text out across, in its own coordinates;
+// wider than the label when the text does not fit in it.
+QRect laidOutText(const QLabel *label)
+{
+    const QSize text(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->contentsRect().height());
+    return QStyle::alignedRect(label->layoutDirection(),
+                               QStyle::visualAlignment(label->layoutDirection(), label->alignment()), text,
+                               label->contentsRect());
+}
+
+// The parts of a staff card that are cut, by the window or by a box around
+// them: its texts, its details button, its summary card, its chart panel.
+QStringList cutParts(const DashboardWidget *card)
+{
+    QStringList cut;
+    const auto check = [&cut](const QWidget *widget, const QRect &rect, const QString &what) {
+        const QWidget *window = widget->window();
+        const QRect wanted(widget->mapTo(window, rect.topLeft()), rect.size());
+        if (shownPart(widget, rect) != wanted)
+            cut << QStringLiteral("%1 at %2,%3 %4x%5")
+                       .arg(what)
+                       .arg(wanted.x())
+                       .arg(wanted.y())
+                       .arg(wanted.width())
+                       .arg(wanted.height());
+    };
+    for (const QLabel *label : card->findChildren<QLabel *>())
+        if (label->isVisible() && !label->text().isEmpty())
+            check(label, laidOutText(label), QStringLiteral("\"%1\"").arg(label->text()));
+    for (const QAbstractButton *button : card->findChildren<QAbstractButton *>())
+        if (button->isVisible()) {
+            check(button, button->rect(), QStringLiteral("button \"%1\"").arg(button->text()));
+            if (button->sizeHint().width() > button->width())
+                cut << QStringLiteral("button \"%1\" narrower than its text").arg(button->text());
+        }
+    check(card->summaryCard(), card->summaryCard()->rect(), QStringLiteral("summary card"));
+    check(card->chartPanel(), card->chartPanel()->rect(), QStringLiteral("chart panel"));
+    check(card->gauge(), card->gauge()->rect(), QStringLiteral("gauge"));
+    check(card->barChart(), card->barChart()->rect(), QStringLiteral("bar chart"));
+    return cut;
+}
+
+// Scrolls the row to one of its ends where the card shows whole; whether there is one.
+bool scrollRowTo(QScrollArea *row, const QWidget *card)
+{
+    QScrollBar *bar = row->horizontalScrollBar();
+    for (const int value : {bar->minimum(), bar->maximum()}) {
+        bar->setValue(value);
+        const QRect placed(card->mapTo(row->viewport(), QPoint(0, 0)), card->size());
+        if (row->viewport()->rect().contains(placed))
+            return true;
+    }
+    return false;
 }
 
 Json::Array codes(const QList<int> &list)
@@ -63,6 +140,8 @@ private slots:
     void staffCardsByPermission();
     void rowAboveTwelveHundredCarouselAtAndBelow_data();
     void rowAboveTwelveHundredCarouselAtAndBelow();
+    void cardsLieInsideTheWindow_data();
+    void cardsLieInsideTheWindow();
     void refreshAnimatesTheGaugeFromItsValue();
     void headerShowsTheStoredNameInCapitals();
     void customerPanelForms_data();
@@ -173,6 +252,85 @@ void TestHomeDashboard::rowAboveTwelveHundredCarouselAtAndBelow()
         QCOMPARE(view.staffCarousel()->currentIndex(), 1);
         view.staffCarousel()->next();
         QCOMPARE(view.staffCarousel()->currentIndex(), 0);
+    }
+}
+
+void TestHomeDashboard::cardsLieInsideTheWindow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("language");
+
+    for (const char *language : {"en", "ar"}) {
+        QTest::addRow("1280, %s", language) << 1280 << QString::fromLatin1(language);
+        QTest::addRow("420, %s", language) << 420 << QString::fromLatin1(language);
+    }
+}
+
+// As on the home screen: the dashboard scrolls down in the window. Above
+// 1200 px the cards stand in a row that scrolls sideways, below they are the
+// carousel's pages; each card, brought into view, shows whole.
+void TestHomeDashboard::cardsLieInsideTheWindow()
+{
+    QFETCH(int, width);
+    QFETCH(QString, language);
+    // Storing the address writes a log line: into this test's home.
+    AppLogger::setInstance(std::make_unique<AppLogger>(_home->path() + QStringLiteral("/logs")));
+    StandInBackend backend;
+    QVERIFY(backend.start() != 0);
+    DemoBackend demo(backend);
+    QVERIFY(
+        QCoro::waitFor(CacheHelper::saveData(QStringLiteral("link"), Json::fromQString(backend.baseUrl().toString()))));
+    QCoro::waitFor(AppTranslations::load(language));
+    QVERIFY(AppTranslations::tr(QStringLiteral("Resources.Selects.new")) != QStringLiteral("New") ||
+            language == QLatin1String("en"));
+    const Qt::LayoutDirection direction = language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight;
+    QGuiApplication::setLayoutDirection(direction);
+    const auto restore = qScopeGuard([] {
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        QCoro::waitFor(AppTranslations::load(QStringLiteral("en")));
+        AppLogger::setInstance(nullptr);
+    });
+    store("permissions", codes({8010, 28010}));
+
+    HomeController controller;
+    controller.ticketsOverview = {6, 18};
+    controller.tasksOverview = {3, 9};
+    controller.seriesTicketList = {
+        {QStringLiteral("Tickets"), QColor(0, 188, 212), {{QStringLiteral("2025"), 67}, {QStringLiteral("2026"), 52}}}};
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    auto *view = new HomeDashboardView(controller, {});
+    window.setWidget(view);
+    // Tall enough for the whole dashboard: only its width is in question.
+    window.resize(width, 1600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.horizontalScrollBar()->maximum(), 0);
+
+    const QList<DashboardWidget *> cards = view->staffCards();
+    QCOMPARE(cards.size(), 2);
+    HomeCarousel *carousel = view->staffCarousel();
+    QCOMPARE(carousel != nullptr, width <= 1200);
+    auto *row = qobject_cast<QScrollArea *>(view->findChild<QWidget *>(QStringLiteral("staffCards")));
+    QCOMPARE(row != nullptr, width > 1200);
+    if (row) {
+        // Wider than the window: the row scrolls sideways to its end.
+        QCOMPARE(row->horizontalScrollBar()->maximum() > 0,
+                 row->widget()->sizeHint().width() > row->viewport()->width());
+    }
+    for (int index = 0; index < cards.size(); ++index) {
+        DashboardWidget *card = cards[index];
+        if (carousel) {
+            while (carousel->currentIndex() != index)
+                carousel->next();
+            const int left = (carousel->width() - HomeCarousel::pageWidth(carousel->width())) / 2;
+            QTRY_COMPARE(carousel->currentPage()->x(), left);
+        } else {
+            QVERIFY(scrollRowTo(row, card));
+        }
+        QVERIFY(card->isVisible());
+        const QStringList cut = cutParts(card);
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("card %1: ").arg(index) + cut.join(QStringLiteral("; "))));
     }
 }
 

@@ -255,21 +255,26 @@ void TestDashboardCharts::sizeClasses_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("sizeClass");
-    QTest::addColumn<double>("panelWidth");
+    QTest::addColumn<int>("cardWidth");
+    QTest::addColumn<int>("panelWidth");
     QTest::addColumn<int>("panelHeight");
     QTest::addColumn<double>("gaugeSize");
 
-    QTest::newRow("399 narrow") << 399 << int(DashboardSizeClass::Narrow) << 0.95 * 399 << 380 << 60.0;
-    QTest::newRow("400 medium") << 400 << int(DashboardSizeClass::Medium) << 500.0 << 300 << 80.0;
-    QTest::newRow("599 medium") << 599 << int(DashboardSizeClass::Medium) << 500.0 << 300 << 80.0;
-    QTest::newRow("600 wide") << 600 << int(DashboardSizeClass::Wide) << 650.0 << 300 << 80.0;
+    // The card is 0.95 of the width, 500 or 650, the panel as much plus its
+    // side margins (12 narrow, else 16), neither wider than the width.
+    QTest::newRow("399 narrow") << 399 << int(DashboardSizeClass::Narrow) << int(0.95 * 399) << 399 - 24 << 380 << 60.0;
+    QTest::newRow("400 medium") << 400 << int(DashboardSizeClass::Medium) << 400 << 400 - 32 << 300 << 80.0;
+    QTest::newRow("599 medium") << 599 << int(DashboardSizeClass::Medium) << 500 << 500 << 300 << 80.0;
+    QTest::newRow("600 wide") << 600 << int(DashboardSizeClass::Wide) << 600 << 600 - 32 << 300 << 80.0;
+    QTest::newRow("1000 wide") << 1000 << int(DashboardSizeClass::Wide) << 650 << 650 << 300 << 80.0;
 }
 
 void TestDashboardCharts::sizeClasses()
 {
     QFETCH(int, width);
     QFETCH(int, sizeClass);
-    QFETCH(double, panelWidth);
+    QFETCH(int, cardWidth);
+    QFETCH(int, panelWidth);
     QFETCH(int, panelHeight);
     QFETCH(double, gaugeSize);
 
@@ -277,9 +282,9 @@ void TestDashboardCharts::sizeClasses()
     card.setWidths(width, width);
     QCOMPARE(int(card.panelSize().sizeClass), sizeClass);
     QCOMPARE(int(card.cardSize().sizeClass), sizeClass);
-    QCOMPARE(card.chartPanel()->width(), int(panelWidth));
+    QCOMPARE(card.summaryCard()->width(), cardWidth);
+    QCOMPARE(card.chartPanel()->width(), panelWidth);
     QCOMPARE(card.chartPanel()->height(), panelHeight);
-    QCOMPARE(card.summaryCard()->width(), int(panelWidth));
     QCOMPARE(card.gauge()->chartSize(), gaugeSize);
     QCOMPARE(card.barChart()->height(), int(0.8 * panelHeight));
 }

@@ -1,7 +1,9 @@
-// The generic table: sorting, row actions, the actions column, copying and scrolling.
+// The generic table: sorting, row actions, the actions column, copying,
+// scrolling and long texts wrapped within their cells.
 #include "shared/components/generic_table_widget.h"
 #include "shared/components/scroll_indicator_painter.h"
 #include "support/recorders.h"
+#include "widgets/text/wrapped_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,6 +11,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -33,6 +38,18 @@ QList<QVariantList> manyRows(int count)
     for (int row = 0; row < count; ++row)
         rows.append({QString::number(row), QStringLiteral("Row %1").arg(row)});
     return rows;
+}
+
+// The box around the dark pixels (text) of the shot within `area`; empty when there are none.
+QRect darkInk(const QImage &shot, const QRect &area)
+{
+    QRect ink;
+    const QRect inside = area & shot.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (QColor(shot.pixel(x, y)).lightness() < 128)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
 }
 
 // Mouse input goes to the part of the table under the point.
@@ -76,6 +93,10 @@ private slots:
     void longPressCopiesACellOrTheRow();
     void shadowsFollowTheScrollPosition();
     void badgeColourDefaultsToBlue();
+    void longWordsWrapWithinTheirCell_data();
+    void longWordsWrapWithinTheirCell();
+    void wrappedLinesHoldTheWholeText_data();
+    void wrappedLinesHoldTheWholeText();
     void badgeTextFitsWhenThereIsRoom_data();
     void badgeTextFitsWhenThereIsRoom();
     void indicatorThumb_data();
@@ -272,6 +293,92 @@ void TestGenericTableWidget::badgeColourDefaultsToBlue()
     options.badgeColors = {{2, QColor(Qt::green)}};
     QCOMPARE(GenericTableWidget::badgeColor(options, 1), QColor::fromRgba(0xFF2196F3));
     QCOMPARE(GenericTableWidget::badgeColor(options, 2), QColor(Qt::green));
+}
+
+void TestGenericTableWidget::longWordsWrapWithinTheirCell_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::addColumn<QString>("text");
+
+    for (const auto &[name, direction] : {std::pair{"ltr", Qt::LeftToRight}, std::pair{"rtl", Qt::RightToLeft}}) {
+        QTest::addRow("e-mail, %s", name) << direction << QStringLiteral("orders@northernlightsbakery.example");
+        QTest::addRow("subject with an address, %s", name)
+            << direction << QStringLiteral("Email bounces from harbordental.example");
+    }
+}
+
+// A word wider than its cell (an e-mail address, a host name) breaks inside
+// itself: all of it is drawn within the cell, on lines the row grows to hold,
+// and nothing spills into the cells beside it.
+void TestGenericTableWidget::longWordsWrapWithinTheirCell()
+{
+    QFETCH(Qt::LayoutDirection, direction);
+    QFETCH(QString, text);
+    _window->setLayoutDirection(direction);
+    _window->resize(480, 400);
+    GenericTableWidget *table = make({QStringLiteral("Before"), QStringLiteral("Email"), QStringLiteral("After")},
+                                     std::nullopt, {{QString(), text, QString()}}, {});
+    const QRect cell = table->cellRect(0, 1);
+    QFont font = table->font();
+    font.setPixelSize(13);
+    const int inner = cell.width() - 24;
+    QVERIFY2(QFontMetrics(font).horizontalAdvance(text) > inner, "the text must be wider than its cell");
+
+    const QImage shot = table->grab().toImage();
+    const QRect ink = darkInk(shot, table->rowRect(0).adjusted(0, 0, 0, -1));
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(cell.contains(ink), qPrintable(QStringLiteral("ink %1,%2 %3x%4 outside the cell %5,%6 %7x%8")
+                                                .arg(ink.x())
+                                                .arg(ink.y())
+                                                .arg(ink.width())
+                                                .arg(ink.height())
+                                                .arg(cell.x())
+                                                .arg(cell.y())
+                                                .arg(cell.width())
+                                                .arg(cell.height())));
+    QVERIFY(darkInk(shot, table->cellRect(0, 0)).isEmpty());
+    QVERIFY(darkInk(shot, table->cellRect(0, 2)).isEmpty());
+    // Two lines or more, and the row holds them all.
+    QVERIFY(ink.height() > QFontMetrics(font).height());
+    QVERIFY(cell.height() - 16 >= WrappedText::height(text, font, inner));
+}
+
+void TestGenericTableWidget::wrappedLinesHoldTheWholeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("fits") << QStringLiteral("Ann Keller") << 400 << QStringList{QStringLiteral("Ann Keller")};
+    QTest::newRow("at the blank") << QStringLiteral("Harbor Dental Group") << 110
+                                  << QStringList{QStringLiteral("Harbor Dental "), QStringLiteral("Group")};
+    QTest::newRow("inside a long word") << QStringLiteral("office@harbordental.example") << 90 << QStringList{};
+}
+
+// Lines break at blanks where the words fit, inside a word only where it does
+// not; no line is wider than the width, and together they are the whole text.
+void TestGenericTableWidget::wrappedLinesHoldTheWholeText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QStringList, lines);
+    QFont font = QApplication::font();
+    font.setPixelSize(13);
+    QTextLayout layout(text, font);
+    layout.setTextOption(WrappedText::option(Qt::AlignHCenter));
+    const QSizeF size = WrappedText::layOut(layout, width);
+    QStringList laid;
+    for (int index = 0; index < layout.lineCount(); ++index) {
+        const QTextLine line = layout.lineAt(index);
+        QVERIFY(line.naturalTextWidth() <= width);
+        laid << text.mid(line.textStart(), line.textLength());
+    }
+    QCOMPARE(laid.join(QString()), text);
+    if (!lines.isEmpty())
+        QCOMPARE(laid, lines);
+    else
+        QVERIFY(laid.size() > 1);
+    QCOMPARE(WrappedText::height(text, font, width), int(std::ceil(size.height())));
 }
 
 void TestGenericTableWidget::badgeTextFitsWhenThereIsRoom_data()

@@ -195,8 +195,14 @@ void DashboardWidget::setData(int newCount, int secondCount, QList<ChartSeries> 
 void DashboardWidget::setWidths(int windowWidth, int availableWidth)
 {
     _widthsGiven = true;
-    const DashboardSize card = DashboardSize::forWidth(windowWidth);
-    const DashboardSize panel = DashboardSize::forWidth(availableWidth);
+    // Neither the card nor the panel with its side margins runs past the
+    // width at hand: a medium card is 500 wide, a narrow panel 0.95 of the
+    // width plus margins of 12 on both sides.
+    const int room = std::max(0, availableWidth);
+    DashboardSize card = DashboardSize::forWidth(windowWidth);
+    card.width = std::min(card.width, double(room));
+    DashboardSize panel = DashboardSize::forWidth(room);
+    panel.width = std::min(panel.width, double(std::max(0, room - 2 * panel.padding)));
     _cardSize = card;
     _card->setFixedWidth(int(card.width));
     if (panel.width != _panelSize.width || panel.panelHeight != _panelSize.panelHeight) {

@@ -25,7 +25,8 @@ public:
                     ScreenBuilder screenBuilder, QWidget *parent = nullptr);
 
     // Lays the card out for the window's width and the panel for the width
-    // at hand; by default both are the window's.
+    // at hand (by default both are the window's); neither is wider than the
+    // width at hand.
     void setWidths(int windowWidth, int availableWidth);
 
     // New counts and series from a redraw: the gauge animates from its value.
