@@ -71,7 +71,7 @@ std::unique_ptr<QWidget> formPiecesFields(ScreenshotContext &context)
     missing->setError(QString());
     grid->addWidget(missing, 0, 1);
     LabelledDropdown *refused = dropdown(QStringLiteral("Type"), employees, std::nullopt);
-    refused->setValidator(LabelledDropdown::requiredValidator());
+    refused->setValidator(FormCheck::required());
     refused->validate();
     grid->addWidget(refused, 1, 0);
     LabelledDropdown::Options empty;

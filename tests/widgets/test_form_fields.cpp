@@ -1,10 +1,15 @@
 // The form field variants, the label-and-value pair and the titled bordered box.
+#include "shared/components/default_form_field.h"
 #include "shared/network/color_manager.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/custom_text_form_field.h"
 #include "widgets/formFields/text_custom_field.h"
 
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -29,6 +34,11 @@ private slots:
     void formattersRunWhileTyping();
     void validatorDecidesTheError();
     void controllerAndFieldFollowEachOther();
+    void markGoesAsSoonAsTheFieldPasses_data();
+    void markGoesAsSoonAsTheFieldPasses();
+    void underlinedFieldLosesItsMarkTheSameWay();
+    void formShowsItsFirstMarkedField_data();
+    void formShowsItsFirstMarkedField();
     void valueLongerThanItsSpaceEndsInAnEllipsis();
     void containerWithoutTitleHoldsOnlyItsChild();
 
@@ -230,12 +240,12 @@ void TestFormFields::formattersRunWhileTyping()
 void TestFormFields::validatorDecidesTheError()
 {
     auto *controller = new TextEditingController(QString(), _window.get());
-    auto *field = new LeadEditField::CustomTextFormField(
-        controller, QStringLiteral("Email"), [](const QString &text) -> std::optional<QString> {
-            if (text.contains(QLatin1Char('@')))
-                return std::nullopt;
-            return QStringLiteral("Enter an e-mail");
-        });
+    auto *field = new LeadEditField::CustomTextFormField(controller, QStringLiteral("Email"),
+                                                         [](const QString &text) -> std::optional<QString> {
+                                                             if (text.contains(QLatin1Char('@')))
+                                                                 return std::nullopt;
+                                                             return QStringLiteral("Enter an e-mail");
+                                                         });
     show(field);
     QVERIFY(!field->validate());
     QCOMPARE(field->errorText(), QStringLiteral("Enter an e-mail"));
@@ -257,6 +267,128 @@ void TestFormFields::controllerAndFieldFollowEachOther()
     field->input()->setFocus();
     QTest::keyClick(field->input(), Qt::Key_Backspace);
     QCOMPARE(controller->text().size(), 254);
+}
+
+void TestFormFields::markGoesAsSoonAsTheFieldPasses_data()
+{
+    QTest::addColumn<QString>("typed"); // after a check of the empty field; "=": set by the controller
+    QTest::addColumn<QString>("left");  // the message after typing; "-": no mark
+    QTest::newRow("one letter passes") << "a"
+                                       << "-";
+    QTest::newRow("set by the form") << "="
+                                     << "-";
+    QTest::newRow("still too short") << "ab"
+                                     << "At least 3";
+    QTest::newRow("long enough") << "abc"
+                                 << "-";
+}
+
+// Required, and at least three characters when anything is given.
+void TestFormFields::markGoesAsSoonAsTheFieldPasses()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, left);
+    const bool shortAllowed = typed == u"a" || typed == u"=";
+    auto *controller = new TextEditingController(QString(), _window.get());
+    auto *field = new GeneralField::CustomTextFormField(
+        controller, QStringLiteral("Name"),
+        [shortAllowed, required = FormCheck::required()](const QString &text) -> std::optional<QString> {
+            if (text.isEmpty())
+                return required(text);
+            if (!shortAllowed && text.size() < 3)
+                return QStringLiteral("At least 3");
+            return std::nullopt;
+        },
+        true);
+    show(field);
+    QVERIFY(!field->validate());
+    QCOMPARE(field->errorText(), FormCheck::requiredText);
+    QCOMPARE(FormCheck::requiredText, QStringLiteral("Field is required!"));
+
+    if (typed == u"=")
+        controller->setText(QStringLiteral("Ann"));
+    else
+        QTest::keyClicks(field->lineEdit(), typed);
+    QCOMPARE(field->isMarked(), left != u"-");
+    QCOMPARE(field->errorText(), left == u"-" ? QString() : left);
+
+    // Once passed, typing never marks it again: only the next check does.
+    field->lineEdit()->selectAll();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Delete);
+    QCOMPARE(field->isMarked(), left != u"-");
+    QCOMPARE(field->validate(), false);
+    QCOMPARE(field->errorText(), FormCheck::requiredText);
+}
+
+void TestFormFields::underlinedFieldLosesItsMarkTheSameWay()
+{
+    auto *controller = new TextEditingController(QString(), _window.get());
+    auto *field = defaultFormField(controller, QStringLiteral("Server"), {}, KeyboardType::text, FormCheck::required());
+    show(field);
+    QVERIFY(!field->validate());
+    QCOMPARE(field->errorText(), QStringLiteral("Field is required!"));
+    QTest::keyClicks(field->edit(), QStringLiteral("x"));
+    QVERIFY(!field->isMarked());
+    QCOMPARE(field->errorText(), QString());
+}
+
+void TestFormFields::formShowsItsFirstMarkedField_data()
+{
+    QTest::addColumn<QStringList>("marked"); // of the fields "0" (top) to "5" (bottom)
+    QTest::addColumn<QString>("hidden");     // a field taken off the form; empty: none
+    QTest::addColumn<QString>("shown");      // the field brought into view; empty: none
+
+    QTest::newRow("one far down") << QStringList{"4"} << ""
+                                  << "4";
+    QTest::newRow("the top-most of several") << QStringList{"5", "3", "4"} << ""
+                                             << "3";
+    QTest::newRow("a hidden one is passed over") << QStringList{"2", "5"} << "2"
+                                                 << "5";
+    QTest::newRow("none marked") << QStringList{} << ""
+                                 << "";
+}
+
+void TestFormFields::formShowsItsFirstMarkedField()
+{
+    QFETCH(QStringList, marked);
+    QFETCH(QString, hidden);
+    QFETCH(QString, shown);
+
+    auto *area = new QScrollArea(_window.get());
+    area->setWidgetResizable(true);
+    area->resize(400, 300);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setSpacing(200); // taller than the view: only the first field is in view at first
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QString::number(i);
+        auto *field = new GeneralField::CustomTextFormField(
+            new TextEditingController(QString(), content), name,
+            [name, marked](const QString &) -> std::optional<QString> {
+                return marked.contains(name) ? std::optional(FormCheck::requiredText) : std::nullopt;
+            },
+            true, content);
+        field->setObjectName(name);
+        column->addWidget(field);
+    }
+    area->setWidget(content);
+    _window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    if (!hidden.isEmpty())
+        content->findChild<QWidget *>(hidden)->hide();
+    for (auto *field : content->findChildren<OutlinedTextField *>())
+        field->validate();
+
+    QCOMPARE(FormCheck::revealFirstMarked(_window.get()), !shown.isEmpty());
+    if (shown.isEmpty()) {
+        QCOMPARE(area->verticalScrollBar()->value(), 0);
+        return;
+    }
+    auto *target = content->findChild<OutlinedTextField *>(shown);
+    const QRect inView(target->mapTo(area->viewport(), QPoint(0, 0)), target->size());
+    QVERIFY2(area->viewport()->rect().contains(inView),
+             qPrintable(QStringLiteral("%1 at %2").arg(shown).arg(inView.y())));
+    QCOMPARE(_window->focusWidget(), target->lineEdit());
 }
 
 void TestFormFields::valueLongerThanItsSpaceEndsInAnEllipsis()

@@ -35,6 +35,8 @@ private slots:
     void showsTheCallersValue();
     void errorLine_data();
     void errorLine();
+    void markGoesOnceTheValuePasses_data();
+    void markGoesOnceTheValuePasses();
     void choosingARowReachesTheCaller();
     void clearEmptiesTheValueAndHides();
     void unselectableRowsAreListedButNotChosen();
@@ -162,7 +164,7 @@ void TestLabelledDropdown::errorLine()
     QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
     const QColor calm = dropdown->findChild<QLabel *>(QStringLiteral("label"))->palette().color(QPalette::WindowText);
     if (useValidator) {
-        dropdown->setValidator(LabelledDropdown::requiredValidator());
+        dropdown->setValidator(FormCheck::required());
         QCOMPARE(dropdown->validate(), !lineShown);
     } else {
         dropdown->setError(error == QLatin1String("-") ? std::nullopt : std::optional(error));
@@ -185,6 +187,70 @@ void TestLabelledDropdown::errorLine()
         QVERIFY(dropdown->validate());
         QVERIFY(!dropdown->errorLine()->isVisible());
     }
+}
+
+void TestLabelledDropdown::markGoesOnceTheValuePasses_data()
+{
+    QTest::addColumn<QString>("rule");   // "required", "not Bob" or "none" (marked from outside)
+    QTest::addColumn<bool>("checked");   // marked by a check before the change
+    QTest::addColumn<QString>("change"); // "choose:<id>", "clear" or "set:<id>"
+    QTest::addColumn<QString>("left");   // the error line after the change; "-": none
+
+    QTest::newRow("required, a row chosen") << "required" << true << "choose:2"
+                                            << "-";
+    QTest::newRow("required, set by the form") << "required" << true << "set:1"
+                                               << "-";
+    QTest::newRow("a refused row chosen") << "not Bob" << true << "choose:2"
+                                          << "Not Bob";
+    QTest::newRow("marked from outside, a row chosen") << "none" << true << "choose:1"
+                                                       << "-";
+    QTest::newRow("marked from outside, cleared") << "none" << true << "clear"
+                                                  << "";
+    QTest::newRow("required, cleared again") << "required" << true << "clear"
+                                             << "Field is required!";
+    // Only a check marks: changes before it never do.
+    QTest::newRow("never checked, a refused row") << "not Bob" << false << "choose:2"
+                                                  << "-";
+}
+
+void TestLabelledDropdown::markGoesOnceTheValuePasses()
+{
+    QFETCH(QString, rule);
+    QFETCH(bool, checked);
+    QFETCH(QString, change);
+    QFETCH(QString, left);
+
+    LabelledDropdown::Options options;
+    options.clearable = true;
+    LabelledDropdown *dropdown = make(options);
+    dropdown->setItems(parsed(people).get_array(),
+                       rule == u"not Bob" ? std::optional(QStringLiteral("2")) : std::nullopt);
+    if (rule == u"required")
+        dropdown->setValidator(FormCheck::required());
+    else if (rule == u"not Bob")
+        dropdown->setValidator([](const QString &value) -> std::optional<QString> {
+            return value == u"2" ? std::optional(QStringLiteral("Not Bob")) : std::nullopt;
+        });
+    _window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    if (checked && rule == u"none")
+        dropdown->setError(QString());
+    else if (checked)
+        QVERIFY(!dropdown->validate());
+
+    const QString what = change.section(u':', 1);
+    if (change.startsWith(u"choose:"))
+        emit dropdown->combo()->activated(dropdown->combo()->findData(what));
+    else if (change.startsWith(u"set:"))
+        dropdown->setValue(what);
+    else
+        dropdown->clearButton()->click();
+
+    const bool marked = left != u"-";
+    QCOMPARE(dropdown->isMarked(), marked);
+    QCOMPARE(dropdown->errorLine()->isVisible(), marked);
+    if (marked)
+        QCOMPARE(dropdown->errorLine()->text(), left);
 }
 
 void TestLabelledDropdown::choosingARowReachesTheCaller()

@@ -9,6 +9,7 @@
 #include "shared/components/shimmer_card.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/bidi_text.h"
 #include "shared/utilities/date_text.h"
 #include "shared/utilities/list_page_model.h"
 #include "widgets/formFields/text_custom_field.h"
@@ -79,7 +80,8 @@ QString stateOf(const Json::Object &delivery)
 QString titleOf(const Json::Object &delivery)
 {
     const std::optional<QString> id = textOf(delivery, "id");
-    return translated("Resources.Labels.delivery") + QStringLiteral(" #") + (id ? id->left(8) : QStringLiteral("N/A"));
+    return BidiText::labelled(translated("Resources.Labels.delivery"),
+                              QLatin1Char('#') + (id ? id->left(8) : QStringLiteral("N/A")), QStringLiteral(" "));
 }
 
 bool holdsValue(const Json::Object &record, std::string_view key)
@@ -518,9 +520,10 @@ QWidget *CustomerDeliveryViewScreen::_buildBottomSheetContent(const Json::Object
     QLabel *title = plainLabel(titleOf(delivery), 20, QFont::Bold, Qt::black, sheet);
     title->setObjectName(QStringLiteral("sheetTitle"));
     titles->addWidget(title);
-    QLabel *created = plainLabel(translated("Models.Customer.created_at") + QStringLiteral(" ") +
-                                     _formatDate(delivery.if_contains("created_at")),
-                                 13, QFont::Normal, greyText, sheet);
+    QLabel *created =
+        plainLabel(BidiText::labelled(translated("Models.Customer.created_at"),
+                                      _formatDate(delivery.if_contains("created_at")), QStringLiteral(" ")),
+                   13, QFont::Normal, greyText, sheet);
     created->setObjectName(QStringLiteral("sheetCreated"));
     titles->addWidget(created);
     head->addLayout(titles, 1);

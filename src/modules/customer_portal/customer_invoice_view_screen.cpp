@@ -14,6 +14,7 @@
 #include "shared/components/screen_drawers.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/bidi_text.h"
 #include "shared/utilities/date_text.h"
 #include "shared/utilities/document_download.h"
 #include "shared/utilities/messenger.h"
@@ -206,8 +207,8 @@ public:
         painter->setPen(ColorManager::mainColor);
         const int numberWidth = inner - 28 - badgeWidth - 8;
         painter->drawText(place(padding + 28, 16, numberWidth, 28), leading,
-                          QFontMetrics(bold).elidedText(QStringLiteral("#") + textOf(record, "invoice_id"),
-                                                        Qt::ElideRight, numberWidth));
+                          BidiText::isolated(QFontMetrics(bold).elidedText(
+                              QStringLiteral("#") + textOf(record, "invoice_id"), Qt::ElideRight, numberWidth)));
 
         // 2 and 3: the detail items, two side by side.
         const int half = (inner - 16) / 2;
@@ -226,8 +227,9 @@ public:
             shown.setWeight(highlighted ? QFont::Bold : QFont::Medium);
             painter->setFont(shown);
             painter->setPen(highlighted ? ColorManager::mainColor : QColor(Qt::black));
+            // Cut first, then isolated, so the cut keeps the closing mark.
             painter->drawText(place(x, y + 22, half, 22), leading,
-                              QFontMetrics(shown).elidedText(value, Qt::ElideRight, half));
+                              BidiText::isolated(QFontMetrics(shown).elidedText(value, Qt::ElideRight, half)));
         };
         item(0, 62, MaterialIcon::calendarToday, _invoiceDate, textOf(record, "invoice_date"), false);
         item(1, 62, MaterialIcon::event, _dueDate, textOf(record, "invoice_due_date"), false);

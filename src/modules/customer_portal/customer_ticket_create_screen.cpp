@@ -12,6 +12,7 @@
 #include "shared/components/app_bars/details_app_bar.h"
 #include "shared/components/attachment_sheet.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_check.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/manager_queue.h"
 #include "shared/network/color_manager.h"
@@ -325,6 +326,8 @@ bool CustomerTicketCreateScreen::_validate()
     bool valid = _subjectField->validate();
     valid = _typeField->validate() && valid;
     valid = _priorityField->validate() && valid;
+    if (!valid)
+        FormCheck::revealFirstMarked(this);
     return valid;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/navigator.h"
 #include "platform/progress_circle.h"
 #include "platform/text_editing_controller.h"
+#include "shared/components/form_check.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/date_text.h"
 #include "shared/utilities/messenger.h"
@@ -189,8 +190,10 @@ QCoro::Task<> AddPaymentSheet::submit()
         co_return;
     const bool accountValid = _account->validate();
     const bool amountValid = _amountField->validate();
-    if (!accountValid || !amountValid)
+    if (!accountValid || !amountValid) {
+        FormCheck::revealFirstMarked(this);
         co_return;
+    }
     _setPaying(true);
     const QString amountText = _amount->text();
     const QString account = _selectedAccount.value_or(QString());

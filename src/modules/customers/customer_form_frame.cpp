@@ -8,6 +8,7 @@
 #include "platform/progress_circle.h"
 #include "platform/text_editing_controller.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_check.h"
 #include "shared/components/form_page.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/messenger.h"
@@ -43,12 +44,6 @@ QString translated(const char *key)
 QLabel *sectionHeader(const char *key)
 {
     return FormPage::sectionHeader(translated(key));
-}
-
-// Marked in error with no message.
-std::optional<QString> markedWhenEmpty(const QString &value)
-{
-    return value.isEmpty() ? std::optional<QString>(QString()) : std::nullopt;
 }
 
 // The language items as the drop-down reads them: the code as the id.
@@ -139,8 +134,9 @@ CustomerFormFrame::CustomerFormFrame(const Differences &differences, QWidget *pa
     _frequencyField = new AddressDropdown(translated("Models.Customer.billing_type"),
                                           [this](const QString &value) { _billingFrequency = value; });
     _frequencyField->setObjectName(QStringLiteral("billingFrequency"));
-    _frequencyField->setValidator(
-        [this](const QString &value) { return _billing ? markedWhenEmpty(value) : std::nullopt; });
+    _frequencyField->setValidator([this, required = FormCheck::required()](const QString &value) {
+        return _billing ? required(value) : std::nullopt;
+    });
     billing->addWidget(_frequencyField);
     _dateField(billing, _billingStartDate, "Models.Customer.billing_start_date", QStringLiteral("billingStartDate"),
                [this] { _selectStartDate(); });
@@ -155,7 +151,7 @@ CustomerFormFrame::CustomerFormFrame(const Differences &differences, QWidget *pa
         translated("Models.User.language"), [this](const QString &code) { _selectedLanguageId = code; },
         std::move(languageOptions));
     _languageField->setObjectName(QStringLiteral("language"));
-    _languageField->setValidator(markedWhenEmpty);
+    _languageField->setValidator(FormCheck::required());
     fields->addWidget(_languageField);
 
     fields->addWidget(_buildSaveButton());
@@ -168,8 +164,9 @@ OutlinedTextField *CustomerFormFrame::_textField(QVBoxLayout *column, TextEditin
                                                  const char *labelKey, const QString &name,
                                                  std::function<bool()> required, bool enabled)
 {
-    FieldValidator validator = [required = std::move(required)](const QString &text) -> std::optional<QString> {
-        return required && required() ? markedWhenEmpty(text) : std::nullopt;
+    FieldValidator validator = [required = std::move(required),
+                                check = FormCheck::required()](const QString &text) -> std::optional<QString> {
+        return required && required() ? check(text) : std::nullopt;
     };
     auto *field =
         new GeneralField::CustomTextFormField(controller, translated(labelKey), std::move(validator), enabled);
@@ -220,8 +217,8 @@ QWidget *CustomerFormFrame::_passwordField()
     // A plain outlined field: no length limit.
     _passwordInput = new OutlinedTextField(
         _password, translated("Models.Customer.password"),
-        [this](const QString &text) -> std::optional<QString> {
-            return _remoteAccess && _passwordRequired() ? markedWhenEmpty(text) : std::nullopt;
+        [this, required = FormCheck::required()](const QString &text) -> std::optional<QString> {
+            return _remoteAccess && _passwordRequired() ? required(text) : std::nullopt;
         },
         true, GeneralField::look(), false, 1, 0);
     _passwordInput->setObjectName(QStringLiteral("password"));
@@ -477,6 +474,8 @@ bool CustomerFormFrame::_validate()
         valid = field->validate() && valid;
     valid = _frequencyField->validate() && valid;
     valid = _languageField->validate() && valid;
+    if (!valid)
+        FormCheck::revealFirstMarked(this);
     return valid;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/material_icon.h"
 #include "platform/text_editing_controller.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_check.h"
 #include "shared/components/form_page.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
@@ -357,6 +358,8 @@ bool CustomerServiceForm::validateAll()
     valid = _repeatField->validate() && valid;
     for (OutlinedTextField *field : {_quantityField, _amountField, _totalField, _taxField})
         valid = field->validate() && valid;
+    if (!valid)
+        FormCheck::revealFirstMarked(this);
     return valid;
 }
 

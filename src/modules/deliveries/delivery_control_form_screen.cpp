@@ -10,6 +10,7 @@
 #include "shared/components/app_bars/details_app_bar.h"
 #include "shared/local/manager_queue.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/bidi_text.h"
 #include "shared/utilities/date_text.h"
 #include "shared/utilities/messenger.h"
 
@@ -685,8 +686,8 @@ void DeliveryControlFormScreen::_redraw()
     _timeField->setValue(_deliveryTime ? timeText(*_deliveryTime) : QString());
     _scheduledLine->setVisible(_deliveryDate && _deliveryTime);
     if (_deliveryDate)
-        _scheduledText->setText(translated("Models.Delivery.scheduled_at") + QStringLiteral(" : ") +
-                                dateText(*_deliveryDate));
+        _scheduledText->setText(BidiText::labelled(translated("Models.Delivery.scheduled_at"), dateText(*_deliveryDate),
+                                                   QStringLiteral(" : ")));
 
     _contactFields->setVisible(!_createMode || _receiverType == QLatin1String("40"));
 

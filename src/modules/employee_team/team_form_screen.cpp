@@ -8,6 +8,7 @@
 #include "platform/progress_circle.h"
 #include "platform/text_editing_controller.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_check.h"
 #include "shared/components/form_page.h"
 #include "shared/components/selection_dialog.h"
 #include "shared/local/manager_queue.h"
@@ -331,6 +332,8 @@ bool TeamFormScreen::_validate()
     const bool description = _descriptionField->validate();
     const bool manager = _managerField->value().has_value();
     _managerField->setError(manager ? std::nullopt : std::optional<QString>(QString()));
+    if (!name || !description || !manager)
+        FormCheck::revealFirstMarked(this);
     return name && description && manager;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/progress_circle.h"
 #include "platform/text_editing_controller.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_check.h"
 #include "shared/components/form_page.h"
 #include "shared/local/manager_queue.h"
 #include "shared/network/color_manager.h"
@@ -228,6 +229,8 @@ bool EmployeeFormScreen::_validate()
     // The language Save sends, whether or not the fetched list offers it.
     const bool languageChosen = _selectedLanguage && !_selectedLanguage->isEmpty();
     _languageField->setError(languageChosen ? std::nullopt : std::optional<QString>(QString()));
+    if (!valid || !languageChosen)
+        FormCheck::revealFirstMarked(this);
     return valid && languageChosen;
 }
 

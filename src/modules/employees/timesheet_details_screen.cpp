@@ -9,6 +9,7 @@
 #include "shared/components/scroll_column.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/bidi_text.h"
 #include "shared/utilities/initials.h"
 #include "widgets/calendar/month_calendar.h"
 #include "widgets/text/plain_label.h"
@@ -284,10 +285,10 @@ QWidget *TimesheetDetailsScreen::_buildSummary()
 
     auto *rangeRow = new QHBoxLayout;
     rangeRow->addWidget(plain(translated("Models.CustomerService.start_date") + QLatin1Char(':'), "rangeLabel", card));
-    QLabel *range =
-        plain(orNotAvailable(Timesheet::shown(_record, "s_date")) + QLatin1Char(' ') + translated("Models.Leads.to") +
-                  QLatin1Char(' ') + orNotAvailable(Timesheet::shown(_record, "e_date")),
-              "rangeValue", card);
+    QLabel *range = plain(BidiText::isolated(orNotAvailable(Timesheet::shown(_record, "s_date"))) + QLatin1Char(' ') +
+                              translated("Models.Leads.to") + QLatin1Char(' ') +
+                              BidiText::isolated(orNotAvailable(Timesheet::shown(_record, "e_date"))),
+                          "rangeValue", card);
     range->setWordWrap(true);
     rangeRow->addWidget(range, 1);
     column->addLayout(rangeRow);

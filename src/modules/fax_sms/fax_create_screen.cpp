@@ -3,6 +3,7 @@
 #include "Api/crud_api.h"
 #include "core/translations/app_translations.h"
 #include "platform/text_editing_controller.h"
+#include "shared/components/form_check.h"
 #include "shared/components/single_dropdown.h"
 #include "shared/network/color_manager.h"
 #include "widgets/formFields/custom_text_form_field.h"
@@ -150,6 +151,8 @@ bool FaxCreateScreen::_validate()
     bool valid = _kindDropdown->validate();
     if (_recipientKind == manualKind)
         valid = _manualField->validate() && valid;
+    if (!valid)
+        FormCheck::revealFirstMarked(this);
     return valid;
 }
 

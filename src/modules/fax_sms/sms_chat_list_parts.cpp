@@ -4,6 +4,7 @@
 #include "modules/fax_sms/sms_chat_records.h"
 #include "platform/material_icon.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/bidi_text.h"
 #include "widgets/formFields/text_custom_field.h"
 #include "widgets/text/plain_label.h"
 
@@ -72,8 +73,9 @@ ClampedLabel *messageBox(const Json::Object &record, QWidget *parent)
 
 QString ownerLine(const Json::Object &record)
 {
-    return translated("Models.FaxGroup.owner") + QStringLiteral(" : ") +
-           SmsChat::ownerName(record).value_or(translated("Resources.Sections.empty"));
+    return BidiText::labelled(translated("Models.FaxGroup.owner"),
+                              SmsChat::ownerName(record).value_or(translated("Resources.Sections.empty")),
+                              QStringLiteral(" : "));
 }
 
 QVariantList tableCells(const Json::Object &record)

@@ -11,6 +11,7 @@
 #include "platform/text_editing_controller.h"
 #include "shared/components/attachment_sheet.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_check.h"
 #include "shared/components/form_page.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
@@ -794,6 +795,8 @@ bool LeadFormFrame::_validate()
         valid = field->validate() && valid;
     for (Leads::ContactPersonWidget *row : std::as_const(_contactPersonWidgets))
         valid = row->validate() && valid;
+    if (!valid)
+        FormCheck::revealFirstMarked(this);
     return valid;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/translations/app_translations.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/bidi_text.h"
 #include "widgets/text/plain_label.h"
 
 #include <QFrame>
@@ -68,10 +69,11 @@ InvoiceCardOverview::InvoiceCardOverview(const Json::Object &invoiceOverview, QW
     column->addWidget(_buildInfoColumn(AppTranslations::tr(QStringLiteral("Models.CustomerInvoice.total_due")),
                                        amount(invoiceOverview, "total_due")));
     column->addWidget(divider());
-    column->addWidget(_buildInfoColumn(AppTranslations::tr(QStringLiteral("Models.CustomerInvoice.invoice_due_date")) +
-                                           QStringLiteral(" (") + textOf(invoiceOverview, "invoice_due_date") +
-                                           QStringLiteral(")"),
-                                       amount(invoiceOverview, "total_due_this_invoice")));
+    column->addWidget(_buildInfoColumn(
+        BidiText::labelled(AppTranslations::tr(QStringLiteral("Models.CustomerInvoice.invoice_due_date")),
+                           QLatin1Char('(') + textOf(invoiceOverview, "invoice_due_date") + QLatin1Char(')'),
+                           QStringLiteral(" ")),
+        amount(invoiceOverview, "total_due_this_invoice")));
     column->addWidget(divider());
     column->addWidget(
         _buildInfoColumn(AppTranslations::tr(QStringLiteral("Models.CustomerInvoice.due_from_previous_invoice")),

@@ -7,6 +7,7 @@
 #include "platform/navigator.h"
 #include "shared/components/default_button.h"
 #include "shared/components/dialogs.h"
+#include "shared/components/form_check.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/hive_service.h"
 #include "shared/network/color_manager.h"
@@ -352,6 +353,8 @@ bool ProfileScreen::_validate()
     bool valid = _usernameField->validate();
     if (_isPasswordForm)
         valid = _passwordField->validate() && valid;
+    if (!valid)
+        FormCheck::revealFirstMarked(this);
     return valid;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/progress_circle.h"
 #include "platform/text_editing_controller.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_check.h"
 #include "shared/components/form_page.h"
 #include "shared/components/three_dot_wave.h"
 #include "shared/local/cache_helper.h"
@@ -447,6 +448,8 @@ bool QuoteForm::validateAll()
         valid = field->validate() && valid;
     for (ServicesWidget *line : std::as_const(lineRows))
         valid = line->validate() && valid;
+    if (!valid)
+        FormCheck::revealFirstMarked(this);
     return valid;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/progress_circle.h"
 #include "platform/text_editing_controller.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_check.h"
 #include "shared/components/form_page.h"
 #include "shared/utilities/messenger.h"
 #include "widgets/formFields/custom_text_form_field.h"
@@ -68,6 +69,8 @@ bool ServiceContactForm::validate()
     bool valid = true;
     for (OutlinedTextField *field : std::as_const(_fields))
         valid = field->validate() && valid;
+    if (!valid)
+        FormCheck::revealFirstMarked(this);
     return valid;
 }
 

@@ -11,6 +11,7 @@
 #include "shared/components/form_page.h"
 #include "shared/components/html_view.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/bidi_text.h"
 #include "widgets/container/custom_container_border.h"
 
 #include <QHBoxLayout>
@@ -115,9 +116,10 @@ ServiceDetailsScreen::ServiceDetailsScreen(Json::Object service, std::function<v
     footer->setObjectName(QStringLiteral("invoiceFooterBlock"));
     blocks->addWidget(footer);
 
-    QLabel *created = plain(translated("Models.CustomerInvoiceTemplate.created_date") + QLatin1Char(' ') +
-                                ServiceRecord::datePart(_service, "created_at", na),
-                            12, QFont::Normal, QStringLiteral("grey"));
+    QLabel *created =
+        plain(BidiText::labelled(translated("Models.CustomerInvoiceTemplate.created_date"),
+                                 ServiceRecord::datePart(_service, "created_at", na), QStringLiteral(" ")),
+              12, QFont::Normal, QStringLiteral("grey"));
     created->setObjectName(QStringLiteral("created"));
     created->setAlignment(Qt::AlignCenter);
     blocks->addWidget(created);

@@ -4,6 +4,7 @@
 #include "modules/services/service_record.h"
 #include "platform/text_editing_controller.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_check.h"
 #include "shared/components/form_page.h"
 #include "shared/components/three_dot_wave.h"
 #include "shared/network/color_manager.h"
@@ -146,6 +147,8 @@ bool ServiceForm::validate()
     valid = _type.has_value() && valid;
     valid = _amountField->validate() && valid;
     valid = _categoryField->validate() && valid;
+    if (!valid)
+        FormCheck::revealFirstMarked(this);
     return valid;
 }
 

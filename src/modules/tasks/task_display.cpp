@@ -1,7 +1,18 @@
 #include "modules/tasks/task_display.h"
 
 #include "core/translations/app_translations.h"
+#include "shared/utilities/bidi_text.h"
 #include "shared/utilities/date_text.h"
+
+namespace {
+
+// "1. Ann Keller" as one run, so a right-to-left layout keeps the number in front.
+QString numbered(qsizetype number, const QString &name)
+{
+    return BidiText::isolated(QString::number(number) + QStringLiteral(". ") + name);
+}
+
+} // namespace
 
 QString TaskDisplay::text(const Json::Object &record, std::string_view key)
 {
@@ -30,7 +41,7 @@ QStringList TaskDisplay::ownerLines(const Json::Object &task)
     for (const Json::Value &owner : *owners) {
         const Json::Object *entry = owner.if_object();
         const QString name = entry ? text(*entry, "name") : QString();
-        lines.append(QString::number(lines.size() + 1) + QStringLiteral(". ") + capitalized(name));
+        lines.append(numbered(lines.size() + 1, capitalized(name)));
     }
     return lines;
 }
@@ -45,7 +56,7 @@ QString TaskDisplay::ownersText(const Json::Object &task, const QString &missing
         const Json::Object *entry = owner.if_object();
         const Json::Value *name = entry ? entry->if_contains("name") : nullptr;
         const QString shown = name && !name->is_null() ? text(*entry, "name") : missingName;
-        lines.append(QString::number(lines.size() + 1) + QStringLiteral(". ") + shown);
+        lines.append(numbered(lines.size() + 1, shown));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -8,6 +8,7 @@
 #include "platform/progress_circle.h"
 #include "platform/text_editing_controller.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_check.h"
 #include "shared/components/form_page.h"
 #include "shared/components/selection_dialog.h"
 #include "shared/network/color_manager.h"
@@ -392,6 +393,8 @@ bool TaskFormFrame::_validate()
     const bool state = _differences.stateMustBeShown ? _stateField->value().has_value()
                                                      : !_statuses.empty() && _selectedState.has_value();
     _stateField->setError(state ? std::nullopt : std::optional<QString>(QString()));
+    if (!title || !state)
+        FormCheck::revealFirstMarked(this);
     return title && state;
 }
 

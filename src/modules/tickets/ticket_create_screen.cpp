@@ -11,6 +11,7 @@
 #include "platform/text_editing_controller.h"
 #include "shared/components/app_bars/details_app_bar.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_check.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/manager_queue.h"
 #include "widgets/formFields/custom_text_form_field.h"
@@ -166,7 +167,7 @@ LabelledDropdown *TicketCreateScreen::_buildDropdownField(const QString &label, 
     field->setValidator([optional](const QString &value) -> std::optional<QString> {
         if (optional || !value.isEmpty())
             return std::nullopt;
-        return LabelledDropdown::requiredText;
+        return FormCheck::requiredText;
     });
     return field;
 }
@@ -330,6 +331,8 @@ bool TicketCreateScreen::_validate()
         if (field->isVisibleTo(this))
             valid = field->validate() && valid;
     }
+    if (!valid)
+        FormCheck::revealFirstMarked(this);
     return valid;
 }
 

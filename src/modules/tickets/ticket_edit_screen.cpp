@@ -11,6 +11,7 @@
 #include "platform/progress_circle.h"
 #include "platform/text_editing_controller.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_check.h"
 #include "shared/components/form_page.h"
 #include "shared/local/cache_helper.h"
 #include "shared/local/manager_queue.h"
@@ -527,8 +528,10 @@ QCoro::Task<> TicketEditScreen::updateTicket()
     if (_saving)
         co_return;
     const QString token = storedText("token");
-    if (!_subjectField->validate())
+    if (!_subjectField->validate()) {
+        FormCheck::revealFirstMarked(this);
         co_return;
+    }
     _saving = true;
     const QPointer<TicketEditScreen> self(this);
     const QPointer<Navigator> navigator(Navigator::of(this));

@@ -8,6 +8,7 @@
 #include "shared/components/form_page.h"
 #include "shared/components/navigation.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/bidi_text.h"
 #include "shared/utilities/date_text.h"
 #include "widgets/formFields/text_custom_field.h"
 #include "widgets/text/plain_label.h"
@@ -197,7 +198,7 @@ QWidget *InvoiceCard::_buildTimestampRow(const QString &label, const QString &sh
     row->setSpacing(6);
     row->addWidget(MaterialIcon::label(MaterialIcon::schedule, 14, grey));
     // One line, cut with an ellipsis as the card narrows.
-    auto *line = new ElidedLabel(label + QStringLiteral(": ") + shown);
+    auto *line = new ElidedLabel(BidiText::labelled(label, shown));
     line->setObjectName(name);
     line->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     line->setFont(FormPage::dmSans(12));

@@ -7,6 +7,7 @@
 #include "platform/progress_circle.h"
 #include "platform/text_editing_controller.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_check.h"
 #include "shared/components/form_page.h"
 #include "shared/utilities/messenger.h"
 #include "widgets/address/address_dropdown.h"
@@ -222,6 +223,8 @@ bool VendorFormFrame::_validate()
         valid = field->validate() && valid;
     for (VendorContactRow *row : std::as_const(_contactRows))
         valid = row->validate() && valid;
+    if (!valid)
+        FormCheck::revealFirstMarked(this);
     return valid;
 }
 

@@ -12,6 +12,7 @@
 #include "shared/components/app_bars/details_app_bar.h"
 #include "shared/components/attachment_sheet.h"
 #include "shared/components/default_button.h"
+#include "shared/components/form_check.h"
 #include "shared/components/form_page.h"
 #include "shared/local/cache_helper.h"
 #include "shared/network/color_manager.h"
@@ -343,6 +344,8 @@ bool VendorInvoiceFormFrame::_validate()
     bool valid = true;
     for (OutlinedTextField *field : std::as_const(_fields))
         valid = field->validate() && valid;
+    if (!valid)
+        FormCheck::revealFirstMarked(this);
     return valid;
 }
 

@@ -89,6 +89,7 @@ DefaultFormField::DefaultFormField(TextEditingController *controller, const QStr
                 _edit->setText(text);
         });
     }
+    connect(_edit, &QLineEdit::textChanged, this, &DefaultFormField::_recheck);
     if (onSubmitted)
         connect(_edit, &QLineEdit::returnPressed, this, [this, onSubmitted] { onSubmitted(_edit->text()); });
     _updateLook();
@@ -101,6 +102,12 @@ bool DefaultFormField::validate()
     _error->setVisible(problem.has_value());
     _updateLook();
     return !problem;
+}
+
+void DefaultFormField::_recheck()
+{
+    if (isMarked())
+        validate();
 }
 
 bool DefaultFormField::eventFilter(QObject *watched, QEvent *event)

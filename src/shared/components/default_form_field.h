@@ -2,6 +2,7 @@
 
 #include "platform/material_icon.h"
 #include "platform/text_editing_controller.h"
+#include "shared/components/form_check.h"
 
 #include <QColor>
 #include <QLabel>
@@ -15,9 +16,6 @@
 // The kind of text a field takes, for the input method.
 enum class KeyboardType { text, emailAddress, phone, number, name, visiblePassword };
 
-// Gives the error text to show under the field, or nothing when the text is valid.
-using FieldValidator = std::function<std::optional<QString>(const QString &text)>;
-
 struct DefaultFormFieldOptions {
     bool isPassword = false;
     std::optional<MaterialIcon::Glyph> suffix;
@@ -28,7 +26,7 @@ struct DefaultFormFieldOptions {
 
 // A one-line underlined text field with its label above, bound to its
 // controller, that checks its text when validated.
-class DefaultFormField : public QWidget {
+class DefaultFormField : public QWidget, public CheckedField {
     Q_OBJECT
 public:
     DefaultFormField(TextEditingController *controller, const QString &label,
@@ -42,12 +40,15 @@ public:
     QLabel *label() const { return _label; }
     QToolButton *suffixButton() const { return _suffix; }
     QString errorText() const { return _error->isHidden() ? QString() : _error->text(); }
+    bool isMarked() const override { return !_error->isHidden(); }
+    QWidget *focusTarget() const override { return _edit; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _updateLook();
+    void _recheck();
 
     QLineEdit *_edit;
     QLabel *_label;

@@ -19,11 +19,11 @@ inline QString isolated(const QString &text)
     return firstStrongIsolate + text + popDirectionalIsolate;
 }
 
-// "Label: value", the value isolated so that a translated label before it
-// does not turn it round.
-inline QString labelled(const QString &label, const QString &value)
+// "Label: value" (or the label, the separator and the value), the value
+// isolated so that a translated label before it does not turn it round.
+inline QString labelled(const QString &label, const QString &value, const QString &separator = QStringLiteral(": "))
 {
-    return label + QStringLiteral(": ") + isolated(value);
+    return label + separator + isolated(value);
 }
 
 } // namespace BidiText

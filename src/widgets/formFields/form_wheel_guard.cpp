@@ -1,23 +1,12 @@
 #include "widgets/formFields/form_wheel_guard.h"
 
+#include "widgets/formFields/enclosing_scroll_area.h"
+
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QWheelEvent>
-
-namespace {
-
-QAbstractScrollArea *enclosingScrollArea(QWidget *widget)
-{
-    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
-        if (auto *area = qobject_cast<QAbstractScrollArea *>(parent))
-            return area;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 FormWheelGuard::FormWheelGuard(QObject *parent) : QObject(parent) {}
 

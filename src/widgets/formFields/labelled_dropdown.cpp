@@ -159,7 +159,14 @@ void LabelledDropdown::_show()
         _combo->setCurrentIndex(shown);
     }
     _clear->setVisible(_options.clearable && _held.has_value());
+    _recheck();
     _updateLook();
+}
+
+void LabelledDropdown::_recheck()
+{
+    if (_error && _validator)
+        validate();
 }
 
 void LabelledDropdown::_chosen(int index)
@@ -172,6 +179,9 @@ void LabelledDropdown::_chosen(int index)
     }
     const QString value = _combo->itemData(index).toString();
     _held = value;
+    // A mark given from outside is for a missing choice.
+    if (!_validator && !value.isEmpty())
+        setError(std::nullopt);
     _show();
     if (_onChanged)
         _onChanged(value);
@@ -206,15 +216,6 @@ bool LabelledDropdown::validate()
     const std::optional<QString> problem = _validator ? _validator(_held.value_or(QString())) : std::nullopt;
     setError(problem);
     return !problem;
-}
-
-FieldValidator LabelledDropdown::requiredValidator()
-{
-    return [](const QString &value) -> std::optional<QString> {
-        if (value.isEmpty())
-            return requiredText;
-        return std::nullopt;
-    };
 }
 
 bool LabelledDropdown::eventFilter(QObject *watched, QEvent *event)

@@ -15,8 +15,10 @@
 // A label above an outlined drop-down of {"id", "name"} items, valued by the
 // id as text. The value is the caller's: one that no choosable item has shows
 // no choice and is kept as it is. An error, when set, turns the label and the
-// border red and shows its text under the box.
-class LabelledDropdown : public QWidget {
+// border red and shows its text under the box. A marked drop-down is checked
+// again on every change of its value; without a validator, its mark goes
+// once a value is chosen.
+class LabelledDropdown : public QWidget, public CheckedField {
     Q_OBJECT
 public:
     using ChangeHandler = std::function<void(const QString &value)>;
@@ -38,8 +40,6 @@ public:
         QString placeholder;
     };
 
-    static inline const QString requiredText = QStringLiteral("Field is required!");
-
     LabelledDropdown(const QString &label, ChangeHandler onChanged, Options options, QWidget *parent = nullptr);
     LabelledDropdown(const QString &label, ChangeHandler onChanged, QWidget *parent = nullptr);
 
@@ -59,12 +59,12 @@ public:
     // none: no error; an empty text: the red look alone.
     void setError(const std::optional<QString> &error);
     std::optional<QString> error() const { return _error; }
+    bool isMarked() const override { return _error.has_value(); }
+    QWidget *focusTarget() const override { return _combo; }
     QLabel *errorLine() const { return _errorLine; }
     // Runs the validator on the held value ("" when none) and shows its error; true when valid.
     void setValidator(FieldValidator validator) { _validator = std::move(validator); }
     bool validate();
-    // Refuses an empty value with "Field is required!".
-    static FieldValidator requiredValidator();
 
     // The id of an item as text.
     static QString idOf(const Json::Value &item);
@@ -75,6 +75,7 @@ protected:
 private:
     void _chosen(int index);
     void _show();
+    void _recheck();
     void _updateLook();
     bool _choosable(int index) const;
 

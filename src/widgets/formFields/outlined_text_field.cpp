@@ -104,6 +104,7 @@ OutlinedTextField::OutlinedTextField(TextEditingController *controller, const QS
                 _line->setText(_kept);
             else
                 _area->setPlainText(_kept);
+            _recheck();
             _updateLook();
         });
     }
@@ -145,7 +146,14 @@ void OutlinedTextField::_edited(const QString &edited)
     }
     if (_controller)
         _controller->setText(text);
+    _recheck();
     _updateLook();
+}
+
+void OutlinedTextField::_recheck()
+{
+    if (hasError())
+        validate();
 }
 
 QString OutlinedTextField::_limited(const QString &text) const

@@ -43,8 +43,9 @@ struct OutlinedFieldLook {
 // An outlined text input with a floating label, bound to its controller,
 // that keeps at most maxLength characters (255 unless told; 0: no limit) and
 // shows its validator's error and, with a limit, the count "n/limit" under it.
+// A marked field is checked again on every change of its text.
 // The base of the form field variants.
-class OutlinedTextField : public QWidget {
+class OutlinedTextField : public QWidget, public CheckedField {
     Q_OBJECT
 public:
     static constexpr int defaultMaxLength = 255;
@@ -59,6 +60,8 @@ public:
     QString errorText() const { return _error->isHidden() ? QString() : _error->text(); }
     // Marked by the last validation, with or without a message.
     bool hasError() const { return !_error->isHidden(); }
+    bool isMarked() const override { return hasError(); }
+    QWidget *focusTarget() const override { return input(); }
     QString labelText() const { return _labelText; }
     QString text() const;
     // Empty without a limit.
@@ -84,6 +87,7 @@ protected:
 
 private:
     void _edited(const QString &text);
+    void _recheck();
     QString _limited(const QString &text) const;
     void _updateLook();
     void _fitArea();

@@ -9,6 +9,7 @@
 #include "shared/local/app_logger.h"
 #include "shared/network/color_manager.h"
 #include "shared/utilities/app_theme.h"
+#include "shared/utilities/bidi_text.h"
 #include "shared/utilities/generic_data_fetcher.h"
 #include "shared/utilities/list_page_model.h"
 #include "support/api_fixture.h"
@@ -210,7 +211,8 @@ void TestCustomerDeliveryViewScreen::countsColoursAndDirections()
         QCOMPARE(labelTexts(cards[row], QStringLiteral("direction")),
                  QStringList{received[row] ? QStringLiteral("Receiver") : QStringLiteral("Sender")});
     }
-    QCOMPARE(labelTexts(cards[0], QStringLiteral("deliveryTitle")), QStringList{QStringLiteral("Delivery #d1aaaaaa")});
+    QCOMPARE(labelTexts(cards[0], QStringLiteral("deliveryTitle")),
+             QStringList{QStringLiteral("Delivery ") + BidiText::isolated(QStringLiteral("#d1aaaaaa"))});
     QCOMPARE(labelTexts(cards[0], QStringLiteral("statusPill")), QStringList{QStringLiteral("NEW")});
     QCOMPARE(labelTexts(cards[3], QStringLiteral("statusPill")), QStringList{QStringLiteral("IN PROGRESS")});
     // The delivered row only where the delivery has its time.
@@ -260,9 +262,11 @@ void TestCustomerDeliveryViewScreen::detailsSheet()
     card->findChild<QPushButton *>(QStringLiteral("viewDelivery"))->click();
     QWidget *sheet = _navigator->top();
     QCOMPARE(sheet->objectName(), QStringLiteral("deliverySheet"));
-    QCOMPARE(labelTexts(sheet, QStringLiteral("sheetTitle")), QStringList{QStringLiteral("Delivery #d1aaaaaa")});
-    QCOMPARE(labelTexts(sheet, QStringLiteral("sheetCreated")),
-             QStringList{QStringLiteral("Created At Mar 01, 2025 - 08:00 AM")});
+    QCOMPARE(labelTexts(sheet, QStringLiteral("sheetTitle")),
+             QStringList{QStringLiteral("Delivery ") + BidiText::isolated(QStringLiteral("#d1aaaaaa"))});
+    QCOMPARE(
+        labelTexts(sheet, QStringLiteral("sheetCreated")),
+        QStringList{QStringLiteral("Created At ") + BidiText::isolated(QStringLiteral("Mar 01, 2025 - 08:00 AM"))});
     QCOMPARE(rowValue(sheet, QStringLiteral("Type")), QStringLiteral("express"));
     QCOMPARE(rowValue(sheet, QStringLiteral("Repeat")), QStringLiteral("Yes"));
     QCOMPARE(rowValue(sheet, QStringLiteral("Notes")), QStringLiteral("Hello world"));

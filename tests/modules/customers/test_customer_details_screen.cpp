@@ -17,6 +17,7 @@
 #include "platform/snack_bar_host.h"
 #include "shared/components/app_bars/details_app_bar.h"
 #include "shared/local/app_logger.h"
+#include "shared/utilities/bidi_text.h"
 #include "shared/utilities/document_download.h"
 #include "shared/utilities/generic_data_fetcher.h"
 #include "support/api_fixture.h"
@@ -567,11 +568,12 @@ void TestCustomerDetailsScreen::totalsShowTheServersAnswer_data()
                                     << false;
     QTest::newRow("totals") << ScriptedAnswer::jsonText(200, R"({"data":{"total_due":"1670.5",
         "total_due_this_invoice":"386.5","total_due_from_previous_invoice":"1284","invoice_due_date":"2025-02-01"}})")
-                            << QStringList{"$1670.5", "$386.5", "$1284"} << " (2025-02-01)" << false;
+                            << QStringList{"$1670.5", "$386.5", "$1284"}
+                            << u' ' + BidiText::isolated(QStringLiteral("(2025-02-01)")) << false;
     QTest::newRow("500") << ScriptedAnswer::jsonText(500, R"({"message":"Server Error"})")
-                         << QStringList{"$0", "$0", "$0"} << " ()" << true;
+                         << QStringList{"$0", "$0", "$0"} << u' ' + BidiText::isolated(QStringLiteral("()")) << true;
     QTest::newRow("no answer") << ScriptedAnswer::failing(ScriptedAnswer::Fault::Reset) << QStringList{"$0", "$0", "$0"}
-                               << " ()" << false;
+                               << u' ' + BidiText::isolated(QStringLiteral("()")) << false;
 }
 
 void TestCustomerDetailsScreen::totalsShowTheServersAnswer()

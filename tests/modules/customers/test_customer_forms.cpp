@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -69,6 +70,8 @@ private slots:
     void accountNumber();
     void checksRefuseSave_data();
     void checksRefuseSave();
+    void saveShowsTheFirstEmptyField_data();
+    void saveShowsTheFirstEmptyField();
     void countryChoicesReloadProvinces();
     void anEarlierCountrysLateProvincesStayOut();
     void deleteRemovesThePressedOne_data();
@@ -199,9 +202,8 @@ bool TestCustomerForms::marked(CustomerFormFrame *form, const QString &name)
 {
     const QByteArray key = name.toLatin1();
     if (auto *dropdown = field<LabelledDropdown>(form, key.constData()))
-        return dropdown->error() == std::optional<QString>(QString());
-    auto *text = field<OutlinedTextField>(form, key.constData());
-    return text->errorText().isEmpty() && !text->validate();
+        return dropdown->error() == FormCheck::requiredText && dropdown->errorLine()->isVisible();
+    return field<OutlinedTextField>(form, key.constData())->errorText() == FormCheck::requiredText;
 }
 
 void TestCustomerForms::save(CustomerFormFrame *form)
@@ -381,6 +383,64 @@ void TestCustomerForms::checksRefuseSave()
     // Fields of a closed group are neither shown nor checked.
     QVERIFY(!this->marked(form, QStringLiteral("department")));
     QVERIFY(!this->marked(form, QStringLiteral("username")));
+}
+
+void TestCustomerForms::saveShowsTheFirstEmptyField_data()
+{
+    QTest::addColumn<QStringList>("empty"); // left empty, the others filled in
+    QTest::addColumn<QString>("business");  // the business group opened: its department typed
+    QTest::addColumn<QString>("first");
+
+    const QStringList all{"name", "email", "phone", "unit", "address", "city", "postal"};
+    QTest::newRow("all empty") << all << ""
+                               << "name";
+    QTest::newRow("the last one only") << QStringList{"postal"} << ""
+                                       << "postal";
+    QTest::newRow("city and postal code") << QStringList{"postal", "city"} << ""
+                                          << "city";
+    QTest::newRow("the organisation above them") << QStringList{"city"} << "Sales"
+                                                 << "organizationName";
+}
+
+void TestCustomerForms::saveShowsTheFirstEmptyField()
+{
+    QFETCH(QStringList, empty);
+    QFETCH(QString, business);
+    QFETCH(QString, first);
+    CustomerCreateScreen *form = openCreate();
+    QVERIFY(loaded(form));
+    fillRequired(form);
+    for (const QString &name : empty)
+        type(form, name.toLatin1().constData(), QString());
+    if (!business.isEmpty()) {
+        tick(form, "businessBox");
+        type(form, "department", business);
+    }
+    // Save is pressed at the foot of the form.
+    auto *scroll = form->findChild<QScrollArea *>(QStringLiteral("form"));
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    save(form);
+
+    QCOMPARE(_fx.navigator->top(), form);
+    QVERIFY(_fx.items().isEmpty());
+    auto *shown = field<OutlinedTextField>(form, first.toLatin1().constData());
+    QVERIFY(marked(form, first));
+    const QRect place(shown->mapTo(scroll->viewport(), QPoint(0, 0)), shown->size());
+    QVERIFY2(
+        scroll->viewport()->rect().contains(place),
+        qPrintable(QStringLiteral("%1 lies at %2 of %3").arg(first).arg(place.y()).arg(scroll->viewport()->height())));
+    QCOMPARE(form->window()->focusWidget(), shown->lineEdit());
+    QVERIFY(shown->errorText() == QStringLiteral("Field is required!"));
+
+    // Filling a field in takes its mark away at once; the others keep theirs.
+    QTest::keyClicks(shown->lineEdit(), QStringLiteral("x"));
+    QVERIFY(!shown->isMarked());
+    QCOMPARE(shown->errorText(), QString());
+    for (const QString &name : empty) {
+        if (name != first)
+            QVERIFY2(marked(form, name), qPrintable(name));
+    }
 }
 
 void TestCustomerForms::countryChoicesReloadProvinces()

@@ -7,6 +7,7 @@
 #include "modules/deliveries/delivery_form_fields.h"
 #include "platform/date_dialogs.h"
 #include "shared/components/app_bars/details_app_bar.h"
+#include "shared/utilities/bidi_text.h"
 #include "support/form_helpers.h"
 #include "support/outbox_fixture.h"
 
@@ -647,7 +648,7 @@ void TestDeliveryControlForm::dateWithoutTimeIsRefused()
     QCOMPARE(form->timeField()->shownText(), QStringLiteral("09:05"));
     QVERIFY(form->scheduledLine()->isVisibleTo(form));
     QCOMPARE(form->scheduledLine()->findChild<QLabel *>(QStringLiteral("scheduledText"))->text(),
-             QStringLiteral("Scheduled At : ") + dateText(day));
+             QStringLiteral("Scheduled At : ") + BidiText::isolated(dateText(day)));
     form->saveButton()->click();
     QTRY_VERIFY(!isOpen(form));
     QCOMPARE(Json::text(onlyBody(QStringLiteral("create")), "delivered_date"),

@@ -66,7 +66,7 @@ private slots:
     void cleanup();
 
     void createDefaults();
-    void emptySaveMarksRequiredFieldsUntilTheNextSave();
+    void emptySaveMarksRequiredFieldsUntilTheyPass();
     void remoteAccessOffDropsItsFieldsButKeepsTheirTexts_data();
     void remoteAccessOffDropsItsFieldsButKeepsTheirTexts();
     void datesArePickedAndSent();
@@ -281,7 +281,7 @@ void TestEmployeeForm::createDefaults()
     QCOMPARE(field<OutlinedTextField>(form, "city")->counterText(), QStringLiteral("255/255"));
 }
 
-void TestEmployeeForm::emptySaveMarksRequiredFieldsUntilTheNextSave()
+void TestEmployeeForm::emptySaveMarksRequiredFieldsUntilTheyPass()
 {
     lists();
     EmployeeFormScreen *form = open();
@@ -294,14 +294,16 @@ void TestEmployeeForm::emptySaveMarksRequiredFieldsUntilTheNextSave()
         QVERIFY2(!field<LabelledDropdown>(form, name)->error(), name);
     QVERIFY(_fx.items().isEmpty());
 
-    // A corrected field keeps its mark until the next press.
+    // A corrected field loses its mark at once; one that still fails keeps it.
     type(form, "name", QStringLiteral("Grace"));
     chooseItem(field<LabelledDropdown>(form, "language"), QStringLiteral("fr"));
-    QVERIFY(marked(form, "name"));
-    QVERIFY(marked(form, "language"));
+    QVERIFY(!marked(form, "name"));
+    QVERIFY(!marked(form, "language"));
     // Blanks alone are empty; a work e-mail that is no address passes.
     type(form, "workEmail", QStringLiteral("not an address"));
     type(form, "workPhone", QStringLiteral("   "));
+    QVERIFY(!marked(form, "workEmail"));
+    QVERIFY(marked(form, "workPhone"));
     save(form);
     QVERIFY(!marked(form, "name"));
     QVERIFY(!marked(form, "language"));

@@ -7,6 +7,7 @@
 #include "modules/employees/timesheet_view_screen.h"
 #include "platform/navigator.h"
 #include "shared/components/app_bars/details_app_bar.h"
+#include "shared/utilities/bidi_text.h"
 #include "support/api_fixture.h"
 #include "widgets/calendar/month_calendar.h"
 
@@ -383,8 +384,8 @@ void TestTimesheetDetails::titleFallsBackToTimesheet()
     for (QLabel *label : screen->findChildren<QLabel *>())
         texts.append(label->text());
     QVERIFY2(texts.contains(QStringLiteral("TIMESHEET")), qPrintable(texts.join(QLatin1Char('|'))));
-    QVERIFY(texts.contains(QStringLiteral("N/A ") + AppTranslations::tr(QStringLiteral("Models.Leads.to")) +
-                           QStringLiteral(" N/A")));
+    const QString none = BidiText::isolated(QStringLiteral("N/A"));
+    QVERIFY(texts.contains(none + u' ' + AppTranslations::tr(QStringLiteral("Models.Leads.to")) + u' ' + none));
     QVERIFY(texts.contains(QStringLiteral("Confirmed")));
 }
 

@@ -11,6 +11,7 @@
 #include "shared/components/list_frame.h"
 #include "shared/components/saved_filter_bar.h"
 #include "shared/network/color_manager.h"
+#include "shared/utilities/bidi_text.h"
 #include "shared/utilities/generic_data_fetcher.h"
 #include "shared/utilities/list_page_model.h"
 #include "support/account_screen_fixture.h"
@@ -258,18 +259,21 @@ void TestSmschatScreens::cardsAndTheirFallbacks()
     QCOMPARE(shown.at(0)->unreadBadge()->text(), QStringLiteral("3"));
     QCOMPARE(shown.at(0)->messageLabel()->fullText(), QString::fromUtf8("héllo"));
     QCOMPARE(shown.at(0)->senderLabel()->text(), QStringLiteral("Last Message From Grace Liu"));
-    QCOMPARE(shown.at(0)->ownerLabel()->text(), QStringLiteral("Owner : Ann Keller"));
+    QCOMPARE(shown.at(0)->ownerLabel()->text(),
+             QStringLiteral("Owner : ") + BidiText::isolated(QStringLiteral("Ann Keller")));
     // The phone in place of a missing name; an owner without a name.
     QCOMPARE(shown.at(1)->titleLabel()->text(), QStringLiteral("+1 905"));
     QVERIFY(!shown.at(1)->unreadBadge());
-    QCOMPARE(shown.at(1)->ownerLabel()->text(), QStringLiteral("Owner : Empty"));
+    QCOMPARE(shown.at(1)->ownerLabel()->text(),
+             QStringLiteral("Owner : ") + BidiText::isolated(QStringLiteral("Empty")));
     // Without "latest_chatmsg": empty date, a blank sender, no badge, "NA".
     QCOMPARE(shown.at(2)->titleLabel()->text(), QStringLiteral("NA"));
     QCOMPARE(shown.at(2)->dateLabel()->text(), QString());
     QCOMPARE(shown.at(2)->senderLabel()->text(), QStringLiteral("Last Message From  "));
     QCOMPARE(shown.at(2)->messageLabel()->fullText(), QString());
     QVERIFY(!shown.at(2)->unreadBadge());
-    QCOMPARE(shown.at(2)->ownerLabel()->text(), QStringLiteral("Owner : Empty"));
+    QCOMPARE(shown.at(2)->ownerLabel()->text(),
+             QStringLiteral("Owner : ") + BidiText::isolated(QStringLiteral("Empty")));
     QCOMPARE(shown.at(2)->pill()->text(), QStringLiteral("Finished"));
 
     // A tap opens the conversation with its record.

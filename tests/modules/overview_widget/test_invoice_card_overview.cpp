@@ -2,6 +2,7 @@
 #include "support/api_fixture.h"
 
 #include "modules/overview_widget/invoice_card_overview.h"
+#include "shared/utilities/bidi_text.h"
 
 #include <QLabel>
 
@@ -67,11 +68,12 @@ void TestInvoiceCardOverview::dueDateStandsInTheSecondLabel()
 {
     InvoiceCardOverview card(parsed(R"({"total_due":1,"invoice_due_date":"2024-05-01"})").get_object());
     const QStringList labels = textsOf(&card, QStringLiteral("label"));
-    QVERIFY2(labels[1].endsWith(QLatin1String(" (2024-05-01)")), qPrintable(labels[1]));
+    // The date and its brackets are one run, kept in order under Arabic.
+    QVERIFY2(labels[1].endsWith(u' ' + BidiText::isolated(QStringLiteral("(2024-05-01)"))), qPrintable(labels[1]));
     QVERIFY(!labels[0].contains(QLatin1String("2024")));
     QVERIFY(!labels[2].contains(QLatin1String("2024")));
     InvoiceCardOverview noDate(parsed(R"({"total_due":1})").get_object());
-    QVERIFY(textsOf(&noDate, QStringLiteral("label"))[1].endsWith(QLatin1String(" ()")));
+    QVERIFY(textsOf(&noDate, QStringLiteral("label"))[1].endsWith(u' ' + BidiText::isolated(QStringLiteral("()"))));
 }
 
 QTEST_MAIN(TestInvoiceCardOverview)

@@ -9,6 +9,7 @@
 #include "platform/navigator.h"
 #include "shared/components/html_view.h"
 #include "shared/local/app_logger.h"
+#include "shared/utilities/bidi_text.h"
 #include "support/api_fixture.h"
 #include "support/list_routes.h"
 
@@ -122,7 +123,8 @@ void TestServiceDetailsScreen::blocksAndFallbacks()
         shown.append(valueOf(page->findChild<QWidget *>(QLatin1String(block))));
     QCOMPARE(shown, values);
     QCOMPARE(page->findChild<QLabel *>(QStringLiteral("amount"))->text(), amount);
-    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("created"))->text(), created);
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("created"))->text(),
+             created.section(u' ', 0, 1) + u' ' + BidiText::isolated(created.section(u' ', 2)));
     QStringList rendered;
     for (HtmlView *view : page->findChildren<HtmlView *>())
         rendered.append(view->toPlainText());

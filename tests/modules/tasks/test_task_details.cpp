@@ -7,6 +7,7 @@
 #include "modules/tasks/task_view_screen.h"
 #include "shared/components/default_button.h"
 #include "shared/components/html_view.h"
+#include "shared/utilities/bidi_text.h"
 #include "support/recorders.h"
 #include "task_details_fixture.h"
 
@@ -128,7 +129,8 @@ private slots:
                                                   << "<none>";
         QTest::newRow("owners numbered") << R"({"employees":[{"name":"ann"},{}]})"
                                          << "ownersValue"
-                                         << "1. Ann\n2. ";
+                                         << BidiText::isolated(QStringLiteral("1. Ann")) + u'\n' +
+                                                BidiText::isolated(QStringLiteral("2. "));
         QTest::newRow("no owners") << R"({"employees":"<absent>"})"
                                    << "ownersValue"
                                    << "";

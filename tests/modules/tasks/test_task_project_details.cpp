@@ -12,6 +12,7 @@
 #include "platform/navigator.h"
 #include "shared/components/default_button.h"
 #include "shared/components/list_frame.h"
+#include "shared/utilities/bidi_text.h"
 #include "shared/utilities/generic_data_fetcher.h"
 #include "support/outbox_fixture.h"
 #include "widgets/formFields/outlined_text_field.h"
@@ -140,14 +141,19 @@ void TestTaskProjectDetails::subTaskCards_data()
     QTest::newRow("all there")
         << R"({"id":882,"title":"Pack the rack","state":"open","priority":"urgent","due_date":"2027-01-29 17:00:00",)"
            R"("updated_at":"2026-12-12T08:40:00.000000Z","employees":[{"id":17,"name":"omar"}]})"
-        << QStringList{"Pack the rack", "Open", "Urgent", "2027-01-29 17:00:00", "1. omar", "2026-12-12 08:40 AM"};
+        << QStringList{"Pack the rack",
+                       "Open",
+                       "Urgent",
+                       "2027-01-29 17:00:00",
+                       BidiText::isolated(QStringLiteral("1. omar")),
+                       "2026-12-12 08:40 AM"};
     QTest::newRow("no priority") << R"({"id":883,"title":"Phones","state":"on_hold"})"
                                  << QStringList{"Phones", "On_hold", "N/A", "", "N/A", ""};
     QTest::newRow("no state, empty priority")
         << R"({"id":884,"title":"Carrier","priority":""})" << QStringList{"Carrier", "", "N/A", "", "N/A", ""};
     QTest::newRow("several owners, the first line")
         << R"({"id":885,"employees":[{"id":1,"name":"ann"},{"id":2,"name":"Bob"}]})"
-        << QStringList{"", "", "N/A", "", "1. ann", ""};
+        << QStringList{"", "", "N/A", "", BidiText::isolated(QStringLiteral("1. ann")), ""};
     QTest::newRow("no owners in the list")
         << R"({"id":886,"employees":[]})" << QStringList{"", "", "N/A", "", "N/A", ""};
 }
@@ -192,7 +198,7 @@ void TestTaskProjectDetails::attributesShowTheOwnersAsHanded()
     QCOMPARE(labelText(screen, "byValue"), QStringLiteral("N/A"));
     QVERIFY(settled(screen));
     QCOMPARE(labelText(screen, "titleBox"), QStringLiteral("Office move"));
-    QCOMPARE(labelText(screen, "ownersValue"), QStringLiteral("1. ann keller\n2. bob"));
+    QCOMPARE(labelText(screen, "ownersValue"), QStringLiteral("1. ann keller\n2. bob")); // as the opener gave it
     QCOMPARE(labelText(screen, "stateValue"), QStringLiteral("In_progress"));
     QCOMPARE(labelText(screen, "priorityValue"), QStringLiteral("High"));
     QCOMPARE(labelText(screen, "typeValue"), QStringLiteral("Project"));
@@ -269,7 +275,8 @@ void TestTaskProjectDetails::savingASubTaskStartsTheListAgain()
     QVERIFY(screen);
     QCOMPARE(Json::integer(screen->project(), "id"), 880);
     QCOMPARE(screen->subTaskCards().size(), 3);
-    QCOMPARE(screen->ownerNames(), QStringLiteral("1. Ann Keller\n2. Omar Haddad"));
+    QCOMPARE(screen->ownerNames(), BidiText::isolated(QStringLiteral("1. Ann Keller")) + u'\n' +
+                                       BidiText::isolated(QStringLiteral("2. Omar Haddad")));
 
     click(screen->addSubTaskButton());
     auto *form = qobject_cast<CreateTaskScreen *>(_fx.navigator->top());

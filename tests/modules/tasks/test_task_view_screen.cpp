@@ -13,6 +13,7 @@
 #include "shared/components/list_frame.h"
 #include "shared/components/saved_filter_bar.h"
 #include "shared/components/shimmer_card.h"
+#include "shared/utilities/bidi_text.h"
 #include "shared/utilities/generic_data_fetcher.h"
 #include "shared/utilities/list_page_model.h"
 #include "support/outbox_fixture.h"
@@ -318,14 +319,22 @@ void TestTaskViewScreen::tableCells_data()
         << R"({"id":1,"title":"Fix","task_type":10,"state":"in_progress","priority":"high",)"
            R"("due_date":"2026-12-20 10:00:00","updated_at":"2026-12-15T00:00:00.000000Z",)"
            R"("employees":[{"id":1,"name":"ann"},{"id":2,"name":"Bob"}]})"
-        << QStringList{"1", "Fix", "Task", "IN_PROGRESS", "HIGH", "2026-12-20 10:00:00", "1. ann\n2. Bob"};
+        << QStringList{"1",
+                       "Fix",
+                       "Task",
+                       "IN_PROGRESS",
+                       "HIGH",
+                       "2026-12-20 10:00:00",
+                       BidiText::isolated(QStringLiteral("1. ann")) + u'\n' +
+                           BidiText::isolated(QStringLiteral("2. Bob"))};
     QTest::newRow("a project by number") << R"({"id":2,"title":"Move","task_type":100})"
                                          << QStringList{"0", "Move", "Project", "N/A", "N/A", "N/A", "N/A"};
     QTest::newRow("100 as text is a task")
         << R"({"id":3,"title":"T","task_type":"100"})" << QStringList{"0", "T", "Task", "N/A", "N/A", "N/A", "N/A"};
     QTest::newRow("nothing but the id") << R"({"id":4})" << QStringList{"0", "N/A", "Task", "N/A", "N/A", "N/A", "N/A"};
-    QTest::newRow("a nameless owner") << R"({"id":5,"title":"T","employees":[{"id":9}]})"
-                                      << QStringList{"0", "T", "Task", "N/A", "N/A", "N/A", "1. Unknown"};
+    QTest::newRow("a nameless owner")
+        << R"({"id":5,"title":"T","employees":[{"id":9}]})"
+        << QStringList{"0", "T", "Task", "N/A", "N/A", "N/A", BidiText::isolated(QStringLiteral("1. Unknown"))};
     QTest::newRow("no owners in the list")
         << R"({"id":6,"title":"T","employees":[]})" << QStringList{"0", "T", "Task", "N/A", "N/A", "N/A", "N/A"};
     QTest::newRow("updated_at that is no date") << R"({"id":7,"title":"T","updated_at":"yesterday"})"
@@ -355,17 +364,23 @@ void TestTaskViewScreen::cardTexts_data()
 {
     QTest::addColumn<QString>("record");
     QTest::addColumn<QStringList>("texts"); // band, title, state, priority, due date, last updated, owners
-    QTest::newRow("all there")
-        << R"({"id":1,"title":"Fix","task_type":10,"state":"in_progress","priority":"high",)"
-           R"("due_date":"2026-12-20 10:00:00","updated_at":"2026-12-15T00:00:00.000000Z",)"
-           R"("employees":[{"id":1,"name":"ann"},{"id":2,"name":"Bob"}]})"
-        << QStringList{"Task", "Fix", "In_progress", "High", "2026-12-20 10:00:00", "2026-12-15 12:00 AM", "1. ann"};
+    QTest::newRow("all there") << R"({"id":1,"title":"Fix","task_type":10,"state":"in_progress","priority":"high",)"
+                                  R"("due_date":"2026-12-20 10:00:00","updated_at":"2026-12-15T00:00:00.000000Z",)"
+                                  R"("employees":[{"id":1,"name":"ann"},{"id":2,"name":"Bob"}]})"
+                               << QStringList{"Task",
+                                              "Fix",
+                                              "In_progress",
+                                              "High",
+                                              "2026-12-20 10:00:00",
+                                              "2026-12-15 12:00 AM",
+                                              BidiText::isolated(QStringLiteral("1. ann"))};
     QTest::newRow("a project") << R"({"id":2,"title":"Move","task_type":100,"updated_at":"2026-12-15T14:30:00+02:00"})"
                                << QStringList{"Project", "Move", "", "N/A", "N/A", "2026-12-15 02:30 PM", "N/A"};
     QTest::newRow("100 as text") << R"({"id":3,"task_type":"100","state":"","priority":""})"
                                  << QStringList{"Task", "", "", "N/A", "N/A", "2026-12-16 12:00 PM", "N/A"};
-    QTest::newRow("a nameless owner first") << R"({"id":4,"employees":[{"id":9},{"id":8,"name":"Bo"}]})"
-                                            << QStringList{"Task", "", "", "N/A", "N/A", "2026-12-16 12:00 PM", "1. "};
+    QTest::newRow("a nameless owner first")
+        << R"({"id":4,"employees":[{"id":9},{"id":8,"name":"Bo"}]})"
+        << QStringList{"Task", "", "", "N/A", "N/A", "2026-12-16 12:00 PM", BidiText::isolated(QStringLiteral("1. "))};
     QTest::newRow("updated_at that is no date")
         << R"({"id":5,"updated_at":"yesterday"})" << QStringList{"Task", "", "", "N/A", "N/A", "yesterday", "N/A"};
 }
@@ -478,7 +493,8 @@ void TestTaskViewScreen::projectOpensWithItsSubTasksOfThePage()
     QVERIFY(project);
     QCOMPARE(Json::integer(project->project(), "id"), 5);
     QCOMPARE(ids(project->subTasks()), QStringLiteral("6,8,9"));
-    QCOMPARE(project->ownerNames(), QStringLiteral("1. ann\n2. "));
+    QCOMPARE(project->ownerNames(),
+             BidiText::isolated(QStringLiteral("1. ann")) + u'\n' + BidiText::isolated(QStringLiteral("2. ")));
     QVERIFY(settled(project));
 
     // Nothing is read again when it closes.

@@ -391,6 +391,13 @@ void TestTicketCreateScreen::validation()
                      std::optional<QString>(QStringLiteral("Field is required!")));
             QCOMPARE(field(form, markedField.toLatin1().constData())->errorLine()->text(),
                      QStringLiteral("Field is required!"));
+            // A value picked takes the message away at once, and Create then goes through.
+            chooseForStaff(form);
+            QVERIFY(!field(form, markedField.toLatin1().constData())->error());
+            QVERIFY(!field(form, markedField.toLatin1().constData())->errorLine()->isVisible());
+            pressCreate(form);
+            QTRY_VERIFY(!alive);
+            QCOMPARE(_created, 1);
         }
         return;
     }

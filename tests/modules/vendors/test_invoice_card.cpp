@@ -4,6 +4,7 @@
 #include "core/translations/app_translations.h"
 #include "modules/vendors/invoice_card.h"
 #include "modules/vendors/vender_invoice_edit_screen.h"
+#include "shared/utilities/bidi_text.h"
 #include "support/outbox_fixture.h"
 #include "widgets/formFields/outlined_text_field.h"
 #include "widgets/formFields/text_custom_field.h"
@@ -141,8 +142,13 @@ void TestInvoiceCard::dates()
     QFETCH(QString, updated);
     InvoiceCard card(record(stored));
     QCOMPARE(labelText(&card, "invoiceDate"), date);
-    QCOMPARE(labelText(&card, "createdRow"), created);
-    QCOMPARE(labelText(&card, "updatedRow"), updated);
+    // The stamp is a run of its own, so that it keeps its order under Arabic.
+    const auto row = [](const QString &text) {
+        const QString caption = text.section(QStringLiteral(": "), 0, 0);
+        return caption == text ? text : BidiText::labelled(caption, text.section(QStringLiteral(": "), 1));
+    };
+    QCOMPARE(labelText(&card, "createdRow"), row(created));
+    QCOMPARE(labelText(&card, "updatedRow"), row(updated));
 }
 
 void TestInvoiceCard::filesRow_data()
@@ -199,8 +205,10 @@ void TestInvoiceCard::narrowCardCutsItsStamps()
     card.resize(200, 200);
     card.show();
     auto *line = card.findChild<ElidedLabel *>(QStringLiteral("createdRow"));
-    QTRY_VERIFY(line->text().endsWith(QChar(0x2026)));
-    QCOMPARE(line->fullText(), QStringLiteral("Created At: Friday, May 17, 2024 08:30 AM"));
+    // Cut inside the stamp's run, which keeps its closing mark.
+    QTRY_VERIFY(line->text().endsWith(QString(QChar(0x2026)) + BidiText::popDirectionalIsolate));
+    QCOMPARE(line->fullText(),
+             QStringLiteral("Created At: ") + BidiText::isolated(QStringLiteral("Friday, May 17, 2024 08:30 AM")));
 }
 
 void TestInvoiceCard::tapOpensTheEditForm()

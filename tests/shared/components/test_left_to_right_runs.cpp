@@ -1,5 +1,7 @@
+#include "modules/tasks/task_display.h"
 #include "shared/components/generic_table_widget.h"
 #include "shared/utilities/bidi_text.h"
+#include "support/api_fixture.h"
 #include "widgets/container/custom_container_border.h"
 #include "widgets/formFields/outlined_text_field.h"
 #include "widgets/formFields/text_custom_field.h"
@@ -115,6 +117,9 @@ private slots:
     void initTestCase() { QGuiApplication::setLayoutDirection(Qt::RightToLeft); }
     void valuesKeepTheirOrder_data();
     void valuesKeepTheirOrder();
+    void elidedCaptionKeepsItsValueRun_data();
+    void elidedCaptionKeepsItsValueRun();
+    void numberedOwnerLinesKeepTheNumberInFront();
 };
 
 void TestLeftToRightRuns::valuesKeepTheirOrder_data()
@@ -166,6 +171,62 @@ void TestLeftToRightRuns::valuesKeepTheirOrder()
     TextEditingController controller;
     OutlinedTextField field(&controller, value, {}, true, OutlinedFieldLook{});
     QVERIFY2(drawnLines(field).contains(value), qPrintable(drawnLines(field).join(u" | ")));
+}
+
+void TestLeftToRightRuns::elidedCaptionKeepsItsValueRun_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("width"); // of the label; 0: wide enough for the whole text
+    QTest::newRow("date and time, whole") << QStringLiteral("2026-12-14 03:20 PM") << 0;
+    QTest::newRow("date and time, cut") << QStringLiteral("2026-12-14 03:20 PM") << 150;
+    QTest::newRow("phone number, cut") << QStringLiteral("+1 416 555 0142") << 140;
+}
+
+// A caption and its value in one eliding label, as the invoice card's date rows: the cut
+// falls inside the value's run and keeps its closing mark.
+void TestLeftToRightRuns::elidedCaptionKeepsItsValueRun()
+{
+    QFETCH(QString, value);
+    QFETCH(int, width);
+    QWidget card;
+    auto *row = new ElidedLabel(BidiText::labelled(QStringLiteral("أنشئ في"), value), &card);
+    row->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    card.resize(width > 0 ? width : 400, 40);
+    row->resize(card.size());
+    drawnLines(card); // lays the label out at its width
+
+    const QString shown = row->shownText();
+    QCOMPARE(shown.count(BidiText::firstStrongIsolate), shown.count(BidiText::popDirectionalIsolate));
+    QString kept = shown.section(BidiText::firstStrongIsolate, 1);
+    kept.remove(BidiText::popDirectionalIsolate);
+    QCOMPARE(width > 0, kept.endsWith(QChar(0x2026)));
+    QVERIFY(kept.size() > 3);
+    QVERIFY(value.startsWith(kept.chopped(width > 0 ? 1 : 0)));
+    TextRunDevice device(row->size());
+    row->render(&device);
+    QVERIFY2(device.lines().value(0).contains(kept),
+             qPrintable(device.lines().join(u" | ") + QStringLiteral(" misses ") + kept));
+}
+
+// Drawn in a right-to-left paragraph, where "1. Ann Keller" alone turns into "Ann Keller .1".
+void TestLeftToRightRuns::numberedOwnerLinesKeepTheNumberInFront()
+{
+    const Json::Object task = parsed(R"({"employees":[{"name":"Ann Keller"},{"name":"omar haddad"}]})").as_object();
+    const QList<std::pair<QStringList, QStringList>> built{
+        {TaskDisplay::ownersText(task, QString()).split(u'\n'), {"1. Ann Keller", "2. omar haddad"}},
+        {TaskDisplay::ownerLines(task), {"1. Ann Keller", "2. Omar haddad"}}};
+    for (const auto &[lines, expected] : built) {
+        QCOMPARE(lines.size(), expected.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            TextRunDevice bare(QSize(520, 60));
+            {
+                QPainter painter(&bare);
+                painter.setLayoutDirection(Qt::RightToLeft);
+                painter.drawText(QRect(0, 0, 520, 60), Qt::AlignCenter, lines.at(i));
+            }
+            QCOMPARE(bare.lines().value(0), expected.at(i));
+        }
+    }
 }
 
 QTEST_MAIN(TestLeftToRightRuns)
