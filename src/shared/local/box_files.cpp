@@ -3,9 +3,15 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,6 +24,10 @@ namespace BoxFiles {
 namespace {
 
 constexpr qsizetype compactionChunk = 64000;
+// Well within a processor core's own cache.
+constexpr qsizetype readPiece = 256 << 10;
+// Files larger than this are read ahead of the parsing by a thread of their own.
+constexpr qsizetype readAheadFrom = 1 << 20;
 constexpr int lockAttempts = 8;
 
 std::atomic<void (*)()> syncObserver = nullptr;
@@ -38,25 +48,84 @@ bool exists(const QString &path)
     return ::stat(native(path).constData(), &info) == 0;
 }
 
-Status readAll(int fd, QByteArray &bytes)
+// How far the data file has been read into its buffer.
+struct Progress {
+    std::mutex mutex;
+    std::condition_variable grown;
+    qsizetype received = 0;
+    // Reading has ended: the whole file is in, or a read failed (error).
+    bool finished = false;
+    int error = 0;
+    // The parser needs no more bytes.
+    bool stop = false;
+};
+
+// Reads the file into the buffer a piece at a time, telling the progress of each.
+void readPieces(int fd, char *buffer, qsizetype size, Progress &progress)
 {
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
-        return Error{systemError()};
-    bytes = QByteArray(qsizetype(info.st_size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, std::size_t(bytes.size() - done), done);
+    qsizetype received = 0;
+    int error = 0;
+    while (received < size) {
+        const auto piece = std::size_t(std::min(readPiece, size - received));
+        const ssize_t n = ::pread(fd, buffer + received, piece, received);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            return Error{systemError()};
-        if (n == 0)
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
             break;
-        done += n;
+        }
+        received += n;
+        const std::lock_guard lock(progress.mutex);
+        progress.received = received;
+        progress.grown.notify_one();
+        if (progress.stop)
+            return;
     }
-    bytes.resize(done);
-    return {};
+    const std::lock_guard lock(progress.mutex);
+    progress.finished = true;
+    progress.error = error;
+    progress.grown.notify_one();
+}
+
+// Reads and parses the data file. A large file is read by a thread of its
+// own while the frames read so far are parsed, still in the processor's
+// cache; reading stops at the first bad frame.
+Result<BoxFrame::Parsed> readFrames(int fd, qsizetype size, const QString &path)
+{
+    auto bytes = std::make_shared<QByteArray>(size, Qt::Uninitialized);
+    BoxFrame::Parser parser(bytes);
+    Progress progress;
+    std::optional<std::jthread> reader;
+    if (size > readAheadFrom) {
+        try {
+            reader.emplace([&] { readPieces(fd, bytes->data(), size, progress); });
+        } catch (const std::system_error &) {
+        }
+    }
+    if (!reader)
+        readPieces(fd, bytes->data(), size, progress);
+
+    qsizetype parsed = 0;
+    std::unique_lock lock(progress.mutex);
+    for (;;) {
+        progress.grown.wait(lock, [&] { return progress.received > parsed || progress.finished; });
+        if (progress.received == parsed)
+            break;
+        parsed = progress.received;
+        lock.unlock();
+        const bool more = parser.take(parsed);
+        lock.lock();
+        if (!more) {
+            progress.stop = true;
+            break;
+        }
+    }
+    const int error = progress.error;
+    lock.unlock();
+    reader.reset();
+    if (error != 0)
+        return Error{QStringLiteral("Could not read the box file \"%1\": %2").arg(path, systemError(error))};
+    return parser.finish(parsed);
 }
 
 // Streams the frames from the data file into the copy.
@@ -200,14 +269,14 @@ Result<std::shared_ptr<Opened>> open(const QString &folder, const QString &name)
     if (!opened->data.isValid())
         return Error{QStringLiteral("Could not open the box file \"%1\": %2").arg(paths.data, systemError())};
 
-    auto bytes = std::make_shared<QByteArray>();
-    if (Status read = readAll(opened->data.get(), *bytes); !read)
-        return Error{QStringLiteral("Could not read the box file \"%1\": %2").arg(paths.data, read.error())};
-    Result<BoxFrame::Parsed> parsed = BoxFrame::parse(bytes);
+    struct stat info;
+    if (::fstat(opened->data.get(), &info) != 0)
+        return Error{QStringLiteral("Could not read the box file \"%1\": %2").arg(paths.data, systemError())};
+    Result<BoxFrame::Parsed> parsed = readFrames(opened->data.get(), qsizetype(info.st_size), paths.data);
     if (!parsed)
         return Error{parsed.error()};
     opened->frames = std::move(parsed).value();
-    if (opened->frames.validLength < bytes->size()) {
+    if (opened->frames.validLength < qsizetype(info.st_size)) {
         qCWarning(lcBox, "Recovering corrupted box.");
         opened->tailDirty = !truncate(opened->data.get(), opened->frames.validLength);
     }

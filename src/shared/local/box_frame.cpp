@@ -2,14 +2,12 @@
 
 #include "shared/local/box_crc.h"
 
-#include <QThread>
 #include <QtEndian>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <system_error>
-#include <thread>
+#include <optional>
 #include <vector>
 
 namespace BoxFrame {
@@ -143,6 +141,47 @@ Fault readKey(Reader &r, BoxKey *out)
     return Fault::None;
 }
 
+// Skips a value that holds no others when the reader is at one whole; gives
+// false, the reader unmoved, for any other value or one cut short. Most of a
+// record is made of them, so checking the elements of lists and maps skips
+// the call and its dispatch.
+[[gnu::always_inline]] inline bool skipLeaf(Reader &r)
+{
+    if (r.left() < 1)
+        return false;
+    const quint8 type = *r.p;
+    qsizetype size;
+    if (type == TypeText || type == TypeBytes) {
+        if (r.left() < 5)
+            return false;
+        size = 5 + qsizetype(qFromLittleEndian<quint32>(r.p + 1));
+    } else if (type == TypeInteger || type == TypeDouble || type == TypeDate) {
+        size = 9;
+    } else if (type == TypeBool) {
+        size = 2;
+    } else if (type == TypeNull) {
+        size = 1;
+    } else {
+        return false;
+    }
+    if (r.left() < size)
+        return false;
+    r.p += size;
+    return true;
+}
+
+template <bool Build> Fault readValue(Reader &r, BoxValue *out, int depth);
+
+// An element of a list or map.
+template <bool Build> [[gnu::always_inline]] inline Fault readElement(Reader &r, BoxValue *out, int depth)
+{
+    if constexpr (!Build) {
+        if (skipLeaf(r))
+            return Fault::None;
+    }
+    return readValue<Build>(r, out, depth);
+}
+
 // Reads one value into out (Build), or only checks and skips it.
 template <bool Build> Fault readValue(Reader &r, BoxValue *out, int depth)
 {
@@ -270,7 +309,7 @@ template <bool Build> Fault readValue(Reader &r, BoxValue *out, int depth)
             if constexpr (Build)
                 list.resize(count);
             for (quint32 i = 0; i < count; ++i) {
-                if (const Fault fault = readValue<Build>(r, Build ? &list[i] : nullptr, depth + 1);
+                if (const Fault fault = readElement<Build>(r, Build ? &list[i] : nullptr, depth + 1);
                     fault != Fault::None)
                     return fault;
             }
@@ -281,10 +320,10 @@ template <bool Build> Fault readValue(Reader &r, BoxValue *out, int depth)
             if constexpr (Build)
                 map.resize(count);
             for (quint32 i = 0; i < count; ++i) {
-                if (const Fault fault = readValue<Build>(r, Build ? &map[i].first : nullptr, depth + 1);
+                if (const Fault fault = readElement<Build>(r, Build ? &map[i].first : nullptr, depth + 1);
                     fault != Fault::None)
                     return fault;
-                if (const Fault fault = readValue<Build>(r, Build ? &map[i].second : nullptr, depth + 1);
+                if (const Fault fault = readElement<Build>(r, Build ? &map[i].second : nullptr, depth + 1);
                     fault != Fault::None)
                     return fault;
             }
@@ -624,117 +663,96 @@ BoxValue Entry::value() const
 
 namespace {
 
-// Files this large have their frames checked by several threads.
-constexpr qsizetype parallelFrom = 4 << 20;
-constexpr int checkThreads = 4;
-
-struct Bounds {
-    qsizetype position;
-    quint32 length;
-};
-
-// What checking one frame found: its checksum, then whether its key and value can be read.
-struct Check {
-    bool checksum = false;
-    Fault fault = Fault::None;
-    bool inKey = false;
-    quint8 unknownType = 0;
-};
-
-Check check(const uchar *frame, quint32 length)
+// Checks one whole frame: its checksum (false when it does not match), then
+// its key and value; a frame that cannot be read gives its error.
+Result<bool> check(const uchar *frame, quint32 length)
 {
-    Check result;
     if (BoxCrc::checksum(reinterpret_cast<const char *>(frame), length - 4) !=
         qFromLittleEndian<quint32>(frame + length - 4))
-        return result;
-    result.checksum = true;
+        return false;
     Reader reader{frame + 4, frame + length - 4};
-    result.fault = readKey(reader, nullptr);
-    result.inKey = result.fault != Fault::None;
-    if (!result.inKey && reader.left() > 0) {
-        result.fault = readValue<false>(reader, nullptr, 0);
-        result.unknownType = reader.unknownType;
+    if (const Fault fault = readKey(reader, nullptr); fault != Fault::None)
+        return Error{fault == Fault::UnknownKey
+                         ? faultText(fault, 0)
+                         : QStringLiteral("Key runs past the end of its frame. Frame might be corrupted.")};
+    if (reader.left() > 0) {
+        if (const Fault fault = readValue<false>(reader, nullptr, 0); fault != Fault::None)
+            return Error{faultText(fault, reader.unknownType)};
     }
-    return result;
-}
-
-// Frames are independent, so a large file is shared out among threads; the
-// calling thread checks alone when no thread can be had.
-std::vector<Check> checkAll(const uchar *data, const std::vector<Bounds> &frames, int threads)
-{
-    std::vector<Check> checks(frames.size());
-    const auto run = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i)
-            checks[i] = check(data + frames[i].position, frames[i].length);
-    };
-    const std::size_t share = (frames.size() + std::size_t(threads) - 1) / std::size_t(threads);
-    std::vector<std::thread> helpers;
-    std::size_t from = share;
-    try {
-        for (; from < frames.size(); from += share)
-            helpers.emplace_back(run, from, std::min(from + share, frames.size()));
-    } catch (const std::system_error &) {
-        run(from, frames.size());
-    }
-    run(0, std::min(share, frames.size()));
-    for (std::thread &helper : helpers)
-        helper.join();
-    return checks;
+    return true;
 }
 
 } // namespace
 
+Parser::Parser(std::shared_ptr<const QByteArray> file) : _file(std::move(file)) {}
+
+bool Parser::take(qsizetype received)
+{
+    const auto *data = reinterpret_cast<const uchar *>(_file->constData());
+    const qsizetype size = _file->size();
+    while (!_ended) {
+        const qsizetype position = _parsed.validLength;
+        if (size - position < 4)
+            return _end();
+        if (received - position < 4)
+            return true;
+        const quint32 length = qFromLittleEndian<quint32>(data + position);
+        if (length < 8 || qsizetype(length) > size - position)
+            return _end();
+        if (qsizetype(length) > received - position)
+            return true;
+        Result<bool> good = check(data + position, length);
+        if (!good) {
+            _error = good.error();
+            return _end();
+        }
+        if (!good.value())
+            return _end();
+        _add(position, length);
+        _parsed.validLength = position + length;
+    }
+    return false;
+}
+
+Result<Parsed> Parser::finish(qsizetype received)
+{
+    take(received);
+    // Frames past the bytes that could be read are bad ones.
+    _end();
+    if (_error)
+        return Error{*_error};
+    return std::move(_parsed);
+}
+
+bool Parser::_end()
+{
+    _ended = true;
+    return false;
+}
+
+void Parser::_add(qsizetype position, quint32 length)
+{
+    const auto *frame = reinterpret_cast<const uchar *>(_file->constData()) + position;
+    Reader reader{frame + 4, frame + length - 4};
+    BoxKey key(0u);
+    readKey(reader, &key);
+    if (reader.left() == 0) {
+        if (_parsed.index.erase(key))
+            ++_parsed.obsoleteFrames;
+        return;
+    }
+    const auto valueStart = quint32(reader.p - frame);
+    const auto [it, inserted] =
+        _parsed.index.insert_or_assign(std::move(key), Entry{_file, Place{position, length, valueStart}, position});
+    if (!inserted)
+        ++_parsed.obsoleteFrames;
+}
+
 Result<Parsed> parse(std::shared_ptr<const QByteArray> file)
 {
-    const auto *data = reinterpret_cast<const uchar *>(file->constData());
     const qsizetype size = file->size();
-
-    // Where the frames lie, by their lengths alone, up to the first that cannot be one.
-    std::vector<Bounds> frames;
-    qsizetype end = 0;
-    while (size - end >= 4) {
-        const quint32 length = qFromLittleEndian<quint32>(data + end);
-        if (length < 8 || qsizetype(length) > size - end)
-            break;
-        frames.push_back({end, length});
-        end += length;
-    }
-    const int threads = size >= parallelFrom ? std::clamp(QThread::idealThreadCount(), 1, checkThreads) : 1;
-    const std::vector<Check> checks = checkAll(data, frames, threads);
-
-    // In file order: the first bad checksum ends the good frames; an
-    // unreadable frame before it fails the opening.
-    Parsed parsed;
-    parsed.validLength = end;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const auto [position, length] = frames[i];
-        const Check &result = checks[i];
-        if (!result.checksum) {
-            parsed.validLength = position;
-            break;
-        }
-        if (result.inKey)
-            return Error{result.fault == Fault::UnknownKey
-                             ? faultText(result.fault, 0)
-                             : QStringLiteral("Key runs past the end of its frame. Frame might be corrupted.")};
-        if (result.fault != Fault::None)
-            return Error{faultText(result.fault, result.unknownType)};
-
-        Reader reader{data + position + 4, data + position + length - 4};
-        BoxKey key(0u);
-        readKey(reader, &key);
-        if (reader.left() == 0) {
-            if (parsed.index.erase(key))
-                ++parsed.obsoleteFrames;
-            continue;
-        }
-        const auto valueStart = quint32(reader.p - (data + position));
-        const auto [it, inserted] =
-            parsed.index.insert_or_assign(std::move(key), Entry{file, Place{position, length, valueStart}, position});
-        if (!inserted)
-            ++parsed.obsoleteFrames;
-    }
-    return parsed;
+    Parser parser(std::move(file));
+    return parser.finish(size);
 }
 
 } // namespace BoxFrame

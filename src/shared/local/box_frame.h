@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 // The frames of a box data file. A frame is: length L (4 bytes, the whole
 // frame), key kind (0 integer, 1 text), the key (4 bytes, or a length byte
@@ -83,9 +84,31 @@ struct Parsed {
     qsizetype validLength = 0;
 };
 
-// Reads the frames of a whole data file up to the first bad one (too short,
-// bad length or checksum). A good frame holding an unsupported key kind or an
-// unreadable value is an error.
+// Reads the frames of a data file in order, as its bytes come in, up to the
+// first bad one (too short, bad length or checksum). A good frame holding an
+// unsupported key kind or an unreadable value is an error.
+class Parser {
+public:
+    // The buffer that the whole file is read into, from its start.
+    explicit Parser(std::shared_ptr<const QByteArray> file);
+
+    // Takes in every frame that lies wholly within the first `received`
+    // bytes. Gives false once parsing has ended, at a bad frame or an error.
+    bool take(qsizetype received);
+    // The frames, once the file has been read as far as it could be.
+    Result<Parsed> finish(qsizetype received);
+
+private:
+    bool _end();
+    void _add(qsizetype position, quint32 length);
+
+    std::shared_ptr<const QByteArray> _file;
+    Parsed _parsed;
+    bool _ended = false;
+    std::optional<QString> _error;
+};
+
+// Parses a whole data file held in memory.
 Result<Parsed> parse(std::shared_ptr<const QByteArray> file);
 
 } // namespace BoxFrame

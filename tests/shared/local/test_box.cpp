@@ -1,4 +1,3 @@
-#include "shared/local/box_crc.h"
 #include "shared/local/box_database.h"
 #include "shared/local/box_frame.h"
 
@@ -10,12 +9,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 #include <csignal>
 #include <sys/resource.h>
 
 using BoxTest::await;
+using BoxTest::frameAround;
 using BoxTest::hex;
 using BoxTest::json;
 using BoxTest::text;
@@ -29,18 +28,6 @@ const QByteArray mapFrame = hex("2a 00 00 00 01 01 6d 0b 01 00 00 00 04 01 00 00
                                 "00 00 00 00 f0 3f 04 01 00 00 00 78 e5 21 70 21"); // "m": {"l": [1, "x"]}
 // Frames of an integer key and an integer value are 22 bytes long.
 constexpr qint64 integerFrameLength = 22;
-
-// A frame with a correct length and checksum around any body.
-QByteArray frameAround(const QByteArray &body)
-{
-    QByteArray frame(4, Qt::Uninitialized);
-    qToLittleEndian(quint32(body.size() + 8), frame.data());
-    frame += body;
-    const quint32 checksum = BoxCrc::checksum(frame.constData(), frame.size());
-    frame.resize(frame.size() + 4);
-    qToLittleEndian(checksum, frame.data() + frame.size() - 4);
-    return frame;
-}
 
 // "key=value" for every entry, in key order.
 QString contents(const Box &box)
@@ -300,11 +287,14 @@ void TestBox::largeFile_data()
     QTest::addColumn<int>("badChecksumAt"); // -1: none
     QTest::addColumn<int>("unreadableAt");  // -1: none
     QTest::addColumn<int>("kept");          // -1: the opening fails
+    QTest::addColumn<int>("longAt");        // a frame of 1 MB there; -1: none
 
-    QTest::newRow("all good") << -1 << -1 << 130;
-    QTest::newRow("bad checksum late") << 100 << -1 << 100;
-    QTest::newRow("unreadable frame after the bad checksum") << 100 << 110 << 100;
-    QTest::newRow("unreadable frame before the bad checksum") << 100 << 90 << -1;
+    QTest::newRow("all good") << -1 << -1 << 130 << -1;
+    QTest::newRow("bad checksum late") << 100 << -1 << 100 << -1;
+    QTest::newRow("unreadable frame after the bad checksum") << 100 << 110 << 100 << -1;
+    QTest::newRow("unreadable frame before the bad checksum") << 100 << 90 << -1 << -1;
+    QTest::newRow("frame longer than a piece read") << -1 << -1 << 130 << 60;
+    QTest::newRow("bad checksum in the longer frame") << 60 << -1 << 60 << 60;
 }
 
 void TestBox::largeFile()
@@ -312,12 +302,13 @@ void TestBox::largeFile()
     QFETCH(int, badChecksumAt);
     QFETCH(int, unreadableAt);
     QFETCH(int, kept);
+    QFETCH(int, longAt);
 
-    // Over 4 MiB of frames: checked by several threads, read as one sequence.
+    // Over 4 MiB of frames: read in pieces by a thread of its own, parsed as they come.
     QList<QByteArray> frames;
     for (int i = 0; i < 130; ++i) {
         BoxFrame::Encoder encoder;
-        const BoxValue value = BoxValue::text(QString(40000, QChar(u'a' + i % 26)));
+        const BoxValue value = BoxValue::text(QString(i == longAt ? 1000000 : 40000, QChar(u'a' + i % 26)));
         QVERIFY(encoder.add(quint32(i), &value).ok());
         frames.append(encoder.take());
     }
@@ -340,6 +331,8 @@ void TestBox::largeFile()
     QCOMPARE(box.value().size(), kept);
     QCOMPARE(box.value().keys().back(), BoxKey(quint32(kept - 1)));
     QCOMPARE(QFileInfo(path(QStringLiteral("large.hive"))).size(), frames.mid(0, kept).join().size());
+    if (longAt >= 0 && longAt < kept)
+        QCOMPARE(box.value().get(quint32(longAt)), BoxValue::text(QString(1000000, QChar(u'a' + longAt % 26))));
 }
 
 void TestBox::keyOrder()

@@ -7,9 +7,12 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
+using BoxTest::frameAround;
 using BoxTest::hex;
 using BoxTest::json;
 using BoxTest::text;
@@ -82,6 +85,32 @@ QByteArray encodeValue(const BoxValue &value)
     return frame.mid(place.value().valueStart, place.value().length - place.value().valueStart - 4);
 }
 
+// The file of the parser tests: puts, a deletion and a replacement, then a torn tail.
+QByteArray parserFile()
+{
+    BoxFrame::Encoder encoder;
+    const BoxValue first = json(R"({"rows": [1, "two", 3.5, true, null], "name": "x"})");
+    const BoxValue second = text("hi");
+    (void)encoder.add(BoxKey(QStringLiteral("a")), &first);
+    (void)encoder.add(BoxKey(7u), &second);
+    (void)encoder.add(BoxKey(QStringLiteral("a")), nullptr);
+    (void)encoder.add(BoxKey(7u), &first);
+    (void)encoder.add(BoxKey(QStringLiteral("b")), &second);
+    return encoder.take() + hex("40 00 00 00 01 01");
+}
+
+// The entries, the obsolete count and the good length, for comparing two parses.
+QString described(const BoxFrame::Parsed &parsed)
+{
+    QStringList entries;
+    for (const auto &[key, entry] : parsed.index)
+        entries.append(key.toString() + QLatin1Char('=') + QString::fromUtf8(BoxTest::jsonText(entry.value())));
+    return QStringLiteral("%1 | obsolete %2 | valid %3")
+        .arg(entries.join(QLatin1Char(' ')))
+        .arg(parsed.obsoleteFrames)
+        .arg(parsed.validLength);
+}
+
 } // namespace
 
 class TestBoxFrame : public QObject {
@@ -97,6 +126,9 @@ private slots:
     void writingChoosesTheType();
     void unreadableValues_data();
     void unreadableValues();
+    void piecesParseAsTheWhole_data();
+    void piecesParseAsTheWhole();
+    void parsingEndsAtTheBytesRead();
     void unwritableValues_data();
     void unwritableValues();
 };
@@ -327,6 +359,11 @@ void TestBoxFrame::unreadableValues_data()
     QTest::newRow("list count beyond the frame") << Bytes().u8(10).u32(0xFFFFFFFF).u8(0).bytes() << early;
     QTest::newRow("integer list count beyond the frame") << Bytes().u8(6).u32(2).f64(1).bytes() << early;
     QTest::newRow("map missing its last value") << Bytes().u8(11).u32(1).u8(0).bytes() << early;
+    QTest::newRow("text in a list longer than the frame")
+        << Bytes().u8(10).u32(1).u8(4).u32(10).str("abc").bytes() << early;
+    QTest::newRow("text length cut short in a list") << Bytes().u8(10).u32(1).u8(4).u8(1).bytes() << early;
+    QTest::newRow("short double as a map value") << Bytes().u8(11).u32(1).text("k").u8(2).u32(0).bytes() << early;
+    QTest::newRow("boolean without its byte in a list") << Bytes().u8(10).u32(1).u8(3).bytes() << early;
     QTest::newRow("513 levels deep") << nestedBytes(513)
                                      << QStringLiteral(
                                             "Value nested deeper than 512 levels. Frame might be corrupted.");
@@ -345,6 +382,61 @@ void TestBoxFrame::unreadableValues()
     const Result<BoxValue> decoded = BoxFrame::decodeValue(bytes.constData(), bytes.size());
     QVERIFY(!decoded.ok());
     QCOMPARE(decoded.error(), error);
+
+    // The check of a file's frames finds the same fault; with no value at all the frame is a deletion.
+    if (bytes.isEmpty())
+        return;
+    const Result<BoxFrame::Parsed> parsed =
+        BoxFrame::parse(std::make_shared<const QByteArray>(frameAround(hex("01 01 6b") + bytes)));
+    QVERIFY(!parsed.ok());
+    QCOMPARE(parsed.error(), error);
+}
+
+void TestBoxFrame::piecesParseAsTheWhole_data()
+{
+    QTest::addColumn<int>("piece");
+    QTest::newRow("a byte at a time") << 1;
+    QTest::newRow("seven bytes") << 7;
+    QTest::newRow("forty bytes") << 40;
+}
+
+void TestBoxFrame::piecesParseAsTheWhole()
+{
+    QFETCH(int, piece);
+    const auto file = std::make_shared<const QByteArray>(parserFile());
+    const Result<BoxFrame::Parsed> whole = BoxFrame::parse(file);
+    QVERIFY(whole.ok());
+    QCOMPARE(whole.value().index.size(), std::size_t(2));
+    QCOMPARE(whole.value().obsoleteFrames, quint64(2));
+    QCOMPARE(whole.value().validLength, file->size() - 6);
+
+    BoxFrame::Parser parser(file);
+    qsizetype received = 0;
+    while (received < file->size()) {
+        received = std::min(file->size(), received + piece);
+        // The torn tail's length runs past the end of the file: parsing ends once it is in.
+        QCOMPARE(parser.take(received), received < file->size() - 2);
+    }
+    const Result<BoxFrame::Parsed> pieces = parser.finish(received);
+    QVERIFY(pieces.ok());
+    QCOMPARE(described(pieces.value()), described(whole.value()));
+}
+
+void TestBoxFrame::parsingEndsAtTheBytesRead()
+{
+    // A read that ended early: the frames wholly read are kept, the one cut short is bad.
+    const auto file = std::make_shared<const QByteArray>(parserFile());
+    BoxFrame::Encoder first;
+    const BoxValue value = json(R"({"rows": [1, "two", 3.5, true, null], "name": "x"})");
+    (void)first.add(BoxKey(QStringLiteral("a")), &value);
+    const qsizetype firstLength = first.size();
+
+    BoxFrame::Parser parser(file);
+    QVERIFY(parser.take(firstLength + 3));
+    const Result<BoxFrame::Parsed> parsed = parser.finish(firstLength + 3);
+    QVERIFY(parsed.ok());
+    QCOMPARE(parsed.value().index.size(), std::size_t(1));
+    QCOMPARE(parsed.value().validLength, firstLength);
 }
 
 void TestBoxFrame::unwritableValues_data()

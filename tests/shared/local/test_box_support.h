@@ -1,6 +1,7 @@
 // Helpers shared by the box database tests.
 #pragma once
 
+#include "shared/local/box_crc.h"
 #include "shared/local/box_database.h"
 #include "shared/local/box_value.h"
 
@@ -9,6 +10,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QTest>
+#include <QtEndian>
 
 #include <optional>
 
@@ -51,6 +53,18 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         qFatal("could not write %s", qPrintable(path));
+}
+
+// A frame with a correct length and checksum around any body.
+inline QByteArray frameAround(const QByteArray &body)
+{
+    QByteArray frame(4, Qt::Uninitialized);
+    qToLittleEndian(quint32(body.size() + 8), frame.data());
+    frame += body;
+    const quint32 checksum = BoxCrc::checksum(frame.constData(), frame.size());
+    frame.resize(frame.size() + 4);
+    qToLittleEndian(checksum, frame.data() + frame.size() - 4);
+    return frame;
 }
 
 inline BoxValue text(const char *utf8)
