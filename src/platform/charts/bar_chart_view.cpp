@@ -7,8 +7,11 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QValueAxis>
+
+#include <algorithm>
 
 extern "C" Q_DECL_EXPORT QWidget *orvane_bar_chart(const BarChartData *data, QWidget *parent)
 {
@@ -45,6 +48,19 @@ extern "C" Q_DECL_EXPORT QWidget *orvane_bar_chart(const BarChartData *data, QWi
     categories->setGridLineVisible(false);
     chart->addAxis(categories, Qt::AlignBottom);
     bars->attachAxis(categories);
+    // Qt Charts cuts a label to "2…" while it still has room to spare; the
+    // labels are drawn whole instead, and stand upright when they do not fit
+    // side by side under their bars.
+    categories->setTruncateLabels(false);
+    QObject::connect(chart, &QChart::plotAreaChanged, categories,
+                     [categories, labels = data->categories, font = data->labelsFont](const QRectF &area) {
+                         const QFontMetricsF metrics(font);
+                         qreal widest = 0;
+                         for (const QString &label : labels)
+                             widest = std::max(widest, metrics.horizontalAdvance(label));
+                         const qreal room = area.width() / qreal(std::max<qsizetype>(1, labels.size()));
+                         categories->setLabelsAngle(widest + metrics.averageCharWidth() <= room ? 0 : -90);
+                     });
 
     auto *values = new QValueAxis;
     values->setRange(0, data->highest);

@@ -99,6 +99,8 @@ private slots:
     void tapCallsTheAction();
     void emptySeriesShowsTheDefaultBar();
     void seriesBecomeBarsInTheirOrder();
+    void yearLabelsStayWhole_data();
+    void yearLabelsStayWhole();
     void detailsButtonNamesThePageAndOpensTheList();
     void customerDetailsStoresThePageAndOpensTheList();
 
@@ -371,6 +373,34 @@ void TestDashboardCharts::seriesBecomeBarsInTheirOrder()
     QCOMPARE(second->at(0), 0.0);
     QCOMPARE(second->at(1), 12.0);
     QCOMPARE(bars.values->max(), 12.0);
+}
+
+void TestDashboardCharts::yearLabelsStayWhole_data()
+{
+    QTest::addColumn<int>("years");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("angle");
+    // The phone's chart panel is about 140 px wide, where Qt Charts cut three years to "2…".
+    QTest::newRow("three years in a phone's panel") << 3 << 140 << 0;
+    QTest::newRow("three years on a desktop") << 3 << 600 << 0;
+    QTest::newRow("eight years in a phone's panel") << 8 << 140 << -90;
+    QTest::newRow("eight years on a desktop") << 8 << 600 << 0;
+}
+
+void TestDashboardCharts::yearLabelsStayWhole()
+{
+    QFETCH(int, years);
+    QFETCH(int, width);
+    QFETCH(int, angle);
+    ChartSeries tickets{QStringLiteral("Ticket"), QColor(), {}};
+    for (int year = 0; year < years; ++year)
+        tickets.data.append({QString::number(2019 + year), 3 + year});
+    DashboardBarChart chart({tickets}, QStringLiteral("Tickets"), true);
+    chart.resize(width, 260);
+    const Bars bars = shownBars(chart);
+    QVERIFY(bars.series);
+    QTRY_COMPARE(bars.categories->labelsAngle(), angle);
+    QVERIFY(!bars.categories->labelsTruncated());
 }
 
 void TestDashboardCharts::detailsButtonNamesThePageAndOpensTheList()
