@@ -419,7 +419,7 @@ QCoro::Task<> AvailabilityRequestScreen::_submitForm()
     _isSubmitting = true;
     _redraw();
     const CrudApi::WriteOutcome outcome =
-        co_await CrudApi::createWithOutcome(nullptr, storedToken(), model, _requestBody());
+        co_await CrudApi::createWithOutcome(nullptr, storedToken(), model, _requestBody(), CrudApi::SuccessBar::Leave);
     if (!self || _closed)
         co_return;
     _isSubmitting = false;

@@ -415,7 +415,8 @@ QCoro::Task<> NewAvailabilityRequestScreen::_decide(Json::Value id, QString stat
     Json::Object before{{"model", Json::fromQString(model)}, {"status", "pending"}};
     Json::Object after{{"model", Json::fromQString(model)}, {"status", Json::fromQString(status)}};
     const CrudApi::WriteOutcome outcome =
-        co_await CrudApi::editWithOutcome(nullptr, storedToken(), model, requestId, before, after);
+        co_await CrudApi::editWithOutcome(nullptr, storedToken(), model, requestId, before, after,
+                                          CrudApi::FailedEdit::Queue, CrudApi::SuccessBar::Leave);
     if (!self)
         co_return;
     _loadTimeSheetData();

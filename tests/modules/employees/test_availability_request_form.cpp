@@ -266,6 +266,7 @@ void TestAvailabilityRequestForm::createOutcomes()
     const QStringList bars = barTexts();
     QCOMPARE(bars.contains(QStringLiteral("Request submitted successfully")), closes);
     if (closes) {
+        QCOMPARE(bars, QStringList{QStringLiteral("Request submitted successfully")}); // one result, one bar
         QTRY_VERIFY(result->has_value());
         QCOMPARE((*result)->toString(), QStringLiteral(R"({"id":40})"));
         return;

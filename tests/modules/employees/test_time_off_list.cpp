@@ -392,7 +392,9 @@ void TestTimeOffList::decisions()
     QCOMPARE(texts.contains(QStringLiteral("Successfully approved")) ||
                  texts.contains(QStringLiteral("Successfully declined")),
              accepted);
-    if (!accepted)
+    if (accepted)
+        QCOMPARE(texts, QStringList{bar}); // one result, one bar
+    else
         QCOMPARE(_fx.messenger->bars.last().background, QColor::fromRgba(0xFFF44336));
 }
 
