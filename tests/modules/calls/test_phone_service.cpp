@@ -16,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QNetworkProxy>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -942,8 +943,12 @@ void TestPhoneService::callThroughTheRealAgent()
     settleEventLoop();
     QTest::qWait(100);
 
-    QCOMPARE(texts, (QStringList{"Calling 1001", "Connecting call", "Ringing", "In call", "Muted", "Microphone muted",
-                                 "Call ended"}));
+    // The call's new state and the mute's outcome come back from the telephony
+    // thread apart: either may be said first.
+    QCOMPARE(texts.size(), 7);
+    QCOMPARE(texts.mid(0, 4), (QStringList{"Calling 1001", "Connecting call", "Ringing", "In call"}));
+    QCOMPARE(QSet<QString>(texts.begin() + 4, texts.begin() + 6), (QSet<QString>{"Muted", "Microphone muted"}));
+    QCOMPARE(texts.last(), QStringLiteral("Call ended"));
     QCOMPARE(_media->entries(), (QStringList{"offer", "apply", "mute", "dtmf 5", "close"}));
     QVERIFY(!_realPhone->currentCall());
     QVERIFY(_realPhone->canCall());
