@@ -52,15 +52,14 @@ extern "C" Q_DECL_EXPORT QWidget *orvane_bar_chart(const BarChartData *data, QWi
     // labels are drawn whole instead, and stand upright when they do not fit
     // side by side under their bars.
     categories->setTruncateLabels(false);
-    QObject::connect(chart, &QChart::plotAreaChanged, categories,
-                     [categories, labels = data->categories, font = data->labelsFont](const QRectF &area) {
-                         const QFontMetricsF metrics(font);
-                         qreal widest = 0;
-                         for (const QString &label : labels)
-                             widest = std::max(widest, metrics.horizontalAdvance(label));
-                         const qreal room = area.width() / qreal(std::max<qsizetype>(1, labels.size()));
-                         categories->setLabelsAngle(widest + metrics.averageCharWidth() <= room ? 0 : -90);
-                     });
+    const QFontMetricsF metrics(data->labelsFont);
+    qreal needed = 0; // the widest label with a gap beside it
+    for (const QString &label : data->categories)
+        needed = std::max(needed, metrics.horizontalAdvance(label) + metrics.averageCharWidth());
+    const auto bands = qreal(std::max<qsizetype>(1, data->categories.size()));
+    QObject::connect(chart, &QChart::plotAreaChanged, categories, [categories, needed, bands](const QRectF &area) {
+        categories->setLabelsAngle(needed <= area.width() / bands ? 0 : -90);
+    });
 
     auto *values = new QValueAxis;
     values->setRange(0, data->highest);
